@@ -1,0 +1,36 @@
+# make run   builds everything and starts KIVOCFG on a demo board in ./demo
+# make test  builds everything and runs every test
+# make test-sanitize  runs every test in an AddressSanitizer + UBSan build
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+BUILD ?= build
+SANBUILD ?= build-sanitize
+
+.PHONY: all run test test-sanitize deps deps-test demo clean
+
+all: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	@tools/deps.sh
+
+deps-test:
+	@tools/deps.sh test
+
+demo: all
+	@tools/make_demo.sh $(BUILD) demo
+
+run: demo
+	cd demo/KIVOZQ && ../../$(BUILD)/bin/kivocfg $(ARGS)
+
+test: deps-test all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps-test
+	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DTALLOWICK_SANITIZE=ON >/dev/null
+	cmake --build $(SANBUILD) -j $(JOBS)
+	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(SANBUILD)

@@ -1,0 +1,2 @@
+// KIVOCFG, the board configuration editor.
+int main() { return 0; }

@@ -1,0 +1,94 @@
+// Files opened through the DOS path layer, with DOS error codes.  Every
+// descriptor is close-on-exec.  A failure seam makes the Nth open, create,
+// read or write fail with a chosen code, so tests can provoke errors that
+// root cannot otherwise meet (access denied, disk full).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class DosFile {
+ public:
+  enum class Mode { Read, Write, ReadWrite };
+
+  DosFile() = default;
+  ~DosFile();
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  // An existing file (2, 3, 5, 15 on failure).
+  int Open(std::string_view dosPath, Mode mode = Mode::ReadWrite);
+  // A new empty file, or an existing one truncated (DOS create).
+  int Create(std::string_view dosPath);
+  // A file that must not exist yet, mode 0600, no symbolic link followed
+  // (work files, swap files): 80 when the name is taken.
+  int CreateNew(std::string_view dosPath, bool allowHost = false);
+  // The same over a host path as it stands (values from the environment).
+  int OpenHost(const std::string& hostPath, Mode mode);
+
+  int Close() noexcept;
+  bool IsOpen() const noexcept { return fd_ >= 0; }
+
+  // Reads up to n bytes at the position; *got is what was read.  A read at
+  // or past the end is not an error here (got = 0).
+  int Read(void* buffer, std::size_t n, std::size_t* got);
+  // Writes n bytes; a short write is 101 (disk full).
+  int Write(const void* buffer, std::size_t n);
+  int Seek(int64_t position);
+  int64_t Position() const noexcept;
+  int Size(int64_t& size) const;
+  int Truncate();           // at the position
+  int Flush();
+
+  const std::string& HostName() const noexcept { return host_; }
+
+ private:
+  int fd_ = -1;
+  int64_t pos_ = 0;
+  std::string host_;
+};
+
+// A file of fixed-size records, as a typed Pascal file: positions and sizes
+// count records.  Reading past the end is 100, a short write 101.
+class RecordFile {
+ public:
+  explicit RecordFile(std::size_t recordSize = 1) : recordSize_(recordSize) {}
+  int Open(std::string_view dosPath, DosFile::Mode mode = DosFile::Mode::ReadWrite);
+  int Create(std::string_view dosPath);
+  int Close() noexcept { return file_.Close(); }
+  bool IsOpen() const noexcept { return file_.IsOpen(); }
+  int Seek(int64_t record);
+  int Read(void* record);           // one record
+  int Write(const void* record);    // one record
+  int Records(int64_t& count) const;   // whole records in the file
+  int Truncate() { return file_.Truncate(); }
+  std::size_t RecordSize() const noexcept { return recordSize_; }
+  DosFile& Raw() noexcept { return file_; }
+
+ private:
+  std::size_t recordSize_;
+  DosFile file_;
+};
+
+// Whole-file helpers.
+int ReadWholeFile(std::string_view dosPath, std::string& bytes);
+// Writes through a work file beside the target and renames it over the
+// target, so a crash never leaves half a file.
+int WriteWholeFile(std::string_view dosPath, std::string_view bytes);
+
+namespace fault {
+enum class Op { Open, Create, Read, Write, Any };
+// The nth operation of that kind from now (1 = the next) fails with the
+// DOS error given.  Several may be armed.
+void FailNth(Op op, int n, int dosError);
+void Reset();
+// Called by the file layer before each operation: the error to give, or 0.
+int Check(Op op);
+}  // namespace fault
+
+}  // namespace platform

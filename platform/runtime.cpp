@@ -1,0 +1,156 @@
+#include "platform/runtime.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <unistd.h>
+
+#include "platform/console.h"
+
+namespace platform {
+
+ExitProcedure ExitProc = nullptr;
+int ExitCode = 0;
+int ErrorCode = 0;
+std::string ErrorDetail;
+
+namespace {
+
+volatile sig_atomic_t g_pendingSignal = 0;
+constexpr int kMaxFinal = 8;
+void (*g_final[kMaxFinal])() = {};
+int g_finalCount = 0;
+bool g_chainRunning = false;
+
+void NoteSignal(int sig) { g_pendingSignal = sig; }
+
+const char* FatalName(int sig) {
+  switch (sig) {
+    case SIGSEGV: return "216";
+    case SIGBUS: return "216";
+    case SIGFPE: return "200";
+    case SIGILL: return "216";
+    default: return "217";
+  }
+}
+
+void FatalSignal(int sig) {
+  if (ConsoleBackend* b = CurrentConsoleBackend()) b->EmergencyRestore();
+  const char* code = FatalName(sig);
+  const char head[] = "\r\nRuntime error ";
+  const char tail[] = " at 0000:0000.\r\n";
+  ssize_t r = write(STDERR_FILENO, head, sizeof head - 1);
+  r = write(STDERR_FILENO, code, std::strlen(code));
+  r = write(STDERR_FILENO, tail, sizeof tail - 1);
+  (void)r;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void RunFinal() noexcept {
+  for (int i = g_finalCount - 1; i >= 0; --i) {
+    if (g_final[i]) g_final[i]();
+  }
+}
+
+}  // namespace
+
+void Halt(int code) {
+  throw ProgramHalt{code};
+}
+
+void RunError(int code, const std::string& detail) {
+  ErrorCode = code;
+  ErrorDetail = detail;
+  throw ProgramHalt{code};
+}
+
+void RunExitChain() noexcept {
+  if (g_chainRunning) return;
+  g_chainRunning = true;
+  while (ExitProc != nullptr) {
+    ExitProcedure p = ExitProc;
+    ExitProc = nullptr;
+    try {
+      p();
+    } catch (const ProgramHalt& h) {
+      // A Halt inside an exit procedure changes the code and goes on.
+      ExitCode = h.code;
+    } catch (...) {
+    }
+  }
+  g_chainRunning = false;
+}
+
+void ResetRuntime() noexcept {
+  ExitProc = nullptr;
+  ExitCode = 0;
+  ErrorCode = 0;
+  ErrorDetail.clear();
+  g_pendingSignal = 0;
+}
+
+void AtFinalExit(void (*fn)()) {
+  for (int i = 0; i < g_finalCount; ++i)
+    if (g_final[i] == fn) return;
+  if (g_finalCount < kMaxFinal) g_final[g_finalCount++] = fn;
+}
+
+void InstallSignalHandling() {
+  struct sigaction sa {};
+  sa.sa_handler = NoteSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void InstallFatalSignalReport() {
+  struct sigaction sa {};
+  sa.sa_handler = FatalSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &sa, nullptr);
+}
+
+bool SignalPending() noexcept { return g_pendingSignal != 0; }
+
+void CheckSignals() {
+  if (g_pendingSignal != 0) {
+    g_pendingSignal = 0;
+    Halt(255);
+  }
+}
+
+int RunMain(int argc, char** argv, int (*programMain)(const std::vector<std::string>& args)) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  InstallSignalHandling();
+  AtFinalExit(ShutdownConsole);
+  try {
+    ExitCode = programMain(args);
+  } catch (const ProgramHalt& h) {
+    ExitCode = h.code;
+  } catch (const std::bad_alloc&) {
+    ErrorCode = 203;
+    ExitCode = 203;
+  } catch (const std::exception& e) {
+    ErrorCode = 217;
+    ErrorDetail = e.what();
+    ExitCode = 217;
+  }
+  RunExitChain();
+  RunFinal();
+  if (ErrorCode != 0) {
+    std::fprintf(stderr, "Runtime error %d at 0000:0000.\n", ErrorCode);
+    if (!ErrorDetail.empty()) std::fprintf(stderr, "%s\n", ErrorDetail.c_str());
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return ExitCode;
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// The program runtime, as the Pascal-style runtime of the DOS programs had
+// it: an exit chain of procedures, Halt and RunError with the exit code, and
+// the ends every program goes through (terminal restored, exit procedures
+// run, the runtime's message printed).  Halt and RunError unwind to RunMain
+// as a C++ exception, so everything on the way is destroyed properly.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The exit chain: a procedure installed in ExitProc saves the one it
+// replaces and puts it back when it runs, so the last installed runs first
+// and can stop the chain by leaving ExitProc empty.
+using ExitProcedure = void (*)();
+extern ExitProcedure ExitProc;
+extern int ExitCode;
+// The run-time error's code and text (empty without one); exit procedures
+// may read it, as they read ErrorAddr on DOS.
+extern int ErrorCode;
+extern std::string ErrorDetail;
+
+// What unwinds to RunMain.
+struct ProgramHalt {
+  int code;
+};
+
+[[noreturn]] void Halt(int code = 0);
+// Ends the program with a run-time error: the runtime prints
+// "Runtime error <code> at 0000:0000." and, when given, a line with the
+// detail (the file and the OS error).
+[[noreturn]] void RunError(int code, const std::string& detail = {});
+
+// Runs a program's main under the runtime: start-up of the signal handling,
+// then main, then the exit chain, the console's shutdown and the runtime's
+// message.  Returns the exit code for main() to return.
+int RunMain(int argc, char** argv, int (*programMain)(const std::vector<std::string>& args));
+
+// Runs the exit chain (RunMain does it; tests may call it).
+void RunExitChain() noexcept;
+// Drops every exit procedure and error state (tests).
+void ResetRuntime() noexcept;
+
+// Signals: SIGTERM, SIGHUP and SIGINT are noted and end the program with
+// Halt(255) at the next CheckSignals, which every wait calls.
+void InstallSignalHandling();
+void CheckSignals();
+bool SignalPending() noexcept;
+// Fatal signals (SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT) restore the
+// terminal and print a run-time error (216, 200, ...) before dying.
+void InstallFatalSignalReport();
+
+// Procedures that must run at the very end whatever happened (the console's
+// shutdown): after the exit chain, before the runtime's message.
+void AtFinalExit(void (*fn)());
+
+}  // namespace platform
