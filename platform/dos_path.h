@@ -8,6 +8,9 @@
 // current folder, and otherwise the current folder.  Lookup of existing
 // names ignores case; new names are made as given.  No path resolves outside
 // its drive's root, by ".." or by a symbolic link.
+//
+// The drive table is process state, as it was on DOS: single-threaded use.
+// Every function sets it up from the environment (InitDrives) on first use.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,7 +27,9 @@ enum DosError : int {
   kDosTooManyOpenFiles = 4,
   kDosAccessDenied = 5,
   kDosInvalidHandle = 6,
+  kDosNotEnoughMemory = 8,
   kDosInvalidDrive = 15,
+  kDosCurrentDirectory = 16,  // the folder to remove is a current folder
   kDosNotSameDevice = 17,
   kDosNoMoreFiles = 18,
   kDosFileExists = 80,
@@ -55,9 +60,15 @@ int SetCurrentDrive(char letter);               // 0 or 15
 std::string DriveRoot(char letter);
 
 // The current folder of a drive (0: the current drive) DOS-style, "C:\KIVOZQ"
-// or "C:\" at the root.  The current drive's current folder is the
-// process's working folder.
+// or "C:\" at the root, upper-cased as DOS gives it.  The current drive's
+// current folder is the process's working folder; a working folder outside
+// the drive's root reads as the root (and relative names start there).
+// Other drives keep their own current folder (the root at first).  Empty
+// for a letter that is not a drive letter.
 std::string CurrentDir(char drive = 0);
+// Changes the current folder of the drive the path names, as DOS does: the
+// current drive stays; for the current drive the process changes its
+// working folder.  3 when the folder does not exist.
 int ChangeDir(std::string_view dosPath);
 
 // The full DOS form of a path: drive, root, "." and ".." folded, "/" turned
@@ -84,16 +95,26 @@ enum class Lookup {
 // stands (values from the environment); data-derived paths never pass it.
 HostPath ResolvePath(std::string_view dosPath, Lookup lookup, bool allowHost = false);
 
+// A name taken in any case makes MakeDir 5.  RemoveDir is 5 for a folder
+// that is not empty or a drive root, 16 for a drive's current folder.
+// EraseFile is 5 for a folder or a read-only file, as on DOS.  RenameFile is
+// 5 when the new name is taken (a change of case alone is allowed).  Names
+// with wildcards or " < > | are never created (3).
 int MakeDir(std::string_view dosPath);
 int RemoveDir(std::string_view dosPath);
 int EraseFile(std::string_view dosPath);
 int RenameFile(std::string_view from, std::string_view to);  // same drive: else 17
 
-// Whether the name's last part is a valid DOS 8.3 name.
+// Whether the name's last part is a valid DOS 8.3 name: 1 to 8 characters,
+// then optionally "." and 1 to 3 more, none of them blanks, control
+// characters or " * + , . / : ; < = > ? [ \ ] |.
 bool IsValid83(std::string_view name) noexcept;
-// DOS wildcard match of an 8.3 name ("*.DAT", "NODE?.DAT"), case-insensitive;
-// "*.*" matches every name, and a pattern without "." matches names without
-// an extension too, as DOS does.
+// DOS wildcard match of an 8.3 name ("*.DAT", "NODE?.DAT"), case-insensitive,
+// over the padded 8+3 form as DOS compares them: "*" fills the rest of its
+// part with "?" (so "A*B" is "A*"), "?" also matches the padding ("NODE?.DAT"
+// matches "NODE.DAT"), "*.*" matches every name, and a pattern without "."
+// has a blank extension, so "*" and "NODE?" match only names without one.
+// A name that is not valid 8.3 matches nothing.
 bool MatchDosWildcard(std::string_view pattern, std::string_view name) noexcept;
 
 // Folder scans (find first/next).
@@ -113,6 +134,7 @@ struct SearchRec {
   uint32_t time = 0;    // packed DOS date (high word) and time (low word)
   int64_t size = 0;
   // Scan state.
+  std::string hostRoot;   // the drive's root: links found must stay inside
   std::string hostDir;
   std::string pattern;
   uint8_t wantAttr = 0;
@@ -121,12 +143,16 @@ struct SearchRec {
 };
 
 // Files and, when attr asks for them, folders (and hidden names); names that
-// are not valid 8.3 are skipped; the order is stable (sorted by upper-cased
-// name).  18 when nothing (more) matches, 3 for a missing folder.
+// are not valid 8.3 are skipped (so are "." and ".."); the order is stable
+// (sorted by upper-cased name).  Host names equal but for case come once, as
+// the one a lookup of that name finds.  Files are read-only when their owner
+// may not write them, and archive otherwise; there is no volume label.
+// 18 when nothing (more) matches, 3 for a missing folder.
 int FindFirst(std::string_view dosPattern, uint8_t attr, SearchRec& rec);
 int FindNext(SearchRec& rec);
 
-// File dates and attributes.
+// File dates and attributes.  Packing keeps each field in its range (years
+// 1980 to 2107); host times outside that range come as its first or last day.
 uint32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int second) noexcept;
 void UnpackDosDateTime(uint32_t packed, int& year, int& month, int& day, int& hour, int& minute, int& second) noexcept;
 int GetFileTime(std::string_view dosPath, uint32_t& packed);
