@@ -361,8 +361,14 @@ HostPath ResolveHostPath(std::string_view path, Lookup lookup) {
   return hp;
 }
 
-int StatDos(std::string_view dosPath, struct stat& st) {
+int StatDos(std::string_view dosPath, struct stat& st, bool allowHost = false) {
   EnsureDrives();
+  if (allowHost && IsHostPath(dosPath)) {
+    HostPath hp = ResolveHostPath(dosPath, Lookup::Existing);
+    if (hp.error) return hp.error;
+    if (::stat(hp.path.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+    return kDosOk;
+  }
   Resolved r = ResolveDos(dosPath, Want::Existing);
   if (r.error) return r.error;
   if (::stat(r.host.c_str(), &st) != 0) return DosErrorFromErrno(errno);
@@ -733,7 +739,7 @@ bool MatchDosWildcard(std::string_view pattern, std::string_view name) noexcept 
   return true;
 }
 
-int FindFirst(std::string_view dosPattern, uint8_t attr, SearchRec& rec) {
+int FindFirst(std::string_view dosPattern, uint8_t attr, SearchRec& rec, bool allowHost) {
   EnsureDrives();
   rec = SearchRec{};
   std::size_t cut = dosPattern.find_last_of("\\/");
@@ -746,8 +752,17 @@ int FindFirst(std::string_view dosPattern, uint8_t attr, SearchRec& rec) {
     folder.assign(dosPattern.substr(0, cut + 1));
     pattern = dosPattern.substr(cut + 1);
   }
-  Resolved r = ResolveDos(folder, Want::Existing);
-  if (r.error) return r.error == kDosFileNotFound ? kDosPathNotFound : r.error;
+  Resolved r;
+  std::string hostRoot;
+  if (allowHost && IsHostPath(dosPattern)) {
+    if (dosPattern.find('\0') != std::string_view::npos) return kDosPathNotFound;
+    r.host = cut == 0 ? std::string("/") : std::string(dosPattern.substr(0, cut));
+    hostRoot = "/";
+  } else {
+    r = ResolveDos(folder, Want::Existing);
+    if (r.error) return r.error == kDosFileNotFound ? kDosPathNotFound : r.error;
+    hostRoot = g_drives.roots[r.drive];
+  }
   if (!IsDirectory(r.host)) return kDosPathNotFound;
   if (pattern.empty() || attr == kAttrVolume) return kDosNoMoreFiles;
   if (pattern.find('\0') != std::string_view::npos) return kDosNoMoreFiles;
@@ -773,7 +788,7 @@ int FindFirst(std::string_view dosPattern, uint8_t attr, SearchRec& rec) {
   found.erase(std::unique(found.begin(), found.end(),
                           [](const auto& a, const auto& b) { return a.first == b.first; }),
               found.end());
-  rec.hostRoot = g_drives.roots[r.drive];
+  rec.hostRoot = std::move(hostRoot);
   rec.hostDir = r.host;
   rec.pattern.assign(pattern);
   rec.wantAttr = attr;
@@ -859,9 +874,9 @@ int SetFileTime(std::string_view dosPath, uint32_t packed) {
   return kDosOk;
 }
 
-int GetFileAttr(std::string_view dosPath, uint8_t& attr) {
+int GetFileAttr(std::string_view dosPath, uint8_t& attr, bool allowHost) {
   struct stat st{};
-  if (int e = StatDos(dosPath, st)) return e;
+  if (int e = StatDos(dosPath, st, allowHost)) return e;
   attr = HostAttr(st);
   return kDosOk;
 }

@@ -72,7 +72,8 @@ std::string CurrentDir(char drive = 0);
 int ChangeDir(std::string_view dosPath);
 
 // The full DOS form of a path: drive, root, "." and ".." folded, "/" turned
-// to "\", upper-cased (as DOS's name expansion gives it).
+// to "\", upper-cased (as DOS's name expansion gives it).  Purely textual:
+// ".." stays at the root, and a trailing "\" is kept.
 std::string ExpandDosPath(std::string_view dosPath);
 
 // Whether a value is a host path as it stands (an absolute Linux path such
@@ -93,6 +94,10 @@ enum class Lookup {
 
 // Maps a DOS path to the host.  allowHost lets a host path through as it
 // stands (values from the environment); data-derived paths never pass it.
+// A ".." above the root is 3; a path whose existing part leads out of the
+// root through a link is 5, and so is a new name behind a dangling link.
+// Control characters (NUL among them) and ":" inside a part are 3.  A
+// trailing "." is dropped ("NAME." is "NAME"), as DOS does.
 HostPath ResolvePath(std::string_view dosPath, Lookup lookup, bool allowHost = false);
 
 // A name taken in any case makes MakeDir 5.  RemoveDir is 5 for a folder
@@ -147,8 +152,9 @@ struct SearchRec {
 // (sorted by upper-cased name).  Host names equal but for case come once, as
 // the one a lookup of that name finds.  Files are read-only when their owner
 // may not write them, and archive otherwise; there is no volume label.
-// 18 when nothing (more) matches, 3 for a missing folder.
-int FindFirst(std::string_view dosPattern, uint8_t attr, SearchRec& rec);
+// 18 when nothing (more) matches, 3 for a missing folder.  allowHost lets a
+// host path through as it stands ("/tmp" from TMP), as ResolvePath does.
+int FindFirst(std::string_view dosPattern, uint8_t attr, SearchRec& rec, bool allowHost = false);
 int FindNext(SearchRec& rec);
 
 // File dates and attributes.  Packing keeps each field in its range (years
@@ -157,7 +163,7 @@ uint32_t PackDosDateTime(int year, int month, int day, int hour, int minute, int
 void UnpackDosDateTime(uint32_t packed, int& year, int& month, int& day, int& hour, int& minute, int& second) noexcept;
 int GetFileTime(std::string_view dosPath, uint32_t& packed);
 int SetFileTime(std::string_view dosPath, uint32_t packed);
-int GetFileAttr(std::string_view dosPath, uint8_t& attr);
+int GetFileAttr(std::string_view dosPath, uint8_t& attr, bool allowHost = false);
 int GetFileSize(std::string_view dosPath, int64_t& size);
 
 // Free bytes on the file system that holds the path (folder or file), 64-bit.

@@ -316,6 +316,26 @@ TEST_F(DosTree, HostPathsPassOnlyWhereAllowed) {
   EXPECT_EQ(ResolvePath("/KIVOZQ/CFG.DAT", Lookup::Existing, true).path, Path("board/KIVOZQ/CFG.DAT"));
 }
 
+// What a swap file's folder test needs of a TMP value such as "/tmp".
+TEST_F(DosTree, HostFoldersCanBeScannedAndTestedWhereAllowed) {
+  Board();
+  Dir("swap");
+  File("swap/Old.Swp");
+  SearchRec rec;
+  ASSERT_EQ(FindFirst(Path("swap"), kAttrDirectory, rec, true), 0);
+  EXPECT_EQ(rec.name, "SWAP");
+  EXPECT_EQ(rec.attr, kAttrDirectory);
+  EXPECT_EQ(FindAll(Path("swap/*.*"), 0), (std::vector<std::string>{}));  // a DOS path: no such folder
+  ASSERT_EQ(FindFirst(Path("swap/*.*"), 0, rec, true), 0);
+  EXPECT_EQ(rec.name, "OLD.SWP");
+  EXPECT_EQ(FindFirst(Path("none/*.*"), 0, rec, true), kDosPathNotFound);
+  uint8_t attr = 0;
+  ASSERT_EQ(GetFileAttr(Path("swap"), attr, true), 0);
+  EXPECT_EQ(attr, kAttrDirectory);
+  EXPECT_EQ(GetFileAttr(Path("swap"), attr), kDosPathNotFound);
+  EXPECT_EQ(GetFileAttr(Path("swap/none"), attr, true), kDosFileNotFound);
+}
+
 // ---------------------------------------------------------------- expansion
 
 TEST_F(DosTree, ExpandDosPathGivesTheFullUpperCasedForm) {
