@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -56,18 +57,19 @@ struct BiosKey {
   uint8_t scan = 0;
   bool operator==(const BiosKey&) const = default;
 };
-bool KeyPressed() noexcept;           // presents output and polls input once
-BiosKey ReadBiosKey() noexcept;       // waits (idle) for a key
+// These wait through WaitForInput, so they may end the program (Halt).
+bool KeyPressed();                    // presents output and polls input once
+BiosKey ReadBiosKey();                // waits (idle) for a key
 // The CRT ReadKey: a key's character; for an extended key 0 first and the
 // scan code on the next call.
-char ReadKey() noexcept;
+char ReadKey();
 
 // Presents the text memory and waits up to timeoutMs for input, which goes
 // into the key and mouse queues.  Pending SIGTERM, SIGHUP and SIGINT end
 // the program here (Halt 255).  This is every idle wait's one primitive.
-void WaitForInput(int timeoutMs) noexcept;
+void WaitForInput(int timeoutMs);
 // Waits ms milliseconds on the clock in use, taking input meanwhile.
-void Delay(int ms) noexcept;
+void Delay(int ms);
 // Draws the text memory now.
 void PresentScreen() noexcept;
 
@@ -83,7 +85,8 @@ class ConsoleBackend {
   // Shows `rows` rows of text memory and the cursor.
   virtual void Present(const uint8_t* memory, int rows, const CursorInfo& cursor) = 0;
   // Waits up to timeoutMs for input and queues what arrived (PushKey,
-  // mouse events).  Returns at once when something is queued already.
+  // mouse events).  Returns as soon as input arrived, and at once when it
+  // holds input it has not handed over yet.
   virtual void Poll(int timeoutMs) = 0;
   // One beep of the speaker.
   virtual void Bell() = 0;
@@ -105,7 +108,9 @@ ConsoleBackend* CurrentConsoleBackend() noexcept;
 // stdout is not a terminal.
 std::unique_ptr<ConsoleBackend> MakeTerminalBackend();
 // Ends console use: Shutdown on the backend, then no backend.  Registered
-// with the runtime, so every way out of the program runs it.
+// with the runtime, so every way out of the program runs it; a second call
+// does nothing.  The backend object itself is kept until the next
+// SetConsoleBackend, so that a test can still read its memory console.
 void ShutdownConsole() noexcept;
 
 // Queues a key as the keyboard would (backends and tests).
@@ -116,5 +121,10 @@ void ClearKeys() noexcept;
 std::string ScreenRowText(int row);
 uint8_t ScreenAttrAt(int col, int row) noexcept;
 uint8_t ScreenCharAt(int col, int row) noexcept;
+
+// The first `rows` rows of a text memory as the backends leave them on the
+// terminal at the end: UTF-8 lines, trailing blanks dropped, and the
+// trailing empty lines dropped.
+std::vector<std::string> ScreenTextLines(const uint8_t* memory, int rows);
 
 }  // namespace platform

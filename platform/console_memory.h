@@ -23,7 +23,10 @@ class MemoryConsole : public ConsoleBackend {
   };
 
   // Installs a memory console as the backend (switching to the virtual
-  // clock when it is not in use yet) and returns it.
+  // clock when it is not in use yet, and attaching the mouse) and returns
+  // it.  Each poll takes the scripted keys up to the next mouse event or
+  // pause, and that one: a pause moves the virtual clock on by its time.
+  // A poll on an empty script moves the clock on by its timeout.
   static MemoryConsole& Install();
 
   void Key(uint8_t ascii, uint8_t scan = 0);
@@ -32,8 +35,9 @@ class MemoryConsole : public ConsoleBackend {
   void Mouse(int col, int row, uint8_t buttons);
   void Pause(uint64_t micros);         // script: time passes before the next step
   // Called when the script is empty and the program waits for input; may
-  // push more steps.  Without it (or when it pushes nothing) an empty
-  // script makes the program halt with code 99, so a test can never hang.
+  // push more steps.  When the script stays empty through kIdleLimit polls
+  // in a row, the program halts with code 99, so a test can never hang.
+  static constexpr int kIdleLimit = 10000;
   std::function<void(MemoryConsole&)> onIdle;
 
   int presents = 0;
@@ -50,6 +54,8 @@ class MemoryConsole : public ConsoleBackend {
   void Shutdown(const uint8_t* memory, int rows) override;
 
   CursorInfo lastCursor{1, 1, 6, 7};
+  // Whether every scripted step has been taken.
+  bool ScriptDone() const noexcept { return script_.empty(); }
 
  private:
   std::deque<Step> script_;

@@ -23,13 +23,16 @@ void MouseSetRange(int xMin, int yMin, int xMax, int yMax) noexcept;
 void MouseSetPosition(int x, int y) noexcept;   // clipped to the range
 void MouseGetPosition(int& x, int& y) noexcept;
 // The buttons as the program sees them now: each queued press or release
-// is taken in turn at one read, so a quick click shows as pressed once and
-// then released.
+// is taken in turn at one read (the oldest first), so a quick click shows
+// as pressed once and then released; with nothing queued, the device's
+// current state.
 uint8_t MouseButtons() noexcept;
 
 // How a pointing device that knows text cells (a terminal) turns a 0-based
-// cell into driver pixels: the cell's top left corner scaled by these sizes.
-// The text-mode programs set it to match their own cell arithmetic.
+// cell into driver pixels: the middle of the cell at these sizes (default
+// 8 x 8), clipped to the range, so that a program dividing the position by
+// its own cell size gets the cell back.  The text-mode programs set it to
+// match their own cell arithmetic.
 void MouseSetCellSize(int width, int height) noexcept;
 
 // Backends: the device moved to a cell or pixel and its buttons are now as

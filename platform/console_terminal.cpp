@@ -1,0 +1,380 @@
+#include "platform/console_terminal.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <string_view>
+#include <vector>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/mouse.h"
+
+namespace platform {
+namespace {
+
+// Each cell byte's glyph in UTF-8, worked out once: the painter's inner loop.
+struct Glyph {
+  char bytes[4];
+  uint8_t length;
+};
+const Glyph* GlyphTable() {
+  static const auto table = [] {
+    std::array<Glyph, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      std::string s;
+      AppendUtf8(s, Cp437ToUnicode(static_cast<uint8_t>(b)));
+      t[b].length = static_cast<uint8_t>(s.size());
+      std::copy(s.begin(), s.end(), t[b].bytes);
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void AppendCursorTo(std::string& out, int row, int col) {
+  out += "\x1b[";
+  AppendNumber(out, row + 1);
+  out += ';';
+  AppendNumber(out, col + 1);
+  out += 'H';
+}
+
+}  // namespace
+
+void TerminalPainter::AppendSgr(std::string& out, uint8_t attr) {
+  // The PC numbers its colours blue = 1, red = 4; ANSI the other way round.
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  out += "\x1b[0;";
+  AppendNumber(out, (fg & 8 ? 90 : 30) + kAnsi[fg & 7]);
+  out += ';';
+  AppendNumber(out, 40 + kAnsi[bg]);
+  if (attr & 0x80) out += ";5";
+  out += 'm';
+}
+
+void TerminalPainter::Paint(const uint8_t* memory, int rows, const CursorInfo& cursor, int termCols,
+                            int termRows, std::string& out) {
+  rows = std::clamp(rows, 1, kTextMaxRows);
+  termCols = std::max(termCols, 1);
+  termRows = std::max(termRows, 1);
+  if (rows != shownRows_ || termCols != termCols_ || termRows != termRows_) valid_ = false;
+  const bool small = termCols < kTextCols || termRows < rows;
+  const int paintCols = std::min(kTextCols, termCols);
+  const int paintRows = small ? std::min(rows, termRows - 1) : rows;
+  const bool full = !valid_;
+  const Glyph* glyphs = GlyphTable();
+
+  if (full) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    attr_ = -1;
+    atCol_ = atRow_ = 0;
+    cursorVisible_ = cursorStyle_ = -1;
+    if (small) {
+      std::string warning = "Terminal is " + std::to_string(termCols) + "x" + std::to_string(termRows) +
+                            ": this program needs 80x" + std::to_string(rows) + ", make it larger";
+      warning.resize(std::min(warning.size(), static_cast<size_t>(termCols)));
+      AppendCursorTo(out, termRows - 1, 0);
+      AppendSgr(out, 0x70);
+      out += warning;
+      out += "\x1b[K";
+      attr_ = 0x70;
+      atCol_ = atRow_ = -1;
+    }
+    shownRows_ = rows;
+    termCols_ = termCols;
+    termRows_ = termRows;
+    valid_ = true;
+  }
+
+  for (int r = 0; r < paintRows; ++r) {
+    for (int c = 0; c < paintCols; ++c) {
+      const int i = (r * kTextCols + c) * 2;
+      const uint8_t ch = memory[i], a = memory[i + 1];
+      if (!full && shown_[i] == ch && shown_[i + 1] == a) continue;
+      if (atRow_ != r || atCol_ != c) AppendCursorTo(out, r, c);
+      if (attr_ != a) {
+        AppendSgr(out, a);
+        attr_ = a;
+      }
+      out.append(glyphs[ch].bytes, glyphs[ch].length);
+      shown_[i] = ch;
+      shown_[i + 1] = a;
+      atRow_ = r;
+      // Without autowrap the cursor stays on the last column.
+      atCol_ = c + 1 < termCols ? c + 1 : -1;
+    }
+  }
+
+  const int col = cursor.col - 1, row = cursor.row - 1;
+  const bool visible = (cursor.start & 0x20) == 0 && col >= 0 && col < paintCols && row >= 0 && row < paintRows;
+  if (visible) {
+    // The PC's block cursor starts at the top of the cell; anything lower
+    // is a line cursor, which terminals show as an underline.
+    const int style = (cursor.start & 0x1F) <= 2 ? 1 : 3;
+    if (cursorStyle_ != style) {
+      out += "\x1b[";
+      AppendNumber(out, style);
+      out += " q";
+      cursorStyle_ = style;
+    }
+    if (atRow_ != row || atCol_ != col) {
+      AppendCursorTo(out, row, col);
+      atRow_ = row;
+      atCol_ = col;
+    }
+    if (cursorVisible_ != 1) out += "\x1b[?25h";
+    cursorVisible_ = 1;
+  } else {
+    if (cursorVisible_ != 0) out += "\x1b[?25l";
+    cursorVisible_ = 0;
+  }
+}
+
+namespace {
+
+// The write end of the resize self-pipe, for the SIGWINCH handler.
+volatile sig_atomic_t g_resizeFd = -1;
+volatile sig_atomic_t g_resized = 0;
+
+void OnResize(int) {
+  const int savedErrno = errno;
+  g_resized = 1;
+  const int fd = g_resizeFd;
+  if (fd >= 0) {
+    const char b = 0;
+    ssize_t r = write(fd, &b, 1);
+    (void)r;
+  }
+  errno = savedErrno;
+}
+
+// Alternate screen, no autowrap (a cell in column 80 must not scroll the
+// screen), mouse reports of presses, releases and any motion, SGR encoded.
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+// Everything put back, usable from a signal handler as it stands.
+constexpr char kLeaveSequence[] =
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+uint64_t RealMicros() noexcept {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+class TerminalBackend final : public ConsoleBackend {
+ public:
+  TerminalBackend(int in, int out, const termios& saved) : in_(in), out_(out), saved_(saved) {
+    if (pipe2(resizePipe_, O_CLOEXEC | O_NONBLOCK) != 0) resizePipe_[0] = resizePipe_[1] = -1;
+    g_resizeFd = resizePipe_[1];
+    struct sigaction sa {};
+    sa.sa_handler = OnResize;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;  // poll is woken by the pipe, and other calls need not see EINTR
+    sigaction(SIGWINCH, &sa, &oldResize_);
+    Enter();
+  }
+
+  ~TerminalBackend() override {
+    if (active_) Leave();
+    sigaction(SIGWINCH, &oldResize_, nullptr);
+    g_resizeFd = -1;
+    for (int fd : resizePipe_)
+      if (fd >= 0) close(fd);
+  }
+
+  void Present(const uint8_t* memory, int rows, const CursorInfo& cursor) override {
+    if (!active_) return;
+    TakeResize();
+    frame_.clear();
+    try {
+      painter_.Paint(memory, rows, cursor, cols_, rows_, frame_);
+    } catch (...) {
+      painter_.Invalidate();  // what it noted as shown may not have gone out
+      throw;
+    }
+    WriteAll(frame_);
+  }
+
+  void Poll(int timeoutMs) override {
+    if (!active_) {
+      SleepMicros(static_cast<uint64_t>(timeoutMs) * 1000);
+      return;
+    }
+    Deliver(decoder_.Take(RealMicros()));
+    int timeout = std::max(timeoutMs, 0);
+    if (decoder_.Pending()) {
+      // Wake when a lone ESC has waited long enough to be the Esc key.
+      const uint64_t age = RealMicros() - lastInputMicros_;
+      const uint64_t left = age >= KeyDecoder::kEscWaitMicros ? 0 : KeyDecoder::kEscWaitMicros - age;
+      timeout = std::min(timeout, static_cast<int>((left + 999) / 1000));
+    }
+    pollfd fds[2] = {{resizePipe_[0], POLLIN, 0}, {in_, POLLIN, 0}};
+    const int n = poll(fds, inputClosed_ ? 1 : 2, timeout);
+    if (n > 0 && !inputClosed_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput();
+    TakeResize();
+    Deliver(decoder_.Take(RealMicros()));
+  }
+
+  void Bell() override {
+    if (active_) WriteAll("\a");
+  }
+
+  void Suspend() override {
+    if (active_) Leave();
+  }
+
+  void Resume() override {
+    if (!active_ && !shutDown_) Enter();
+  }
+
+  void Shutdown(const uint8_t* memory, int rows) override {
+    if (shutDown_) return;
+    if (active_) Leave();
+    shutDown_ = true;
+    std::string text;
+    for (const std::string& line : ScreenTextLines(memory, rows)) {
+      text += line;
+      text += '\n';
+    }
+    WriteAll(text);
+  }
+
+  void EmergencyRestore() noexcept override {
+    if (!active_) return;
+    ssize_t r = write(out_, kLeaveSequence, sizeof kLeaveSequence - 1);
+    (void)r;
+    tcsetattr(in_, TCSANOW, &saved_);
+  }
+
+ private:
+  void Enter() {
+    termios raw = saved_;
+    // No signals from keys (Ctrl-C, Ctrl-Z and Ctrl-\ are keys of the
+    // programs), no flow control (Ctrl-S, Ctrl-Q), bytes as they come.
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_, TCSANOW, &raw);
+    active_ = true;
+    WriteAll(kEnterSequence);
+    UpdateSize();
+    painter_.Invalidate();
+    MouseDeviceAttached(true);
+  }
+
+  void Leave() noexcept {
+    WriteAll(kLeaveSequence);
+    tcsetattr(in_, TCSANOW, &saved_);
+    active_ = false;
+    MouseDeviceAttached(false);
+  }
+
+  void UpdateSize() noexcept {
+    winsize ws{};
+    if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      cols_ = ws.ws_col;
+      rows_ = ws.ws_row;
+    } else {
+      cols_ = kTextCols;
+      rows_ = kTextMaxRows;
+    }
+  }
+
+  // After SIGWINCH: the new size, and a full repaint at the next Present.
+  void TakeResize() noexcept {
+    if (!g_resized) return;
+    g_resized = 0;
+    char buf[64];
+    while (resizePipe_[0] >= 0 && read(resizePipe_[0], buf, sizeof buf) > 0) {
+    }
+    UpdateSize();
+    painter_.Invalidate();
+  }
+
+  void ReadInput() {
+    char buf[4096];
+    const ssize_t r = read(in_, buf, sizeof buf);
+    if (r > 0) {
+      lastInputMicros_ = RealMicros();
+      // What waited too long already is flushed before the new bytes join it.
+      Deliver(decoder_.Take(lastInputMicros_));
+      decoder_.Feed(std::string_view(buf, static_cast<size_t>(r)), lastInputMicros_);
+    } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The terminal is gone: end the program as a hangup does.
+      inputClosed_ = true;
+      raise(SIGHUP);
+    }
+  }
+
+  static void Deliver(const std::vector<TerminalEvent>& events) noexcept {
+    for (const TerminalEvent& e : events) {
+      if (e.kind == TerminalEvent::Key)
+        PushKey(e.key);
+      else
+        MouseDeviceCell(e.col, e.row, e.buttons);
+    }
+  }
+
+  void WriteAll(std::string_view data) noexcept {
+    int stalls = 0;
+    while (!data.empty()) {
+      const ssize_t w = write(out_, data.data(), data.size());
+      if (w > 0) {
+        data.remove_prefix(static_cast<size_t>(w));
+        continue;
+      }
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0 && errno == EAGAIN && ++stalls < 50) {
+        pollfd p{out_, POLLOUT, 0};
+        poll(&p, 1, 100);
+        continue;
+      }
+      return;  // a terminal that takes nothing more is past helping
+    }
+  }
+
+  int in_, out_;
+  termios saved_;
+  bool active_ = false;
+  bool shutDown_ = false;
+  bool inputClosed_ = false;
+  int resizePipe_[2] = {-1, -1};
+  struct sigaction oldResize_ {};
+  int cols_ = kTextCols, rows_ = kTextMaxRows;
+  uint64_t lastInputMicros_ = 0;
+  TerminalPainter painter_;
+  KeyDecoder decoder_;
+  std::string frame_;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> MakeTerminalBackendOn(int inFd, int outFd) {
+  if (!isatty(inFd) || !isatty(outFd)) return nullptr;
+  termios saved{};
+  if (tcgetattr(inFd, &saved) != 0) return nullptr;
+  return std::make_unique<TerminalBackend>(inFd, outFd, saved);
+}
+
+std::unique_ptr<ConsoleBackend> MakeTerminalBackend() {
+  return MakeTerminalBackendOn(STDIN_FILENO, STDOUT_FILENO);
+}
+
+}  // namespace platform
