@@ -145,14 +145,18 @@ void TerminalPainter::Paint(const uint8_t* memory, int rows, const CursorInfo& c
 
 namespace {
 
-// The write end of the resize self-pipe, for the SIGWINCH handler.
-volatile sig_atomic_t g_resizeFd = -1;
+// The write end of the self-pipe that wakes Poll for SIGWINCH and SIGCONT.
+volatile sig_atomic_t g_wakeFd = -1;
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_continued = 0;
 
-void OnResize(int) {
+void OnTerminalSignal(int sig) {
   const int savedErrno = errno;
-  g_resized = 1;
-  const int fd = g_resizeFd;
+  if (sig == SIGCONT)
+    g_continued = 1;
+  else
+    g_resized = 1;
+  const int fd = g_wakeFd;
   if (fd >= 0) {
     const char b = 0;
     ssize_t r = write(fd, &b, 1);
@@ -168,6 +172,31 @@ constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?1000h\x1b[?1003h\x1b
 constexpr char kLeaveSequence[] =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
+// The shown rows as Shutdown prints them (ScreenTextLines), made without
+// allocating, for a fatal signal's handler.
+void WriteScreenTextSignalSafe(int fd, const uint8_t* memory, int rows) noexcept {
+  static char text[kTextMaxRows * (kTextCols * 3 + 1)];
+  const Glyph* glyphs = GlyphTable();  // made when the backend started
+  size_t n = 0, end = 0;
+  for (int r = 0; r < rows && r < kTextMaxRows; ++r) {
+    const size_t start = n;
+    size_t used = n;
+    for (int c = 0; c < kTextCols; ++c) {
+      const uint8_t ch = memory[(r * kTextCols + c) * 2];
+      for (int i = 0; i < glyphs[ch].length; ++i) text[n++] = glyphs[ch].bytes[i];
+      if (ch != ' ' && ch != 0) used = n;
+    }
+    n = used;
+    text[n++] = '\n';
+    if (used > start) end = n;
+  }
+  for (size_t done = 0; done < end;) {
+    const ssize_t w = write(fd, text + done, end - done);
+    if (w <= 0 && errno != EINTR) return;
+    if (w > 0) done += static_cast<size_t>(w);
+  }
+}
+
 uint64_t RealMicros() noexcept {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -177,27 +206,32 @@ uint64_t RealMicros() noexcept {
 class TerminalBackend final : public ConsoleBackend {
  public:
   TerminalBackend(int in, int out, const termios& saved) : in_(in), out_(out), saved_(saved) {
-    if (pipe2(resizePipe_, O_CLOEXEC | O_NONBLOCK) != 0) resizePipe_[0] = resizePipe_[1] = -1;
-    g_resizeFd = resizePipe_[1];
+    GlyphTable();
+    if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+    g_wakeFd = wakePipe_[1];
     struct sigaction sa {};
-    sa.sa_handler = OnResize;
+    sa.sa_handler = OnTerminalSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;  // poll is woken by the pipe, and other calls need not see EINTR
-    sigaction(SIGWINCH, &sa, &oldResize_);
+    sigaction(SIGWINCH, &sa, &oldWinch_);
+    sigaction(SIGCONT, &sa, &oldCont_);
     Enter();
   }
 
   ~TerminalBackend() override {
     if (active_) Leave();
-    sigaction(SIGWINCH, &oldResize_, nullptr);
-    g_resizeFd = -1;
-    for (int fd : resizePipe_)
+    sigaction(SIGWINCH, &oldWinch_, nullptr);
+    sigaction(SIGCONT, &oldCont_, nullptr);
+    g_wakeFd = -1;
+    for (int fd : wakePipe_)
       if (fd >= 0) close(fd);
   }
 
   void Present(const uint8_t* memory, int rows, const CursorInfo& cursor) override {
     if (!active_) return;
-    TakeResize();
+    TakeTerminalSignals();
+    lastMemory_ = memory;
+    lastRows_ = rows;
     frame_.clear();
     try {
       painter_.Paint(memory, rows, cursor, cols_, rows_, frame_);
@@ -221,10 +255,10 @@ class TerminalBackend final : public ConsoleBackend {
       const uint64_t left = age >= KeyDecoder::kEscWaitMicros ? 0 : KeyDecoder::kEscWaitMicros - age;
       timeout = std::min(timeout, static_cast<int>((left + 999) / 1000));
     }
-    pollfd fds[2] = {{resizePipe_[0], POLLIN, 0}, {in_, POLLIN, 0}};
+    pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {in_, POLLIN, 0}};
     const int n = poll(fds, inputClosed_ ? 1 : 2, timeout);
     if (n > 0 && !inputClosed_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput();
-    TakeResize();
+    TakeTerminalSignals();
     Deliver(decoder_.Take(RealMicros()));
   }
 
@@ -257,10 +291,20 @@ class TerminalBackend final : public ConsoleBackend {
     ssize_t r = write(out_, kLeaveSequence, sizeof kLeaveSequence - 1);
     (void)r;
     tcsetattr(in_, TCSANOW, &saved_);
+    if (lastMemory_ != nullptr) WriteScreenTextSignalSafe(out_, lastMemory_, lastRows_);
   }
 
  private:
   void Enter() {
+    SetRawMode();
+    active_ = true;
+    WriteAll(kEnterSequence);
+    UpdateSize();
+    painter_.Invalidate();
+    MouseDeviceAttached(true);
+  }
+
+  void SetRawMode() noexcept {
     termios raw = saved_;
     // No signals from keys (Ctrl-C, Ctrl-Z and Ctrl-\ are keys of the
     // programs), no flow control (Ctrl-S, Ctrl-Q), bytes as they come.
@@ -272,11 +316,6 @@ class TerminalBackend final : public ConsoleBackend {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_, TCSANOW, &raw);
-    active_ = true;
-    WriteAll(kEnterSequence);
-    UpdateSize();
-    painter_.Invalidate();
-    MouseDeviceAttached(true);
   }
 
   void Leave() noexcept {
@@ -297,12 +336,20 @@ class TerminalBackend final : public ConsoleBackend {
     }
   }
 
-  // After SIGWINCH: the new size, and a full repaint at the next Present.
-  void TakeResize() noexcept {
-    if (!g_resized) return;
+  // After SIGWINCH the new size, after SIGCONT (a shell may have reset the
+  // terminal while we were stopped) raw mode and our settings again; either
+  // way a full repaint at the next Present.
+  void TakeTerminalSignals() noexcept {
+    if (!g_resized && !g_continued) return;
+    const bool continued = g_continued;
     g_resized = 0;
+    g_continued = 0;
     char buf[64];
-    while (resizePipe_[0] >= 0 && read(resizePipe_[0], buf, sizeof buf) > 0) {
+    while (wakePipe_[0] >= 0 && read(wakePipe_[0], buf, sizeof buf) > 0) {
+    }
+    if (continued) {
+      SetRawMode();
+      WriteAll(kEnterSequence);
     }
     UpdateSize();
     painter_.Invalidate();
@@ -355,8 +402,11 @@ class TerminalBackend final : public ConsoleBackend {
   bool active_ = false;
   bool shutDown_ = false;
   bool inputClosed_ = false;
-  int resizePipe_[2] = {-1, -1};
-  struct sigaction oldResize_ {};
+  int wakePipe_[2] = {-1, -1};
+  struct sigaction oldWinch_ {}, oldCont_ {};
+  // The memory last presented, for EmergencyRestore to print.
+  const uint8_t* lastMemory_ = nullptr;
+  int lastRows_ = 0;
   int cols_ = kTextCols, rows_ = kTextMaxRows;
   uint64_t lastInputMicros_ = 0;
   TerminalPainter painter_;
