@@ -247,7 +247,6 @@ class TerminalBackend final : public ConsoleBackend {
       SleepMicros(static_cast<uint64_t>(timeoutMs) * 1000);
       return;
     }
-    Deliver(decoder_.Take(RealMicros()));
     int timeout = std::max(timeoutMs, 0);
     if (decoder_.Pending()) {
       // Wake when a lone ESC has waited long enough to be the Esc key.
@@ -288,6 +287,8 @@ class TerminalBackend final : public ConsoleBackend {
 
   void EmergencyRestore() noexcept override {
     if (!active_) return;
+    active_ = false;
+    shutDown_ = true;  // the program is dying: nothing is to follow
     ssize_t r = write(out_, kLeaveSequence, sizeof kLeaveSequence - 1);
     (void)r;
     tcsetattr(in_, TCSANOW, &saved_);

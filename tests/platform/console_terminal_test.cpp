@@ -369,23 +369,32 @@ TEST_F(TerminalOnPty, ShutdownRestoresAndPrintsTheLastScreen) {
 }
 
 TEST_F(TerminalOnPty, EmergencyRestorePrintsTheLastScreenAsShutdownDoes) {
-  Start();
   const char* lines[] = {"  first", "", "\x01 last \xDB  "};
   for (int r = 0; r < 3; ++r)
     for (size_t c = 0; c < std::strlen(lines[r]); ++c) memory[(r * 80 + c) * 2] = static_cast<uint8_t>(lines[r][c]);
   memory[(4 * 80 + 10) * 2] = 0;  // byte 0 shows blank
-  backend->Present(memory, 25, CursorInfo{1, 1, 6, 7});
-  Drain();
-  backend->EmergencyRestore();
-  EXPECT_TRUE(SameModes(Now(), original));
-  std::string emergency = Drain();
-  emergency = emergency.substr(emergency.find("\x1b[?1049l") + 8);
-  EXPECT_EQ(emergency, "  first\r\n\r\n☺ last █\r\n");
-  backend->Resume();  // nothing: EmergencyRestore is for the very end
-  backend->Shutdown(memory, 25);
-  std::string shutdown = Drain();
-  shutdown = shutdown.substr(shutdown.find("\x1b[?1049l") + 8);
-  EXPECT_EQ(shutdown, emergency);
+  auto printed = [this](bool emergency) {
+    Start();
+    backend->Present(memory, 25, CursorInfo{1, 1, 6, 7});
+    Drain();
+    if (emergency)
+      backend->EmergencyRestore();
+    else
+      backend->Shutdown(memory, 25);
+    EXPECT_TRUE(SameModes(Now(), original));
+    std::string out = Drain();
+    const size_t leave = out.find("\x1b[?1049l");
+    EXPECT_NE(leave, std::string::npos);
+    // Whatever comes after it is the end: nothing more reaches the terminal.
+    backend->Resume();
+    backend->Shutdown(memory, 25);
+    EXPECT_EQ(Drain(), "");
+    backend.reset();
+    return leave == std::string::npos ? out : out.substr(leave + 8);
+  };
+  const std::string shutdown = printed(false);
+  EXPECT_EQ(shutdown, "  first\r\n\r\n☺ last █\r\n");
+  EXPECT_EQ(printed(true), shutdown);
 }
 
 }  // namespace
