@@ -156,7 +156,7 @@ TEST_F(Painter, SmallTerminalIsPaintedAsFarAsItFitsWithAWarning) {
   cursor = {70, 3, 6, 7};  // beyond the terminal's 60 columns
   Output o = Parse(Paint(60, 20));
   EXPECT_NE(o.text.find("Terminal is 60x20"), std::string::npos);
-  EXPECT_EQ(o.text.find('T'), o.text.find("Terminal"));  // row 20 ('T') is not painted
+  EXPECT_EQ(o.text.find("TT"), std::string::npos);  // row 20 is the warning's
   EXPECT_NE(o.text.find(std::string(60, 'S')), std::string::npos);
   EXPECT_EQ(o.text.find(std::string(61, 'S')), std::string::npos);
   EXPECT_TRUE(Has(o, "\x1b[?25l"));
