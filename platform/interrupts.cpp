@@ -1,0 +1,83 @@
+#include "platform/interrupts.h"
+
+#include <cstring>
+
+#include "platform/console.h"
+
+namespace platform {
+namespace {
+
+constexpr uint16_t kCarry = 0x0001;
+
+// MS-DOS 6.22 with nothing loaded beside it.
+void PlainDos(Registers& r) {
+  switch (r.ah()) {
+    case 0x2B:
+      // Set date: refused as an invalid date.  A Linux program has no
+      // business setting the machine's clock, and the only caller is the
+      // DESQview probe, whose date (year 4445h) is invalid anyway.
+      r.set_al(0xFF);
+      break;
+    case 0x30:
+      r.set_al(6);
+      r.set_ah(22);
+      r.bx = 0xFF00;  // OEM: Microsoft
+      r.cx = 0;
+      break;
+    case 0x35:
+      if (r.al() == 0x21) {
+        r.es = PlainDosHost::kInt21Segment;
+        r.bx = PlainDosHost::kInt21Offset;
+      } else {
+        r.es = 0;
+        r.bx = 0;
+      }
+      break;
+    default:
+      // An unknown function returns AL = 0.
+      r.set_al(0);
+      break;
+  }
+}
+
+InterruptHost* g_host = nullptr;
+
+PlainDosHost& ThePlainHost() noexcept {
+  static PlainDosHost host;
+  return host;
+}
+
+}  // namespace
+
+void PlainDosHost::Intr(uint8_t number, Registers& regs) {
+  switch (number) {
+    case 0x21:
+      PlainDos(regs);
+      break;
+    case 0x15:
+      // No BIOS extension here: "function not supported".
+      regs.set_ah(0x86);
+      regs.flags |= kCarry;
+      break;
+    case 0x28:
+      WaitForInput(kIdleWaitMs);
+      break;
+    default:
+      // INT 2Fh with nothing installed, and every other vector: no answer.
+      break;
+  }
+}
+
+void PlainDosHost::ReadMemory(uint32_t, void* dest, std::size_t n) { std::memset(dest, 0, n); }
+
+InterruptHost& CurrentInterruptHost() noexcept { return g_host ? *g_host : ThePlainHost(); }
+
+void SetInterruptHost(InterruptHost* host) noexcept { g_host = host; }
+
+void Intr(uint8_t number, Registers& regs) { CurrentInterruptHost().Intr(number, regs); }
+
+void ReadRealMemory(uint32_t linear, void* dest, std::size_t n) {
+  CurrentInterruptHost().ReadMemory(linear & (kRealMemorySize - 1), dest, n);
+}
+
+}  // namespace platform
