@@ -9,15 +9,12 @@
 namespace {
 
 // The XMODEM way of forming a block's CRC: the data, then two zero bytes.
-constexpr uint16_t BlockCrc(std::string_view data) {
+uint16_t BlockCrc(std::string_view data) {
   uint16_t crc = 0;
   for (char c : data) crc = services::Crc16Update(static_cast<uint8_t>(c), crc);
   crc = services::Crc16Update(0, crc);
   return services::Crc16Update(0, crc);
 }
-
-static_assert(services::kCrc16Table[1] == 0x1021);
-static_assert(BlockCrc("123456789") == 0x31C3, "the table is built at compile time");
 
 // CRC-16/XMODEM by polynomial division, bit by bit.
 uint16_t BitwiseCrc(const std::vector<uint8_t>& data) {
@@ -30,12 +27,12 @@ uint16_t BitwiseCrc(const std::vector<uint8_t>& data) {
 }
 
 TEST(CrcTest, TableEntries) {
-  EXPECT_EQ(services::kCrc16Table[0], 0x0000);
-  EXPECT_EQ(services::kCrc16Table[1], 0x1021);
-  EXPECT_EQ(services::kCrc16Table[2], 0x2042);
-  EXPECT_EQ(services::kCrc16Table[3], 0x3063);
-  EXPECT_EQ(services::kCrc16Table[0x10], 0x1231);
-  EXPECT_EQ(services::kCrc16Table[0xFF], 0x1EF0);
+  EXPECT_EQ(services::Crc16Table()[0], 0x0000);
+  EXPECT_EQ(services::Crc16Table()[1], 0x1021);
+  EXPECT_EQ(services::Crc16Table()[2], 0x2042);
+  EXPECT_EQ(services::Crc16Table()[3], 0x3063);
+  EXPECT_EQ(services::Crc16Table()[0x10], 0x1231);
+  EXPECT_EQ(services::Crc16Table()[0xFF], 0x1EF0);
 }
 
 TEST(CrcTest, KnownVectors) {
