@@ -68,8 +68,8 @@ class InterruptHost {
 // interrupt (INT 28h) a short wait on input, so that polling loops idle.
 class PlainDosHost final : public InterruptHost {
  public:
-  // The INT 21h vector it reports (a handler in ROM-free low memory whose
-  // preceding bytes read as 0).
+  // The INT 21h vector it reports; like all memory here, the bytes before
+  // it read as 0, so no signature is found there.
   static constexpr uint16_t kInt21Segment = 0x0070;
   static constexpr uint16_t kInt21Offset = 0x0100;
   static constexpr int kIdleWaitMs = 10;
