@@ -1,2 +1,5 @@
 // KIVOCFG, the board configuration editor.
-int main() { return 0; }
+#include "config/editor.h"
+#include "platform/runtime.h"
+
+int main(int argc, char** argv) { return platform::RunMain(argc, argv, config::EditorMain); }

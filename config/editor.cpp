@@ -1,0 +1,372 @@
+#include "config/editor.h"
+
+#include <cstdio>
+
+#include "config/editor_vars.h"
+#include "config/languages.h"
+#include "config/pulldown_handlers.h"
+#include "config/system_records.h"
+#include "platform/console.h"
+#include "platform/dos_path.h"
+#include "platform/heap.h"
+#include "platform/mouse.h"
+#include "platform/runtime.h"
+#include "platform/speaker.h"
+#include "services/multitasker.h"
+#include "services/support.h"
+#include "textui/mouse_cursor.h"
+#include "textui/screen_file.h"
+#include "textui/strings.h"
+
+namespace config {
+
+std::array<MenuTitle, 9> MenuTitles = {{
+    {"", 0, 0},
+    {"Exit", 3, 18},
+    {"System", 0, 31},
+    {"User", 0, 22},
+    {"Messages", 0, 50},
+    {"Files", 0, 33},
+    {"Display", 0, 32},
+    {"Languages", 0, 38},
+    {"Nodes", 0, 49},
+}};
+int CurrentTitle = 1;
+std::unique_ptr<textui::Form> PullDownForm;
+platform::RecordFile ConfigFile(kSystemConfigSize);
+platform::RecordFile NodeFile(kNodeConfigSize);
+
+namespace {
+
+using textui::Attr;
+
+std::unique_ptr<textui::ScreenSaveBuffer> g_pullDownScreen;
+
+using Handler = void (*)();
+constexpr Handler kHandlers[9] = {nullptr,      ExitMenu,    SystemMenu,    UserMenu,  MessagesMenu,
+                                  FilesMenu,    DisplayMenu, LanguagesMenu, NodesMenu};
+
+void ComputeTitleColumns() {
+  MenuTitles[1].Column = 3;
+  for (int i = 2; i <= 8; ++i)
+    MenuTitles[i].Column = MenuTitles[i - 1].Column + static_cast<int>(MenuTitles[i - 1].Title.size()) + 2;
+}
+
+int CurrentTitleColumn() { return MenuTitles[static_cast<std::size_t>(CurrentTitle)].Column; }
+
+void PutCell(int col, int row, uint8_t ch, uint8_t attr) {
+  textui::CellChar(col, row) = ch;
+  textui::CellAttr(col, row) = attr;
+}
+
+void ReportWriteFailure(std::string_view file, int error) {
+  platform::TextColor(7);
+  platform::TextBackground(0);
+  platform::WriteLine(std::string(" Could not write ") + platform::ExpandDosPath(file) + ": " +
+                      platform::DosErrorText(error) + " (DOS error " + std::to_string(error) + ")");
+}
+
+}  // namespace
+
+std::string NodeFileName(int16_t node) {
+  return std::string(kDataFolder) + "\\NODE" + textui::IntToText(node) + ".DAT";
+}
+
+void Beep() {
+  platform::Sound(300);
+  platform::Delay(20);
+  platform::NoSound();
+}
+
+void WriteCentred(std::string_view text, int row, uint8_t fg, uint8_t bg) {
+  const int len = static_cast<int>(text.size());
+  int half = len / 2;
+  if (len % 2 != 0 && half % 2 != 0) ++half;  // x.5 rounds to the even neighbour
+  platform::GotoXY(40 - half, row);
+  textui::WriteAtCursor(text, fg, bg);
+  platform::GotoXY(80, textui::ScreenRows);
+}
+
+void ShowTitle() {
+  WriteCentred("KIVOCFG 1.04", textui::ScreenRows / 2 - (textui::ScreenRows == 50 ? 5 : 2), 14, 1);
+}
+
+void ShowEditingNode(int16_t n) {
+  std::string text = "  Editing Node #" + textui::IntToText(n) + "  ";
+  WriteCentred(text.substr(0, 35), textui::ScreenRows / 2 - 1, 9, 1);
+}
+
+void ShowCurrentLanguage() {
+  std::string text = "         Current Language is " + CurrentLanguageName + "         ";
+  WriteCentred(text.substr(0, 80), textui::ScreenRows / 2 + 1, 9, 1);
+}
+
+void DrawMenuBar() {
+  ComputeTitleColumns();
+  platform::TextColor(0);
+  platform::TextBackground(7);
+  platform::GotoXY(1, 1);
+  platform::ClrEol();
+  for (int i = 1; i <= 8; ++i) {
+    const MenuTitle& t = MenuTitles[static_cast<std::size_t>(i)];
+    for (std::size_t k = 0; k < t.Title.size(); ++k)
+      PutCell(t.Column + static_cast<int>(k), 1, static_cast<uint8_t>(t.Title[k]), k == 0 ? Attr(4, 7) : Attr(0, 7));
+  }
+}
+
+void OpenPullDown(int n) {
+  g_pullDownScreen.reset(platform::NewChecked<textui::ScreenSaveBuffer>());
+  if (g_pullDownScreen) textui::SaveScreen(*g_pullDownScreen);
+  CurrentTitle = n;
+  const MenuTitle& t = MenuTitles[static_cast<std::size_t>(n)];
+  textui::HideMouseCursor();
+  PutCell(t.Column - 1, 1, ' ', Attr(15, 3));
+  for (std::size_t k = 0; k < t.Title.size(); ++k)
+    PutCell(t.Column + static_cast<int>(k), 1, static_cast<uint8_t>(t.Title[k]), Attr(14, 3));
+  PutCell(t.Column + static_cast<int>(t.Title.size()), 1, ' ', Attr(15, 3));
+  PutCell(t.Column, 1, static_cast<uint8_t>(t.Title[0]), Attr(4, 3));
+  PullDownForm = std::make_unique<textui::Form>();
+  textui::LoadForm(*PullDownForm, std::string(t.Title) + ".CRS");
+  PullDownForm->SelectField("1");
+  textui::ShowMouseCursor();
+}
+
+void ClosePullDown() {
+  if (g_pullDownScreen) textui::RestoreScreen(*g_pullDownScreen);
+  g_pullDownScreen.reset();
+  PullDownForm.reset();
+  // The saved screen holds the status lines of the moment the pull-down
+  // opened; a handler may have switched node or language since.
+  ShowEditingNode(CurrentNode);
+  ShowCurrentLanguage();
+}
+
+bool TitleHotKey(uint8_t scan) {
+  for (int i = 1; i <= 8; ++i) {
+    if (MenuTitles[static_cast<std::size_t>(i)].HotScan == scan) {
+      ClosePullDown();
+      OpenPullDown(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+int MenuBarHit() {
+  const int b = textui::TrackMouseCursor();
+  const int col = textui::MouseCol + 1;
+  if (textui::MouseRow + 1 != 1 || b == 0) return 0;
+  for (int i = 1; i <= 8; ++i) {
+    const MenuTitle& t = MenuTitles[static_cast<std::size_t>(i)];
+    if (col >= t.Column - 1 && col <= t.Column + static_cast<int>(t.Title.size())) return i;
+  }
+  return 0;
+}
+
+void MainLoopPass() {
+  textui::Form& form = *PullDownForm;
+  const std::string name = form.FieldAtMouse();
+  if (!name.empty()) {
+    textui::HideMouseCursor();
+    form.SelectField(name);
+    textui::ShowMouseCursor();
+    textui::WaitMouseRelease();
+  } else {
+    const int t = MenuBarHit();
+    if (t != 0 && t != CurrentTitle) {
+      textui::WaitMouseRelease();
+      ClosePullDown();
+      OpenPullDown(t);
+    }
+  }
+  int16_t code = 0;
+  if (PullDownForm->PendingKey != 0) code = PullDownForm->HandleKey(0, 0);
+  services::GiveUpTimeSlice();
+  if (code == 0 && platform::KeyPressed()) {
+    const char ch = platform::ReadKey();
+    if (ch != 0) {
+      code = PullDownForm->HandleKey(static_cast<uint8_t>(ch), 0);
+    } else {
+      const uint8_t scan = static_cast<uint8_t>(platform::ReadKey());
+      if (!TitleHotKey(scan)) code = PullDownForm->HandleKey(scan, 1);
+    }
+  }
+  if (code == textui::kNavNextPullDown || code == textui::kNavPreviousPullDown) {
+    ClosePullDown();
+    int next = CurrentTitle + (code == textui::kNavNextPullDown ? 1 : -1);
+    if (next > 8) next = 1;
+    if (next < 1) next = 8;
+    OpenPullDown(next);
+  } else if (code == textui::kNavAccept) {
+    kHandlers[CurrentTitle]();
+  }
+}
+
+[[noreturn]] void FatalConfigError(std::string_view file, int dosError) {
+  textui::ResetMouseDriver();
+  platform::SetTextMode(25);
+  platform::WriteLine(" There has been an error with the one of config files.");
+  platform::WriteLine(std::string(" ") + platform::ExpandDosPath(file) + ": " + platform::DosErrorText(dosError) +
+                      " (DOS error " + std::to_string(dosError) + ")");
+  platform::Delay(1000);
+  platform::Halt(1);
+}
+
+void CheckPullDownScreens() {
+  for (int i = 1; i <= 8; ++i) {
+    const std::string name = std::string(textui::kScreenFolder) + std::string(MenuTitles[static_cast<std::size_t>(i)].Title) + ".CRS";
+    const platform::HostPath p = platform::ResolvePath(name, platform::Lookup::Existing);
+    if (p.error != 0) {
+      platform::SetTextMode(25);
+      platform::WriteLine(" KIVOCFG cannot start: the screen file " + platform::ExpandDosPath(name) + " is missing.");
+      platform::WriteLine(" Its menu could not be shown; the screen files come with KIVOCFG in its CFGRES folder.");
+      platform::Halt(1);
+    }
+  }
+}
+
+namespace {
+
+// Opens a record file, creating it from the defaults only when it does not
+// exist; any other failure (access, a missing folder) is fatal and leaves
+// the file as it was.
+template <class Record>
+int OpenOrCreate(platform::RecordFile& file, const std::string& name, Record& record, void (*defaults)(),
+                 bool* created) {
+  file.Close();
+  int err = file.Open(name, platform::DosFile::Mode::ReadWrite);
+  if (created) *created = false;
+  if (err == platform::kDosFileNotFound) {
+    defaults();
+    err = file.Create(name);
+    if (err == 0) err = file.Write(record.bytes.data());
+    if (created) *created = true;
+    Beep();
+  }
+  if (err != 0) return err;
+  err = file.Seek(0);
+  if (err == 0) err = file.Read(record.bytes.data());
+  return err;
+}
+
+}  // namespace
+
+int OpenNodeFile(int16_t node, bool* created) {
+  return OpenOrCreate(NodeFile, NodeFileName(node), NodeConfig, DefaultNodeConfig, created);
+}
+
+int WriteNodeRecord() {
+  int err = NodeFile.Seek(0);
+  if (err == 0) err = NodeFile.Write(NodeConfig.bytes.data());
+  if (err == 0) err = NodeFile.Raw().Flush();
+  return err;
+}
+
+void OpenRecordFiles() {
+  int err = OpenOrCreate(ConfigFile, std::string(kConfigFileName), SystemConfig, DefaultSystemConfig, nullptr);
+  if (err != 0) FatalConfigError(kConfigFileName, err);
+  err = OpenNodeFile(CurrentNode);
+  if (err != 0) FatalConfigError(NodeFileName(CurrentNode), err);
+}
+
+void ExitMenu() {
+  const std::string item = PullDownForm ? PullDownForm->CurrentFieldName() : std::string();
+  if (item == "1") {
+    textui::HideMouseCursor();
+    textui::ResetMouseDriver();
+    textui::ScreenSaveBuffer saved;
+    textui::SaveScreen(saved);
+    platform::SetTextMode(25);
+    platform::TextColor(15);
+    platform::TextBackground(0);
+    platform::WriteLine("DOS SHELL, Type <EXIT> to return.");
+    platform::TextColor(7);
+    platform::WriteLine();
+    platform::WriteLine();
+    RunViaComspec(" ");
+    platform::SetTextMode(textui::ScreenRows);
+    textui::RestoreScreen(saved);
+    textui::InitMouseCursor();
+    textui::ShowMouseCursor();
+    return;
+  }
+  if (item != "2") return;
+  textui::ResetMouseDriver();
+  platform::TextColor(7);
+  platform::TextBackground(0);
+  platform::SetTextMode(25);
+  platform::TextColor(11);
+  platform::TextBackground(1);
+  platform::ClrEol();
+  platform::WriteText(" Thank-You for using ");
+  platform::TextColor(14);
+  platform::WriteText("KIVOCFG");
+  platform::TextColor(11);
+  platform::WriteText("!");
+  platform::TextColor(7);
+  platform::TextBackground(1);
+  platform::WriteLine();
+  platform::WriteLine();
+  platform::WriteLine();
+  // Both records always go back, changed or not.  A failed write is told,
+  // with the file and the error, and ends the program with a failure code.
+  int status = 0;
+  int err = ConfigFile.Seek(0);
+  if (err == 0) err = ConfigFile.Write(SystemConfig.bytes.data());
+  if (err == 0) err = ConfigFile.Raw().Flush();
+  if (err != 0) {
+    ReportWriteFailure(kConfigFileName, err);
+    status = 1;
+  }
+  err = WriteNodeRecord();
+  if (err != 0) {
+    ReportWriteFailure(NodeFileName(CurrentNode), err);
+    status = 1;
+  }
+  ConfigFile.Close();
+  NodeFile.Close();
+  platform::Halt(status);
+}
+
+void RunViaComspec(std::string_view /*tail*/) {
+  // The child-program runner arrives with the DOS shell.
+}
+
+int EditorMain(const std::vector<std::string>& args) {
+  platform::InstallFatalSignalReport();
+  platform::InitDrives();
+  InitHomeDrive();
+  services::DetectMultitasker();
+  platform::HeapError = services::HeapErrorReturnNil;
+
+  if (!args.empty() && args[0] == "-25") textui::SetScreenSize(25);
+  else textui::SetScreenSize(50);
+
+  if (!platform::CurrentConsoleBackend()) {
+    auto backend = platform::MakeTerminalBackend();
+    if (!backend) {
+      std::fputs("KIVOCFG needs a terminal: run it in a terminal window.\n", stderr);
+      return 1;
+    }
+    platform::SetConsoleBackend(std::move(backend));
+  }
+  platform::SetTextMode(textui::ScreenRows);
+  CheckPullDownScreens();
+  textui::DrawDesktop();
+  DrawMenuBar();
+  CurrentNode = 1;
+  platform::MakeDir(kDataFolder);
+  OpenRecordFiles();
+
+  ShowTitle();
+  textui::MenuTitleColumn = CurrentTitleColumn;
+  textui::InitMouseCursor();
+  textui::ShowMouseCursor();
+  BuildLanguageList();
+  ShowEditingNode(CurrentNode);
+  ShowCurrentLanguage();
+  OpenPullDown(1);
+  for (;;) MainLoopPass();
+}
+
+}  // namespace config

@@ -1,0 +1,79 @@
+// KIVOCFG's spine: start-up (screen size, the data folder, the system and
+// node record files), the desktop's title and status lines, the menu bar of
+// eight titles with one pull-down open at any time, and the main loop that
+// routes keys and clicks to the open pull-down and runs the chosen item.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "textui/form.h"
+#include "textui/screen.h"
+
+namespace config {
+
+struct MenuTitle {
+  std::string_view Title;
+  int Column;
+  uint8_t HotScan;   // scan code of Alt + the title's first letter
+};
+
+extern std::array<MenuTitle, 9> MenuTitles;   // [1..8]
+extern int CurrentTitle;
+extern std::unique_ptr<textui::Form> PullDownForm;
+
+// The record files, open for the whole run.
+extern platform::RecordFile ConfigFile;
+extern platform::RecordFile NodeFile;
+inline constexpr std::string_view kDataFolder = "KIVODATA";
+inline constexpr std::string_view kConfigFileName = "KIVODATA\\KIVOCFG.DAT";
+std::string NodeFileName(int16_t node);
+
+// The program's entry.  Returns only through Halt (the Exit pull-down, a
+// fatal error, a signal).
+int EditorMain(const std::vector<std::string>& args);
+
+void DrawMenuBar();
+void OpenPullDown(int n);
+void ClosePullDown();
+bool TitleHotKey(uint8_t scan);
+int MenuBarHit();
+void ShowTitle();
+void ShowEditingNode(int16_t n);
+void ShowCurrentLanguage();
+// Writes a line centred on the desktop (halves round to even, as the
+// screen always had it) and parks the cursor.
+void WriteCentred(std::string_view text, int row, uint8_t fg, uint8_t bg);
+
+void ExitMenu();
+void RunViaComspec(std::string_view tail);
+
+// One pass of the main loop (tests drive it step by step).
+void MainLoopPass();
+
+// Start-up pieces, in the order EditorMain runs them.
+// Ends the program naming the first pull-down screen missing from
+// "CFGRES\" (the operator could not leave the program without them).
+void CheckPullDownScreens();
+// Opens the system record file and the record file of the current node,
+// creating them from the defaults only when they do not exist, and reads
+// both records.  Any other failure is fatal.
+void OpenRecordFiles();
+// Opens or creates a node's file and reads its record into NodeConfig;
+// 0 or the DOS error.  A missing file is created from the defaults.
+int OpenNodeFile(int16_t node, bool* created = nullptr);
+// Writes the node record back to its file (record 0); 0 or the DOS error.
+int WriteNodeRecord();
+
+// The fatal end of a record file that cannot be used: the screen's old
+// message, a line naming the file and the error, a second's wait, Halt(1).
+[[noreturn]] void FatalConfigError(std::string_view file, int dosError);
+
+// The beep of soft failures.
+void Beep();
+
+}  // namespace config

@@ -1,0 +1,81 @@
+# Shared helpers for the end-to-end tests: a board in a temporary folder,
+# and kivocfg running in a real terminal (a private tmux server) driven by
+# send-keys and read back with capture-pane.
+set -eu
+
+BIN=${TALLOWICK_BIN:?run through ctest}
+DATA=${TALLOWICK_DATA:?run through ctest}
+
+WORK=$(mktemp -d /tmp/tallowick-e2e-XXXXXX)
+SOCK="tw$$"
+BOARD="$WORK/KIVOZQ"
+mkdir -p "$BOARD/CFGRES"
+cp "$DATA"/CFGRES/*.CRS "$BOARD/CFGRES/"
+
+cleanup() {
+  tmux -L "$SOCK" kill-server 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  screen_text >&2 || true
+  exit 1
+}
+
+# Starts a command in a terminal of the given size; it runs in the board's
+# folder, and the shell afterwards records the exit code and keeps the pane.
+start_term() {  # cols rows command...
+  local cols=$1 rows=$2
+  shift 2
+  tmux -L "$SOCK" -f /dev/null new-session -d -s t -x "$cols" -y "$rows" \
+    "cd '$BOARD' && env -u KIVO_DRIVE -u KIVO_DRIVE_C TERM=xterm-256color $* ; echo \"EXIT=\$?\" > '$WORK/exit'; stty -a > '$WORK/stty'; sleep 600"
+  tmux -L "$SOCK" set -g remain-on-exit on >/dev/null
+}
+
+start_kivocfg() {  # rows [args]
+  local rows=$1
+  shift
+  start_term 80 "$rows" "'$BIN/kivocfg'" "$@"
+}
+
+screen_text() { tmux -L "$SOCK" capture-pane -p -t t; }
+screen_row() { screen_text | sed -n "${1}p"; }
+keys() { tmux -L "$SOCK" send-keys -t t "$@"; }
+
+# Waits until the screen shows a text (up to ~10 s).
+wait_for() {
+  local i
+  for i in $(seq 1 100); do
+    screen_text | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "screen never showed: $1"
+}
+
+wait_exit() {
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$WORK/exit" ] && { cat "$WORK/exit"; return 0; }
+    sleep 0.1
+  done
+  fail "program did not end"
+}
+
+# The program running in our own terminal (other tests run beside us).
+kivocfg_pid() {
+  local shell_pid
+  shell_pid=$(tmux -L "$SOCK" display -p -t t '#{pane_pid}')
+  pgrep -P "$shell_pid" | head -1
+}
+
+# Byte at an offset of a file, in decimal.
+byte_at() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
+# A length-prefixed string at an offset.
+pstring_at() {
+  local len
+  len=$(byte_at "$1" "$2")
+  dd if="$1" bs=1 skip=$(($2 + 1)) count="$len" 2>/dev/null
+}

@@ -1,0 +1,28 @@
+// A fixture for code that draws on the text screen: an in-memory console
+// on the virtual clock, the 50-row screen, and helpers to read cells back.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/console_memory.h"
+
+namespace testsupport {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Switches screen size, text mode and the editor's globals together.
+  void UseRows(int rows);
+
+  // Characters of row `row` from 1-based column `col`, `n` cells.
+  static std::string Text(int col, int row, int n);
+  static uint8_t Ch(int col, int row) { return platform::ScreenCharAt(col, row); }
+  static uint8_t At(int col, int row) { return platform::ScreenAttrAt(col, row); }
+
+  platform::MemoryConsole* console = nullptr;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,274 @@
+#include "textui/form.h"
+
+#include <cstdlib>
+
+#include "platform/console.h"
+#include "services/multitasker.h"
+#include "textui/mouse_cursor.h"
+#include "textui/screen.h"
+#include "textui/strings.h"
+
+namespace textui {
+
+uint8_t LastKey = 0;
+
+namespace {
+VarBinding g_binding;
+}
+
+void SetVarBinding(VarBinding binding) noexcept { g_binding = binding; }
+
+std::string GetBoundText(std::string_view keyword) {
+  return g_binding.get ? g_binding.get(keyword) : std::string();
+}
+
+void SetBoundText(std::string_view keyword, std::string_view text) {
+  if (g_binding.set) g_binding.set(keyword, text);
+}
+
+int Form::SlotOf(const FormField& f) noexcept {
+  const int n = TextToInt(f.Name);
+  return n >= 1 && n <= kSlots ? n : 0;
+}
+
+FormField* Form::Field(int slot) const noexcept {
+  return slot >= 1 && slot <= kSlots ? Fields[static_cast<std::size_t>(slot)].get() : nullptr;
+}
+
+int Form::FieldCount() const noexcept {
+  int n = 0;
+  for (int i = 1; i <= kSlots; ++i)
+    if (Fields[static_cast<std::size_t>(i)]) ++n;
+  return n;
+}
+
+const FormField* Form::Named(std::string_view name) const noexcept {
+  for (int i = 1; i <= kSlots; ++i) {
+    const FormField* f = Fields[static_cast<std::size_t>(i)].get();
+    if (f && f->Name == name) return f;
+  }
+  return nullptr;
+}
+
+FormField* Form::FindField(std::string_view name) const noexcept { return const_cast<FormField*>(Named(name)); }
+
+int Form::FirstFreeSlot() const noexcept {
+  for (int i = 1; i <= kSlots; ++i)
+    if (!Fields[static_cast<std::size_t>(i)]) return i;
+  return kSlots;
+}
+
+void Form::AddField(std::unique_ptr<FormField> field) {
+  const int slot = FirstFreeSlot();
+  if (Current == Fields[static_cast<std::size_t>(slot)].get() && Current) Current = nullptr;
+  Fields[static_cast<std::size_t>(slot)] = std::move(field);
+}
+
+std::string Form::FieldText(std::string_view name) const {
+  const FormField* f = Named(name);
+  return f ? f->ValueText() : std::string();
+}
+
+void Form::SelectField(std::string_view name) {
+  if (Current && Current->Name == name) return;
+  FormField* found = FindField(name);
+  if (!found) return;
+  if (Current) Current->Hide();
+  Current = found;
+  ShowHelpLine();
+  Current->Show();
+}
+
+std::string Form::FieldAbove() const {
+  if (!Current) return {};
+  const int c = Current->X, r = Current->Y;
+  int best = 0;
+  for (int i = 1; i <= kSlots; ++i)
+    if (const FormField* f = Field(i); f && f->Y > best && f->Y < r) best = f->Y;
+  const FormField* choice = Current;
+  int dist = 80;
+  for (int i = 1; i <= kSlots; ++i)
+    if (const FormField* f = Field(i); f && f->Y == best && std::abs(f->X - c) < dist) {
+      dist = std::abs(f->X - c);
+      choice = f;
+    }
+  return choice->Name;
+}
+
+std::string Form::FieldBelow() const {
+  if (!Current) return {};
+  const int c = Current->X, r = Current->Y;
+  int best = 80;
+  for (int i = 1; i <= kSlots; ++i)
+    if (const FormField* f = Field(i); f && f->Y < best && f->Y > r) best = f->Y;
+  const FormField* choice = Current;
+  int dist = 80;
+  for (int i = 1; i <= kSlots; ++i)
+    if (const FormField* f = Field(i); f && f->Y == best && std::abs(f->X - c) < dist) {
+      dist = std::abs(f->X - c);
+      choice = f;
+    }
+  return choice->Name;
+}
+
+std::string Form::FieldBefore() const {
+  if (!Current) return {};
+  const int c = Current->X, r = Current->Y;
+  const FormField* choice = nullptr;
+  int best = 0;
+  for (int i = 1; i <= kSlots; ++i)
+    if (const FormField* f = Field(i); f && f->Y == r && f->X < c && f->X > best) {
+      best = f->X;
+      choice = f;
+    }
+  if (choice) return choice->Name;
+  const std::string above = FieldAbove();
+  if (above != Current->Name) {
+    const int row = Named(above)->Y;
+    best = 0;
+    for (int i = 1; i <= kSlots; ++i)
+      if (const FormField* f = Field(i); f && f->Y == row && f->X > best) {
+        best = f->X;
+        choice = f;
+      }
+    return choice ? choice->Name : Current->Name;
+  }
+  // No row above: the last field of the form.
+  int bestRow = 0;
+  for (int i = 1; i <= kSlots; ++i)
+    if (const FormField* f = Field(i); f && f->Y >= bestRow) bestRow = f->Y;
+  best = 0;
+  for (int i = 1; i <= kSlots; ++i)
+    if (const FormField* f = Field(i); f && f->Y == bestRow && f->X >= best) {
+      best = f->X;
+      choice = f;
+    }
+  return choice ? choice->Name : Current->Name;
+}
+
+std::string Form::FieldAfter() const {
+  if (!Current) return {};
+  const int c = Current->X, r = Current->Y;
+  const FormField* choice = nullptr;
+  int best = 80;
+  for (int i = 1; i <= kSlots; ++i)
+    if (const FormField* f = Field(i); f && f->Y == r && f->X > c && f->X < best) {
+      best = f->X;
+      choice = f;
+    }
+  if (choice) return choice->Name;
+  const std::string below = FieldBelow();
+  if (below != Current->Name) {
+    const int row = Named(below)->Y;
+    best = 80;
+    for (int i = 1; i <= kSlots; ++i)
+      if (const FormField* f = Field(i); f && f->Y == row && f->X < best) {
+        best = f->X;
+        choice = f;
+      }
+    return choice ? choice->Name : Current->Name;
+  }
+  // No row below: the first field of the form.
+  int bestRow = 80;
+  for (int i = 1; i <= kSlots; ++i)
+    if (const FormField* f = Field(i); f && f->Y <= bestRow) bestRow = f->Y;
+  best = 80;
+  for (int i = 1; i <= kSlots; ++i)
+    if (const FormField* f = Field(i); f && f->Y == bestRow && f->X <= best) {
+      best = f->X;
+      choice = f;
+    }
+  return choice ? choice->Name : Current->Name;
+}
+
+void Form::ShowHelpLine() const {
+  platform::TextColor(0);
+  platform::TextBackground(7);
+  platform::GotoXY(8, ScreenRows);
+  platform::ClrEol();
+  const int n = Current ? SlotOf(*Current) : 0;
+  WriteAtCursor(n ? std::string_view(HelpLines[static_cast<std::size_t>(n)]) : std::string_view(), 0, 7);
+  platform::GotoXY(80, ScreenRows);
+}
+
+int16_t Form::HandleKey(uint8_t ch, int16_t extended) {
+  if (PendingKey != 0) {
+    ch = PendingKey;
+    extended = 0;
+    PendingKey = 0;
+  }
+  if (!Current) return kNavNone;
+  HideMouseCursor();
+  const int16_t nav = Current->HandleKey(ch, extended);
+  if (Current->Kind == kTextField || Current->Kind == kChoiceField) {
+    const int n = SlotOf(*Current);
+    SetBoundText(n ? std::string_view(VarNames[static_cast<std::size_t>(n)]) : std::string_view(),
+                 Current->ValueText());
+  }
+  int16_t result = kNavNone;
+  std::string target;
+  switch (nav) {
+    case kNavUp: target = FieldAbove(); break;
+    case kNavDown: target = FieldBelow(); break;
+    case kNavPrevious: target = FieldBefore(); break;
+    case kNavNext: target = FieldAfter(); break;
+    case kNavPreviousPullDown:
+    case kNavNextPullDown:
+    case kNavAccept: result = nav; break;
+    default: break;
+  }
+  if (!target.empty() && target != Current->Name) SelectField(target);
+  if (nav != kNavNone) {
+    ShowHelpLine();
+    Current->Show();
+  }
+  ShowMouseCursor();
+  return result;
+}
+
+std::string Form::FieldAtMouse() {
+  const int b = TrackMouseCursor();
+  const int col = MouseCol + 1, row = MouseRow + 1;
+  if (b == 0) return {};
+  for (int i = 1; i <= kSlots; ++i) {
+    FormField* f = Field(i);
+    if (!f || !f->HitTest(b, col, row)) continue;
+    if (f == Current && f->Kind == kChoiceField) PendingKey = b == 1 ? 13 : 255;
+    if (f->Kind == kButtonField || f->Kind == kMenuField) PendingKey = 13;
+    return f->Name;
+  }
+  return {};
+}
+
+int16_t FormPoll(Form& form) {
+  LastKey = 0;
+  int16_t result = kNavNone;
+  const std::string name = form.FieldAtMouse();
+  if (!name.empty()) {
+    HideMouseCursor();
+    form.SelectField(name);
+    ShowMouseCursor();
+    WaitMouseRelease();
+  }
+  if (form.PendingKey != 0) {
+    result = form.HandleKey(0, 0);
+    // A click that accepted is this step's answer; a key typed meanwhile
+    // waits for the next step instead of overwriting it.
+    if (result != kNavNone) return result;
+  }
+  services::GiveUpTimeSlice();
+  if (platform::KeyPressed()) {
+    const char ch = platform::ReadKey();
+    if (ch == 0) {
+      LastKey = static_cast<uint8_t>(platform::ReadKey());
+      result = form.HandleKey(LastKey, 1);
+    } else {
+      LastKey = static_cast<uint8_t>(ch);
+      result = form.HandleKey(LastKey, 0);
+    }
+    if (LastKey == 27) result = kNavAccept;
+  }
+  return result;
+}
+
+}  // namespace textui

@@ -1,0 +1,186 @@
+#include "textui/screen.h"
+
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/heap.h"
+#include "textui/mouse_cursor.h"
+
+namespace textui {
+
+int ScreenRows = 50;
+int ScreenCells = 4000;
+int ListRows = 36;
+int NoteBoxLeft = 0;
+
+namespace {
+
+// Cells outside text memory land here, so drawing near the screen's edge
+// can never write past it.
+uint8_t g_scratch[2];
+
+std::unique_ptr<ScreenSaveBuffer> g_noteBoxBuffer;
+
+uint8_t* CellPtr(int col, int row) noexcept {
+  if (col < 1 || col > platform::kTextCols || row < 1 || row > platform::kTextMaxRows) {
+    g_scratch[0] = g_scratch[1] = 0;
+    return g_scratch;
+  }
+  return platform::TextMemory() + ((row - 1) * platform::kTextCols + (col - 1)) * 2;
+}
+
+void SetColours(uint8_t fg, uint8_t bg) noexcept {
+  platform::TextColor(fg);
+  platform::TextBackground(bg);
+}
+
+// A shadow cell: dark grey on black goes black, anything else dark grey, so
+// a shadow drawn over a shadow goes black.
+void ToggleShadow(int col0, int row) noexcept {
+  uint8_t& a = CellAttr(col0 + 1, row);
+  a = (a == 0x08) ? 0x00 : 0x08;
+}
+
+}  // namespace
+
+uint8_t& CellChar(int col, int row) noexcept { return CellPtr(col, row)[0]; }
+uint8_t& CellAttr(int col, int row) noexcept { return CellPtr(col, row)[1]; }
+
+void SetScreenSize(int rows) noexcept {
+  if (rows == 25) {
+    ScreenRows = 25;
+    ScreenCells = 2000;
+    ListRows = 11;
+  } else {
+    ScreenRows = 50;
+    ScreenCells = 4000;
+    ListRows = 36;
+  }
+}
+
+void DrawDesktop() {
+  EmptyMouseHook();
+  uint8_t* mem = platform::TextMemory();
+  for (int i = 0; i < ScreenCells; ++i) {
+    mem[i * 2] = ' ';
+    mem[i * 2 + 1] = 0x1E;
+  }
+  SetColours(0, 7);
+  platform::GotoXY(1, 1);
+  platform::ClrEol();
+  platform::GotoXY(1, ScreenRows);
+  platform::ClrEol();
+  WriteAtCursor(" HELP: ", 4, 7);
+  platform::GotoXY(75, 1);
+}
+
+void ScrollRect(int x1, int y1, int x2, int y2, int direction) {
+  for (int x = x1; x <= x2; ++x) {
+    if (direction >= 0) {
+      for (int y = y1; y <= y2 - 1; ++y) {
+        CellChar(x + 1, y) = CellChar(x + 1, y + 1);
+        CellAttr(x + 1, y) = CellAttr(x + 1, y + 1);
+      }
+    } else {
+      for (int y = y2 - 1; y >= y1; --y) {
+        CellChar(x + 1, y) = CellChar(x + 1, y - 1);
+        CellAttr(x + 1, y) = CellAttr(x + 1, y - 1);
+      }
+    }
+  }
+}
+
+void DrawFrame(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, uint8_t shadow,
+               std::string_view title) {
+  SetColours(fg, bg);
+  const uint8_t a = platform::TextAttr();
+  for (int x = x1; x <= x2; ++x) {
+    for (int y = y1; y <= y2; ++y) {
+      CellAttr(x + 1, y) = a;
+      if (shadow == 1 && x == x2 && y > y1) {
+        ToggleShadow(x2 + 1, y);
+        ToggleShadow(x2 + 2, y);
+      }
+      uint8_t ch = ' ';
+      if (x == x1 && y == y1) ch = 0xC9;
+      else if (x == x2 && y == y1) ch = 0xBB;
+      else if (x == x1 && y == y2) ch = 0xC8;
+      else if (x == x2 && y == y2) ch = 0xBC;
+      else if (y == y1 || y == y2) ch = 0xCD;
+      else if (x == x1 || x == x2) ch = 0xBA;
+      CellChar(x + 1, y) = ch;
+    }
+  }
+  if (shadow == 1) {
+    for (int x = x1 + 2; x <= x2 + 2; ++x) ToggleShadow(x, y2 + 1);
+  }
+  if (!title.empty()) {
+    for (int x = x1; x <= x2; ++x) {
+      CellChar(x + 1, y1) = ' ';
+      CellAttr(x + 1, y1) = 0x70;
+    }
+    platform::GotoXY(x1 + 1, y1);
+    std::string bar;
+    bar.reserve(title.size() + 2);
+    bar += ' ';
+    bar += title;
+    bar += ' ';
+    WriteAtCursor(bar, 0, 7);
+  }
+}
+
+void SaveScreen(ScreenSaveBuffer& buffer) {
+  HideMouseCursor();
+  std::memcpy(buffer.data(), platform::TextMemory(), static_cast<std::size_t>(ScreenCells) * 2);
+  ShowMouseCursor();
+}
+
+void RestoreScreen(const ScreenSaveBuffer& buffer) {
+  HideMouseCursor();
+  std::memcpy(platform::TextMemory(), buffer.data(), static_cast<std::size_t>(ScreenCells) * 2);
+  ShowMouseCursor();
+}
+
+bool NoteBoxShown() noexcept { return g_noteBoxBuffer != nullptr; }
+
+void ShowNoteBox(std::string_view message) {
+  if (g_noteBoxBuffer) HideNoteBox();  // boxes never nest
+  // Without memory for the saved screen the box is still shown; hiding it
+  // then only leaves it for the caller's next redraw.
+  g_noteBoxBuffer.reset(platform::NewChecked<ScreenSaveBuffer>());
+  if (g_noteBoxBuffer) SaveScreen(*g_noteBoxBuffer);
+  HideMouseCursor();
+  const int n = static_cast<int>(message.size());
+  NoteBoxLeft = 40 - (n + 3) / 2;
+  DrawFrame(NoteBoxLeft, 7, NoteBoxLeft + n + 3, 10, 15, 4, 1, "NOTE");
+  platform::GotoXY(NoteBoxLeft + 3, 9);
+  if (NoteBoxLeft + 3 < 1) {
+    // A message wider than the screen: start it at the left edge.
+    platform::GotoXY(1, 9);
+  }
+  WriteAtCursor(message, 14, 4);
+}
+
+void HideNoteBox() {
+  if (g_noteBoxBuffer) {
+    RestoreScreen(*g_noteBoxBuffer);
+    g_noteBoxBuffer.reset();
+  }
+  HideMouseCursor();
+}
+
+void WriteAtCursor(std::string_view text, uint8_t fg, uint8_t bg) {
+  SetColours(fg, bg);
+  const uint8_t a = platform::TextAttr();
+  const int c = platform::WhereX();
+  const int r = platform::WhereY();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int col = c + static_cast<int>(i);
+    if (col > platform::kTextCols) break;
+    CellChar(col, r) = static_cast<uint8_t>(text[i]);
+    CellAttr(col, r) = a;
+  }
+  platform::GotoXY(c + static_cast<int>(text.size()), r);
+}
+
+}  // namespace textui

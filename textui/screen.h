@@ -1,0 +1,48 @@
+// The editor's text screen: its size, the desktop, double-line frames with
+// shadow and title bar, scrolling a rectangle, saving and restoring the
+// whole screen, the centred NOTE box, and writing at the console cursor.
+// Everything here writes text memory directly.
+//
+// Rows count from 1.  DrawFrame and ScrollRect count columns from 0; the
+// console cursor, WriteAtCursor and field positions count them from 1.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace textui {
+
+extern int ScreenRows;    // 50, or 25 with "-25"
+extern int ScreenCells;   // 4000 or 2000
+extern int ListRows;      // rows of the full-height lists: 36 or 11
+
+// Switches the globals to 25 or 50 rows.
+void SetScreenSize(int rows) noexcept;
+
+constexpr std::size_t kScreenSaveBytes = 8000;
+using ScreenSaveBuffer = std::array<uint8_t, kScreenSaveBytes>;
+
+// Attribute bytes: foreground in bits 0-3, background in 4-6, blink in 7.
+constexpr uint8_t Attr(int fg, int bg) noexcept {
+  return static_cast<uint8_t>((fg & 0x0F) | ((fg > 15) ? 0x80 : 0) | ((bg & 7) << 4));
+}
+
+void DrawDesktop();
+void ScrollRect(int x1, int y1, int x2, int y2, int direction);
+void DrawFrame(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, uint8_t shadow,
+               std::string_view title);
+void SaveScreen(ScreenSaveBuffer& buffer);
+void RestoreScreen(const ScreenSaveBuffer& buffer);
+void ShowNoteBox(std::string_view message);
+void HideNoteBox();
+bool NoteBoxShown() noexcept;
+extern int NoteBoxLeft;
+void WriteAtCursor(std::string_view text, uint8_t fg, uint8_t bg);
+
+// A cell of the screen, 1-based; cells outside the 80 x 50 text memory are
+// ignored on write and read as 0.
+uint8_t& CellChar(int col, int row) noexcept;
+uint8_t& CellAttr(int col, int row) noexcept;
+
+}  // namespace textui
