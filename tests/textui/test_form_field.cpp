@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct TextCase {
   const char* valueText;
   int cursorPos;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class TextFieldKeys : public FormFields, public ::testing::WithParamInterface<TextCase> {};
 
