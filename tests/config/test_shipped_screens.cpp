@@ -1,0 +1,183 @@
+// Every screen file the editor ships must load into a working screen: the
+// rules here are the ones that decide whether an operator can use it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/system_records.h"
+#include "platform/cp437.h"
+#include "tests/support/screen_test.h"
+#include "tests/support/temp_board.h"
+#include "textui/form.h"
+#include "textui/screen.h"
+#include "textui/screen_file.h"
+#include "textui/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace textui;
+
+// The keywords a screen may bind: every field of the records the editor
+// keeps in memory.
+bool KnownKeyword(const std::string& kw) {
+  return config::FindField(config::SystemConfigFields(), kw) != nullptr ||
+         config::FindField(config::NodeConfigFields(), kw) != nullptr || kw == "NEWFILE" || kw == "CURRENT_NODE";
+}
+
+struct Window {
+  bool pull = false;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // borders; columns from 0
+};
+
+int g_titleColumn = 3;
+int TitleColumn() { return g_titleColumn; }
+
+// The window a screen's header gives on a screen of `rows` rows.
+Window HeaderWindow(const std::vector<std::string>& lines, int rows) {
+  for (const std::string& line : lines) {
+    std::string rest = line;
+    const std::string kw = NextToken(rest);
+    Window w;
+    if (kw == "*WIN") {
+      NextToken(rest);
+      const int x = NextTokenInt(rest), y = NextTokenInt(rest), wd = NextTokenInt(rest);
+      const std::string h = NextToken(rest);
+      const int ht = h == "X" ? (rows == 50 ? 42 : 17) : TextToInt(h);
+      if (x == 0) return Window{false, 0, 2, 79, rows - 1};
+      return Window{false, x, y, x + wd + 1, y + ht + 1};
+    }
+    if (kw == "*PULLWIN") {
+      const int wd = NextTokenInt(rest), ht = NextTokenInt(rest);
+      int x1 = g_titleColumn - 2, x2 = x1 + wd + 1;
+      if (x2 > 79) {
+        x1 -= x2 - 79;
+        x2 = 79;
+      }
+      return Window{true, x1, 2, x2, 2 + ht + 1};
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : bytes) {
+    if (c == '\n') {
+      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+class ShippedScreens : public testsupport::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    board.InstallShippedScreens();
+    MenuTitleColumn = TitleColumn;
+  }
+  void TearDown() override {
+    MenuTitleColumn = nullptr;
+    ScreenTest::TearDown();
+  }
+  testsupport::TempBoard board;
+};
+
+TEST_F(ShippedScreens, EveryScreenFollowsTheRules) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(board.Path("CFGRES"))) files.push_back(e.path());
+  ASSERT_GE(files.size(), 8u);
+  for (const fs::path& file : files) {
+    const std::string name = file.filename().string();
+    SCOPED_TRACE(name);
+    const std::vector<std::string> lines = Lines(board.Read("CFGRES/" + name));
+    for (const std::string& line : lines) {
+      ASSERT_LE(line.size(), 255u);
+      std::string rest = line;
+      if (NextToken(rest) == "*VAR") {
+        NextToken(rest);
+        EXPECT_TRUE(KnownKeyword(UpperCase(Trim(rest)))) << "unknown keyword in: " << line;
+      }
+    }
+    // Pull-downs are checked under their own title's column.
+    for (int i = 0; i < 8; ++i) {
+      static const char* titles[] = {"EXIT", "SYSTEM", "USER", "MESSAGES", "FILES", "DISPLAY", "LANGUAGES", "NODES"};
+      static const int columns[] = {3, 9, 17, 23, 33, 40, 49, 60};
+      if (UpperCase(name) == std::string(titles[i]) + ".CRS") g_titleColumn = columns[i];
+    }
+    for (int rows : {50, 25}) {
+      SCOPED_TRACE(rows);
+      UseRows(rows);
+      const Window w = HeaderWindow(lines, rows);
+      ASSERT_GT(w.x2, w.x1) << "no window header";
+      EXPECT_LE(w.y2, rows - 1) << "window runs into the help row";
+      Form form;
+      LoadForm(form, name);
+      EXPECT_LE(form.FieldCount(), 99);
+      EXPECT_EQ(form.CurrentFieldName(), form.FieldCount() ? "1" : "");
+      // Inner cells in console columns (from 1): x1 + 2 .. x2.
+      const int left = w.x1 + 2, right = w.x2, top = w.y1 + 1, bottom = w.y2 - 1;
+      for (int n = 1; n <= Form::kSlots; ++n) {
+        const FormField* f = form.Field(n);
+        if (!f) continue;
+        SCOPED_TRACE("field " + f->Name);
+        EXPECT_GE(f->Y, top);
+        EXPECT_LE(f->Y, bottom);
+        if (f->Kind == kMenuField) {
+          EXPECT_TRUE(w.pull) << "menu entries belong to pull-downs";
+          EXPECT_EQ(f->X - 1, left);
+          EXPECT_EQ(static_cast<int>(f->Value.size()), right - left + 1) << "the highlight spans the window";
+          continue;
+        }
+        EXPECT_GE(f->X - 1, left);
+        EXPECT_LE(f->X + f->Width, right);
+        if (f->Kind == kChoiceField) {
+          // A choice draws over the rest of its row; nothing may follow it.
+          for (int m = 1; m <= Form::kSlots; ++m) {
+            const FormField* g = form.Field(m);
+            if (g && g != f && g->Y == f->Y) {
+              EXPECT_LT(g->X, f->X) << "field " << g->Name << " after a choice";
+            }
+          }
+        }
+        if (f->Kind == kTextField) {
+          for (char c : f->Picture) EXPECT_FALSE(IsPictureLiteral(c)) << "literal in the picture: " << f->Picture;
+        }
+      }
+      for (int n = 1; n <= form.FieldCount(); ++n)
+        EXPECT_FALSE(form.HelpLines[n].empty()) << "field " << n << " has no help line";
+    }
+  }
+}
+
+TEST_F(ShippedScreens, PullDownsListTheirItemsInOrder) {
+  struct Menu {
+    const char* file;
+    int items;
+  };
+  for (const Menu& m : {Menu{"Exit.CRS", 2}, Menu{"System.CRS", 3}, Menu{"User.CRS", 4}, Menu{"Messages.CRS", 2},
+                        Menu{"Files.CRS", 4}, Menu{"Display.CRS", 4}, Menu{"Languages.CRS", 2},
+                        Menu{"Nodes.CRS", 4}}) {
+    Form form;
+    LoadForm(form, m.file);
+    EXPECT_EQ(form.FieldCount(), m.items) << m.file;
+    for (int n = 1; n <= m.items; ++n) {
+      ASSERT_NE(form.Field(n), nullptr);
+      EXPECT_EQ(form.Field(n)->Kind, kMenuField) << m.file;
+      if (n > 1) {
+        EXPECT_EQ(form.Field(n)->Y, form.Field(n - 1)->Y + 1) << m.file;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The menu bar in a real terminal: Alt+letter opens a title's pull-down,
+# the arrow keys move between pull-downs with wrap-around, Esc leaves the
+# open pull-down as it is.
+. "$(dirname "$0")/lib.sh"
+
+start_kivocfg 50
+wait_for "DOS Shell"
+
+# One item of each pull-down, opened by its hot key.
+for pair in "M-s:General Settings" "M-u:Access Profiles" "M-m:Message Areas" "M-f:Archivers" \
+            "M-d:ZQPhoto" "M-l:Choose Language" "M-n:Switch Node" "M-e:Save and Exit"; do
+  keys "${pair%%:*}"
+  wait_for "${pair#*:}"
+done
+
+# Left on Exit opens Nodes; Right on Nodes opens Exit again.
+keys Left
+wait_for "Switch Node"
+screen_text | grep -qF "DOS Shell" && fail "Exit still open after Left"
+keys Right
+wait_for "DOS Shell"
+
+# Right walks through every title in order.
+for item in "General Settings" "User List" "Message Areas" "File Areas" "Bulletins" "Edit Languages" "Switch Node" "DOS Shell"; do
+  keys Right
+  wait_for "$item"
+done
+
+# Esc does not close the open pull-down (the editor leaves only by Exit).
+keys Escape
+sleep 0.3
+screen_text | grep -qF "DOS Shell" || fail "Esc changed the open pull-down"
+
+# The selected item's help text is on the help row.
+keys Down
+sleep 0.3
+screen_row 50 | grep -qF "Write the system and node records" || fail "help of Save and Exit"
+echo ok
