@@ -1,0 +1,120 @@
+#include "tests/convert/gif_maker.h"
+
+#include <gif_lib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace convert_test {
+namespace {
+
+int AppendToString(GifFileType* gif, const GifByteType* data, int n) {
+  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), n);
+  return n;
+}
+
+void Check(int result, const char* what) {
+  if (result == GIF_ERROR) throw std::runtime_error(std::string("giflib: ") + what);
+}
+
+}  // namespace
+
+std::vector<Rgb> SmoothPalette() {
+  std::vector<Rgb> p(256);
+  for (int i = 0; i < 256; ++i) {
+    int b = i < 128 ? 64 + i : 64 + (255 - i);
+    p[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(b)};
+  }
+  return p;
+}
+
+std::vector<Rgb> GreyPalette(int entries) {
+  std::vector<Rgb> p(entries);
+  for (int i = 0; i < entries; ++i) {
+    auto v = static_cast<uint8_t>(entries > 1 ? i * 255 / (entries - 1) : 0);
+    p[i] = {v, v, v};
+  }
+  return p;
+}
+
+std::vector<uint8_t> SmoothPixels(int width, int height) {
+  std::vector<uint8_t> px(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int across = width > 1 ? x * 255 / (width - 1) : 0;
+      int down = height > 1 ? y * 255 / (height - 1) : 0;
+      px[static_cast<std::size_t>(y) * width + x] = static_cast<uint8_t>((across * 2 + down) / 3);
+    }
+  return px;
+}
+
+GifSpec ColourGif(int width, int height) {
+  GifSpec s;
+  s.width = width;
+  s.height = height;
+  s.palette = SmoothPalette();
+  s.pixels = SmoothPixels(width, height);
+  return s;
+}
+
+GifSpec GreyGif(int width, int height) {
+  GifSpec s = ColourGif(width, height);
+  s.palette = GreyPalette();
+  return s;
+}
+
+std::string MakeGif(const GifSpec& spec) {
+  std::string out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, AppendToString, &error);
+  if (gif == nullptr) throw std::runtime_error("EGifOpen");
+  EGifSetGifVersion(gif, spec.gif89);
+  std::vector<GifColorType> colours(spec.palette.size());
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    colours[i] = GifColorType{spec.palette[i][0], spec.palette[i][1], spec.palette[i][2]};
+  ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
+  if (map == nullptr) throw std::runtime_error("palette size");
+  int depth = map->BitsPerPixel;
+  Check(EGifPutScreenDesc(gif, spec.width, spec.height, depth, 0, spec.localColourTable ? nullptr : map),
+        "screen");
+  if (spec.extensions) {
+    Check(EGifPutComment(gif, "made for a test"), "comment");
+    const GifByteType control[4] = {0x00, 0x00, 0x00, 0x00};
+    Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control), "control");
+  }
+  Check(EGifPutImageDesc(gif, 0, 0, spec.width, spec.height, spec.interlaced,
+                         spec.localColourTable ? map : nullptr),
+        "image");
+  std::vector<GifPixelType> line(spec.width);
+  auto put = [&](int y) {
+    for (int x = 0; x < spec.width; ++x) line[x] = spec.pixels[static_cast<std::size_t>(y) * spec.width + x];
+    Check(EGifPutLine(gif, line.data(), spec.width), "line");
+  };
+  if (spec.interlaced) {
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = start[pass]; y < spec.height; y += step[pass]) put(y);
+  } else {
+    for (int y = 0; y < spec.height; ++y) put(y);
+  }
+  Check(EGifCloseFile(gif, &error), "close");
+  GifFreeMapObject(map);
+  return out;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace convert_test
