@@ -35,13 +35,18 @@ constexpr uint16_t kAnnexKChrominance[64] = {
 // The names reach the host file system as they are given.
 const std::string& HostName(const std::string& name) noexcept { return name; }
 
-class StreamedRows : public IndexRowSource {
+class DecodedRows : public IndexRowSource {
  public:
-  explicit StreamedRows(GifReader& reader) : reader_(reader) {}
-  int NextRow(const uint8_t** row) override { return reader_.ReadRow(row); }
+  explicit DecodedRows(const GifReader& reader) : reader_(reader) {}
+  int NextRow(const uint8_t** row) override {
+    if (next_ >= reader_.Height()) return kImagingNoPicture;
+    *row = reader_.Row(next_++);
+    return kImagingSuccess;
+  }
 
  private:
-  GifReader& reader_;
+  const GifReader& reader_;
+  int next_ = 0;
 };
 
 class MemoryRows : public IndexRowSource {
@@ -92,13 +97,16 @@ int ConvertFileToJpeg(const std::string& input, const std::string& output, int /
   int r = reader.Open(HostName(input));
   if (r != kImagingSuccess) return r;
   if (reader.Bits() < 8) return kImagingTooFewBits;
+  // The whole picture is decoded before the output is touched.
+  r = reader.Decode();
+  if (r != kImagingSuccess) return r;
   JpegPicture picture;
   picture.width = reader.Width();
   picture.height = reader.Height();
   picture.palette = reader.Palette();
   picture.grey = reader.GreyPalette();
   picture.qFactor = qFactor;
-  StreamedRows rows(reader);
+  DecodedRows rows(reader);
   return WriteJpegFile(HostName(output), picture, rows);
 }
 
@@ -108,13 +116,10 @@ int LoadImage(const std::string& input, LeadImageDescriptor& image, int /*loadMo
   GifReader reader;
   int r = reader.Open(HostName(input));
   if (r != kImagingSuccess) return r;
+  r = reader.Decode();
+  if (r != kImagingSuccess) return r;
   std::vector<uint8_t> pixels;
-  try {
-    pixels.resize(static_cast<std::size_t>(reader.Width()) * static_cast<std::size_t>(reader.Height()));
-  } catch (const std::bad_alloc&) {
-    return kImagingNoMemory;
-  }
-  r = reader.ReadAll(pixels.data());
+  r = reader.TakePixels(pixels);
   if (r != kImagingSuccess) return r;
 
   image.width = reader.Width();

@@ -70,7 +70,7 @@ TEST(Fuzz, KitOperations) {
   ScratchDir dir;
   std::mt19937 rng(20240115);
   const auto seeds = Seeds();
-  int successes = 0;
+  int successes = 0, agreed = 0;
   for (int i = 0; i < 400; ++i) {
     const std::string bytes = Mutate(seeds[i % seeds.size()], rng);
     SCOPED_TRACE("case " + std::to_string(i));
@@ -85,6 +85,15 @@ TEST(Fuzz, KitOperations) {
     platform::LeadImageDescriptor image;
     int load = platform::LoadImage(dir / "in.gif", image, 4, 1, 0, 0);
     EXPECT_TRUE(kKitResults.count(load)) << load;
+    // Where giflib reads the picture too, both read the same pixels.
+    int w = 0, h = 0;
+    std::vector<uint8_t> reference;
+    if (load == platform::kImagingSuccess && DecodeWithGiflib(bytes, w, h, reference)) {
+      ++agreed;
+      EXPECT_EQ(image.width, w);
+      EXPECT_EQ(image.height, h);
+      EXPECT_TRUE(image.pixels == reference);
+    }
     if (load == platform::kImagingSuccess) {
       EXPECT_EQ(platform::ResizeImage(image, 320, 240), platform::kImagingSuccess);
       int save = platform::SaveJpeg(image, dir / "out.jpg", 3, 70, 0);
@@ -95,6 +104,7 @@ TEST(Fuzz, KitOperations) {
   }
   // The mutations leave some pictures whole enough to convert.
   EXPECT_GT(successes, 20);
+  EXPECT_GT(agreed, 20);
   platform::ResetImagingKit();
 }
 

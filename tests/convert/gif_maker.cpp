@@ -2,7 +2,9 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -13,6 +15,19 @@ namespace {
 int AppendToString(GifFileType* gif, const GifByteType* data, int n) {
   static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), n);
   return n;
+}
+
+struct MemoryInput {
+  const std::string* bytes;
+  std::size_t pos = 0;
+};
+
+int ReadFromString(GifFileType* gif, GifByteType* dest, int n) {
+  auto* in = static_cast<MemoryInput*>(gif->UserData);
+  std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n), in->bytes->size() - in->pos);
+  std::memcpy(dest, in->bytes->data() + in->pos, take);
+  in->pos += take;
+  return static_cast<int>(take);
 }
 
 void Check(int result, const char* what) {
@@ -102,6 +117,23 @@ std::string MakeGif(const GifSpec& spec) {
   Check(EGifCloseFile(gif, &error), "close");
   GifFreeMapObject(map);
   return out;
+}
+
+bool DecodeWithGiflib(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& pixels) {
+  MemoryInput in{&bytes};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&in, ReadFromString, &error);
+  if (gif == nullptr) return false;
+  bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
+  if (ok) {
+    const SavedImage& image = gif->SavedImages[0];
+    width = image.ImageDesc.Width;
+    height = image.ImageDesc.Height;
+    ok = width > 0 && height > 0 && image.RasterBits != nullptr;
+    if (ok) pixels.assign(image.RasterBits, image.RasterBits + static_cast<std::size_t>(width) * height);
+  }
+  DGifCloseFile(gif, &error);
+  return ok;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

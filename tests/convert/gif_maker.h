@@ -34,6 +34,10 @@ GifSpec GreyGif(int width, int height);
 // The GIF file's bytes.
 std::string MakeGif(const GifSpec& spec);
 
+// giflib's own reading of a GIF's first picture (rows top to bottom), as
+// the reference the kit's decoder is held to.
+bool DecodeWithGiflib(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& pixels);
+
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
