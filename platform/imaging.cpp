@@ -1,7 +1,9 @@
 #include "platform/imaging.h"
 
 #include <new>
+#include <utility>
 
+#include "platform/dos_path.h"
 #include "platform/imaging_gif.h"
 #include "platform/imaging_jpeg.h"
 
@@ -32,8 +34,21 @@ constexpr uint16_t kAnnexKChrominance[64] = {
     99, 99, 99, 99, 99, 99, 99, 99,
 };
 
-// The names reach the host file system as they are given.
-const std::string& HostName(const std::string& name) noexcept { return name; }
+// Names are DOS paths ("\KIVOZQ\JPEG\PIC.JPG", found in any case), or host
+// paths as they stand when typed on a Linux command line.
+int InputHostPath(const std::string& name, std::string& host) {
+  HostPath hp = ResolvePath(name, Lookup::Existing, true);
+  if (hp.error != 0) return kImagingOpenFailed;
+  host = std::move(hp.path);
+  return kImagingSuccess;
+}
+
+int OutputHostPath(const std::string& name, std::string& host) {
+  HostPath hp = ResolvePath(name, Lookup::ForCreate, true);
+  if (hp.error != 0) return kImagingCreateFailed;
+  host = std::move(hp.path);
+  return kImagingSuccess;
+}
 
 class DecodedRows : public IndexRowSource {
  public:
@@ -93,8 +108,11 @@ void JpegQuantTable(int table, int qFactor, uint16_t out[64]) noexcept {
 int ConvertFileToJpeg(const std::string& input, const std::string& output, int /*subformat*/,
                       int qFactor, int /*alpha*/) {
   if (!g_jpegWriteEnabled) return kImagingNotGif;
+  std::string inputHost, outputHost;
+  int r = InputHostPath(input, inputHost);
+  if (r != kImagingSuccess) return r;
   GifReader reader;
-  int r = reader.Open(HostName(input));
+  r = reader.Open(inputHost);
   if (r != kImagingSuccess) return r;
   if (reader.Bits() < 8) return kImagingTooFewBits;
   // The whole picture is decoded before the output is touched.
@@ -106,15 +124,20 @@ int ConvertFileToJpeg(const std::string& input, const std::string& output, int /
   picture.palette = reader.Palette();
   picture.grey = reader.GreyPalette();
   picture.qFactor = qFactor;
+  r = OutputHostPath(output, outputHost);
+  if (r != kImagingSuccess) return r;
   DecodedRows rows(reader);
-  return WriteJpegFile(HostName(output), picture, rows);
+  return WriteJpegFile(outputHost, picture, rows);
 }
 
 int LoadImage(const std::string& input, LeadImageDescriptor& image, int /*loadMode*/,
               int memoryKind, int /*reserved1*/, int /*reserved2*/) {
   ReleaseImage(image);
+  std::string inputHost;
+  int r = InputHostPath(input, inputHost);
+  if (r != kImagingSuccess) return r;
   GifReader reader;
-  int r = reader.Open(HostName(input));
+  r = reader.Open(inputHost);
   if (r != kImagingSuccess) return r;
   r = reader.Decode();
   if (r != kImagingSuccess) return r;
@@ -175,8 +198,11 @@ int SaveJpeg(const LeadImageDescriptor& image, const std::string& output, int /*
   picture.palette = image.palette;
   picture.grey = PaletteIsGrey(image);
   picture.qFactor = qFactor;
+  std::string outputHost;
+  int r = OutputHostPath(output, outputHost);
+  if (r != kImagingSuccess) return r;
   MemoryRows rows(image);
-  return WriteJpegFile(HostName(output), picture, rows);
+  return WriteJpegFile(outputHost, picture, rows);
 }
 
 void ReleaseImage(LeadImageDescriptor& image) noexcept {

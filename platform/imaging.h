@@ -4,7 +4,8 @@
 // encoding libjpeg-turbo's; neither library ever ends the program or writes
 // a message, and a JPEG that could not be finished leaves no file behind.
 //
-// File names are taken as the program was given them, of any length.
+// File names are DOS paths (or host paths as they stand, typed on a Linux
+// command line), of any length.
 #pragma once
 #include <cstdint>
 #include <string>

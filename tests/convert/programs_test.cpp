@@ -114,6 +114,28 @@ TEST_F(ConverterPrograms, LongFileNames) {
   }
 }
 
+// ZQPHOTO's command line: DOS names under the product's home folder, found
+// whatever the case of the names on disk, the new file made as named.
+TEST_F(ConverterPrograms, DosNames) {
+  const std::string jpeg = dir / "KivoZQ/jpeg";
+  ASSERT_EQ(::mkdir((dir / "KivoZQ").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(jpeg.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((dir / "KivoZQ/zqdraw").c_str(), 0700), 0);
+  WriteFile(jpeg + "/zqphoto.gif", MakeGif(GreyGif(40, 30)));
+  RunOptions inZqdraw;
+  inZqdraw.workDir = dir / "KivoZQ/zqdraw";
+  RunResult r = RunProgram(MakejfifPath(), {"\\KIVOZQ\\JPEG\\ZQPHOTO.GIF", "\\KIVOZQ\\JPEG\\PIC.JPG"}, inZqdraw);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(DecodeWithLibjpeg(ReadFile(jpeg + "/PIC.JPG")).ok);
+  r = RunProgram(GreyjfifPath(), {"..\\jpeg\\zqphoto.gif", "..\\JPEG\\GREY.JPG"}, inZqdraw);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(DecodeWithLibjpeg(ReadFile(jpeg + "/GREY.JPG")).ok);
+  // Nothing outside the drive's root, and no folder made on the way.
+  EXPECT_EQ(RunProgram(MakejfifPath(), {"\\..\\in\\colour.gif", "\\KIVOZQ\\JPEG\\A.JPG"}, inZqdraw).exitCode, 247);
+  EXPECT_EQ(RunProgram(MakejfifPath(), {"\\KIVOZQ\\JPEG\\ZQPHOTO.GIF", "\\KIVOZQ\\NEW\\A.JPG"}, inZqdraw).exitCode, 243);
+  EXPECT_EQ(dir.Entries("KivoZQ/jpeg"), (std::vector<std::string>{"GREY.JPG", "PIC.JPG", "zqphoto.gif"}));
+}
+
 // A conversion that fails keeps an older file of the output's name as it
 // was; one that succeeds replaces it.
 TEST_F(ConverterPrograms, OlderOutputFile) {
@@ -132,7 +154,7 @@ TEST_F(ConverterPrograms, OlderOutputFile) {
 // comes back as "output not created", with no half file left.
 TEST_F(ConverterPrograms, WriteFailureLeavesNoFile) {
   WriteFile(In("big.gif"), MakeGif(ColourGif(640, 480)));
-  RunLimits limits;
+  RunOptions limits;
   limits.fileSizeBytes = 200;   // not even the tables fit
   RunResult r = RunProgram(MakejfifPath(), {In("big.gif"), Out("a.jpg")}, limits);
   EXPECT_EQ(r.signal, 0);
@@ -155,7 +177,7 @@ TEST_F(ConverterPrograms, OutOfMemory) {
   huge.pixels.assign(static_cast<std::size_t>(huge.width) * huge.height, 7);
   huge.interlaced = true;   // decoded whole before it is written
   WriteFile(In("huge.gif"), MakeGif(huge));
-  RunLimits limits;
+  RunOptions limits;
   limits.addressSpaceBytes = 48L << 20;   // the picture alone takes 64 MB
   RunResult r = RunProgram(MakejfifPath(), {In("huge.gif"), Out("a.jpg")}, limits);
   EXPECT_EQ(r.signal, 0);

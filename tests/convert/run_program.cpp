@@ -16,7 +16,7 @@
 namespace convert_test {
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const RunLimits& limits) {
+                     const RunOptions& limits) {
   ScratchDir capture;
   const std::string outName = capture / "output";
   std::vector<char*> argv;
@@ -30,6 +30,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     int fd = ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int null = ::open("/dev/null", O_RDONLY);
     if (fd < 0 || null < 0) _exit(126);
+    if (!limits.workDir.empty() && chdir(limits.workDir.c_str()) != 0) _exit(126);
     dup2(null, 0);
     dup2(fd, 1);
     dup2(fd, 2);

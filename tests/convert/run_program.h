@@ -6,9 +6,10 @@
 
 namespace convert_test {
 
-struct RunLimits {
+struct RunOptions {
   long fileSizeBytes = -1;     // RLIMIT_FSIZE (writes past it fail), -1: none
   long addressSpaceBytes = -1; // RLIMIT_AS (allocations past it fail), -1: none
+  std::string workDir;         // the child's current folder; empty: this one's
 };
 
 struct RunResult {
@@ -18,7 +19,7 @@ struct RunResult {
 };
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const RunLimits& limits = {});
+                     const RunOptions& limits = {});
 
 std::string MakejfifPath();
 std::string GreyjfifPath();
