@@ -15,23 +15,23 @@ constexpr double kMinPsnr = 30.0;
 
 struct Variant {
   const char* name;
-  GifSpec gif;
+  GifPicture gif;
 };
 
 std::vector<Variant> Variants() {
   std::vector<Variant> v;
   v.push_back({"colour 89a", ColourGif(64, 48)});
-  GifSpec g87 = ColourGif(45, 33);
+  GifPicture g87 = ColourGif(45, 33);
   g87.gif89 = false;
   v.push_back({"colour 87a, odd size", g87});
-  GifSpec inter = ColourGif(70, 41);
+  GifPicture inter = ColourGif(70, 41);
   inter.interlaced = true;
   v.push_back({"colour interlaced", inter});
-  GifSpec local = ColourGif(40, 40);
+  GifPicture local = ColourGif(40, 40);
   local.localColourTable = true;
   local.extensions = true;
   v.push_back({"local colour table after extensions", local});
-  GifSpec grey = GreyGif(33, 65);
+  GifPicture grey = GreyGif(33, 65);
   grey.interlaced = true;
   grey.gif89 = false;
   v.push_back({"grey interlaced 87a", grey});
@@ -75,7 +75,7 @@ TEST(Decode, DjpegReadsMakejfifOutput) {
 // resize to 320 x 240 each band is 80 columns of flat 8 x 8 blocks, which
 // JPEG keeps to within one step.
 TEST(Decode, GreyjfifGreysAndResizes) {
-  GifSpec gif;
+  GifPicture gif;
   gif.width = 32;
   gif.height = 24;
   gif.palette = GreyPalette();   // every entry used below is overwritten
@@ -109,14 +109,14 @@ TEST(Decode, GreyjfifGreysAndResizes) {
 // Nearest-neighbour resize of a smooth grey picture: the decoded picture is
 // close to the source sampled at the same points.
 TEST(Decode, GreyjfifMatchesTheResizedSource) {
-  GifSpec gif = GreyGif(250, 170);
+  GifPicture gif = GreyGif(250, 170);
   gif.interlaced = true;
   ScratchDir dir;
   WriteFile(dir / "in.gif", MakeGif(gif));
   ASSERT_EQ(RunProgram(GreyjfifPath(), {dir / "in.gif", dir / "out.jpg"}).exitCode, 1);
   Decoded d = DecodeWithLibjpeg(ReadFile(dir / "out.jpg"));
   ASSERT_TRUE(d.ok);
-  GifSpec resized;
+  GifPicture resized;
   resized.width = 320;
   resized.height = 240;
   resized.palette = gif.palette;

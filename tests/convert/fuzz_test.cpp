@@ -17,14 +17,14 @@ namespace {
 
 std::vector<std::string> Seeds() {
   std::vector<std::string> seeds;
-  GifSpec a = ColourGif(23, 17);
+  GifPicture a = ColourGif(23, 17);
   a.extensions = true;
   seeds.push_back(MakeGif(a));
-  GifSpec b = GreyGif(19, 29);
+  GifPicture b = GreyGif(19, 29);
   b.interlaced = true;
   b.gif89 = false;
   seeds.push_back(MakeGif(b));
-  GifSpec c = ColourGif(12, 9);
+  GifPicture c = ColourGif(12, 9);
   c.localColourTable = true;
   c.interlaced = true;
   seeds.push_back(MakeGif(c));

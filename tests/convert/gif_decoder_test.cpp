@@ -44,7 +44,7 @@ TEST(GifDecoder, WhatGiflibEncodes) {
   std::mt19937 rng(5);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    GifSpec gif;
+    GifPicture gif;
     gif.width = c.width;
     gif.height = c.height;
     gif.palette = GreyPalette(c.colours);

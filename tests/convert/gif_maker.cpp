@@ -65,8 +65,8 @@ std::vector<uint8_t> SmoothPixels(int width, int height) {
   return px;
 }
 
-GifSpec ColourGif(int width, int height) {
-  GifSpec s;
+GifPicture ColourGif(int width, int height) {
+  GifPicture s;
   s.width = width;
   s.height = height;
   s.palette = SmoothPalette();
@@ -74,45 +74,45 @@ GifSpec ColourGif(int width, int height) {
   return s;
 }
 
-GifSpec GreyGif(int width, int height) {
-  GifSpec s = ColourGif(width, height);
+GifPicture GreyGif(int width, int height) {
+  GifPicture s = ColourGif(width, height);
   s.palette = GreyPalette();
   return s;
 }
 
-std::string MakeGif(const GifSpec& spec) {
+std::string MakeGif(const GifPicture& picture) {
   std::string out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, AppendToString, &error);
   if (gif == nullptr) throw std::runtime_error("EGifOpen");
-  EGifSetGifVersion(gif, spec.gif89);
-  std::vector<GifColorType> colours(spec.palette.size());
+  EGifSetGifVersion(gif, picture.gif89);
+  std::vector<GifColorType> colours(picture.palette.size());
   for (std::size_t i = 0; i < colours.size(); ++i)
-    colours[i] = GifColorType{spec.palette[i][0], spec.palette[i][1], spec.palette[i][2]};
+    colours[i] = GifColorType{picture.palette[i][0], picture.palette[i][1], picture.palette[i][2]};
   ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
   if (map == nullptr) throw std::runtime_error("palette size");
   int depth = map->BitsPerPixel;
-  Check(EGifPutScreenDesc(gif, spec.width, spec.height, depth, 0, spec.localColourTable ? nullptr : map),
+  Check(EGifPutScreenDesc(gif, picture.width, picture.height, depth, 0, picture.localColourTable ? nullptr : map),
         "screen");
-  if (spec.extensions) {
+  if (picture.extensions) {
     Check(EGifPutComment(gif, "made for a test"), "comment");
     const GifByteType control[4] = {0x00, 0x00, 0x00, 0x00};
     Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control), "control");
   }
-  Check(EGifPutImageDesc(gif, 0, 0, spec.width, spec.height, spec.interlaced,
-                         spec.localColourTable ? map : nullptr),
+  Check(EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, picture.interlaced,
+                         picture.localColourTable ? map : nullptr),
         "image");
-  std::vector<GifPixelType> line(spec.width);
+  std::vector<GifPixelType> line(picture.width);
   auto put = [&](int y) {
-    for (int x = 0; x < spec.width; ++x) line[x] = spec.pixels[static_cast<std::size_t>(y) * spec.width + x];
-    Check(EGifPutLine(gif, line.data(), spec.width), "line");
+    for (int x = 0; x < picture.width; ++x) line[x] = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+    Check(EGifPutLine(gif, line.data(), picture.width), "line");
   };
-  if (spec.interlaced) {
+  if (picture.interlaced) {
     const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass)
-      for (int y = start[pass]; y < spec.height; y += step[pass]) put(y);
+      for (int y = start[pass]; y < picture.height; y += step[pass]) put(y);
   } else {
-    for (int y = 0; y < spec.height; ++y) put(y);
+    for (int y = 0; y < picture.height; ++y) put(y);
   }
   Check(EGifCloseFile(gif, &error), "close");
   GifFreeMapObject(map);

@@ -10,7 +10,7 @@ namespace convert_test {
 
 using Rgb = std::array<uint8_t, 3>;
 
-struct GifSpec {
+struct GifPicture {
   int width = 40;
   int height = 24;
   std::vector<Rgb> palette;        // 2, 4, ... 256 entries
@@ -28,11 +28,11 @@ std::vector<Rgb> GreyPalette(int entries = 256);
 // Indexes that run smoothly across and down.
 std::vector<uint8_t> SmoothPixels(int width, int height);
 
-GifSpec ColourGif(int width, int height);
-GifSpec GreyGif(int width, int height);
+GifPicture ColourGif(int width, int height);
+GifPicture GreyGif(int width, int height);
 
 // The GIF file's bytes.
-std::string MakeGif(const GifSpec& spec);
+std::string MakeGif(const GifPicture& picture);
 
 // giflib's own reading of a GIF's first picture (rows top to bottom), as
 // the reference the kit's decoder is held to.

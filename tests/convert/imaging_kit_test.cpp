@@ -19,8 +19,8 @@ class ImagingKit : public ::testing::Test {
   }
   void TearDown() override { platform::ResetImagingKit(); }
 
-  std::string Gif(const GifSpec& spec, const std::string& name = "in.gif") {
-    WriteFile(dir / name, MakeGif(spec));
+  std::string Gif(const GifPicture& picture, const std::string& name = "in.gif") {
+    WriteFile(dir / name, MakeGif(picture));
     return dir / name;
   }
 
@@ -30,16 +30,16 @@ class ImagingKit : public ::testing::Test {
 TEST_F(ImagingKit, LoadImageFillsTheDescriptor) {
   struct Case {
     const char* name;
-    GifSpec gif;
+    GifPicture gif;
     bool grey;
   };
   std::vector<Case> cases;
   cases.push_back({"colour", ColourGif(21, 13), false});
-  GifSpec inter = ColourGif(19, 30);
+  GifPicture inter = ColourGif(19, 30);
   inter.interlaced = true;
   inter.gif89 = false;
   cases.push_back({"interlaced 87a", inter, false});
-  GifSpec local = GreyGif(9, 17);
+  GifPicture local = GreyGif(9, 17);
   local.localColourTable = true;
   local.extensions = true;
   cases.push_back({"grey, local table", local, true});
@@ -67,7 +67,7 @@ TEST_F(ImagingKit, LoadImageFillsTheDescriptor) {
 
 // A colour table of fewer than 256 entries loads, and cannot be saved.
 TEST_F(ImagingKit, SmallColourTable) {
-  GifSpec gif = ColourGif(12, 8);
+  GifPicture gif = ColourGif(12, 8);
   gif.palette.resize(16);
   for (auto& p : gif.pixels) p %= 16;
   const std::string in = Gif(gif);
@@ -180,7 +180,7 @@ TEST_F(ImagingKit, InputFailures) {
 // without a resize) gives the same file.
 TEST_F(ImagingKit, BothRoadsWriteTheSameFile) {
   for (bool interlaced : {false, true}) {
-    GifSpec gif = ColourGif(77, 51);
+    GifPicture gif = ColourGif(77, 51);
     gif.interlaced = interlaced;
     const std::string in = Gif(gif);
     ASSERT_EQ(platform::ConvertFileToJpeg(in, dir / "a.jpg", 3, 70, 0), platform::kImagingSuccess);

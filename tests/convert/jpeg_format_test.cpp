@@ -60,7 +60,7 @@ void ExpectJfifBaseline(const JpegMarkers& m) {
   EXPECT_FALSE(m.restartMarkers);
 }
 
-std::string Convert(const ScratchDir& dir, const std::string& program, const GifSpec& gif) {
+std::string Convert(const ScratchDir& dir, const std::string& program, const GifPicture& gif) {
   WriteFile(dir / "in.gif", MakeGif(gif));
   RunResult r = RunProgram(program, {dir / "in.gif", dir / "out.jpg"});
   EXPECT_EQ(r.exitCode, 1);

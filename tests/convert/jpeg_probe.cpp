@@ -226,7 +226,7 @@ Decoded ParsePnm(const std::string& bytes) {
   return out;
 }
 
-double Psnr(const Decoded& decoded, const GifSpec& source) {
+double Psnr(const Decoded& decoded, const GifPicture& source) {
   if (!decoded.ok || decoded.width != source.width || decoded.height != source.height) return 0;
   double sum = 0;
   std::size_t n = 0;

@@ -59,6 +59,6 @@ Decoded ParsePnm(const std::string& bytes);
 
 // PSNR of decoded samples against the GIF's colours (three samples a pixel)
 // or the grey of them (one sample: R of a grey palette).
-double Psnr(const Decoded& decoded, const GifSpec& source);
+double Psnr(const Decoded& decoded, const GifPicture& source);
 
 }  // namespace convert_test

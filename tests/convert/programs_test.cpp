@@ -20,7 +20,7 @@ class ConverterPrograms : public ::testing::Test {
     std::string colour = MakeGif(ColourGif(61, 37));
     WriteFile(In("colour.gif"), colour);
     WriteFile(In("grey.gif"), MakeGif(GreyGif(30, 20)));
-    GifSpec sixteen = ColourGif(16, 16);
+    GifPicture sixteen = ColourGif(16, 16);
     sixteen.palette = GreyPalette(16);
     for (auto& p : sixteen.pixels) p %= 16;
     WriteFile(In("sixteen.gif"), MakeGif(sixteen));
@@ -98,7 +98,7 @@ TEST_F(ConverterPrograms, ExitCodesAndOutput) {
   }
 }
 
-// Names are not cut to the 49 characters of the DOS programs' buffers.
+// Names of any length: nothing cuts them to a fixed buffer.
 TEST_F(ConverterPrograms, LongFileNames) {
   const std::string longName(150, 'p');
   ASSERT_EQ(::mkdir(Out(longName).c_str(), 0700), 0);
@@ -170,7 +170,7 @@ TEST_F(ConverterPrograms, OutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #else
-  GifSpec huge;
+  GifPicture huge;
   huge.width = 8000;
   huge.height = 8000;
   huge.palette = GreyPalette();
