@@ -38,7 +38,6 @@ struct Compression {
   KitErrorManager error;
   jpeg_destination_mgr dest;
   int fd = -1;
-  bool writeFailed = false;
   JOCTET buffer[kOutputBuffer];
 };
 
@@ -71,7 +70,6 @@ void InitDestination(j_compress_ptr cinfo) {
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
   Compression* c = OwnerOf(cinfo);
   if (!WriteAll(c->fd, c->buffer, kOutputBuffer)) {
-    c->writeFailed = true;
     cinfo->err->msg_code = JERR_FILE_WRITE;
     cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
   }
@@ -83,7 +81,6 @@ boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
 void TermDestination(j_compress_ptr cinfo) {
   Compression* c = OwnerOf(cinfo);
   if (!WriteAll(c->fd, c->buffer, kOutputBuffer - c->dest.free_in_buffer)) {
-    c->writeFailed = true;
     cinfo->err->msg_code = JERR_FILE_WRITE;
     cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
   }

@@ -176,6 +176,16 @@ TEST_F(ImagingKit, InputFailures) {
   EXPECT_EQ(platform::ConvertFileToJpeg(dir / "case.gif", dir / "out.jpg", 3, 70, 0), platform::kImagingSuccess);
 }
 
+// GIF allows 65535 pixels a row, baseline JPEG in libjpeg 65500: libjpeg's
+// refusal comes back as a result, with no file left.
+TEST_F(ImagingKit, PictureTooWideForJpeg) {
+  const std::string in = Gif(ColourGif(65535, 2));
+  EXPECT_EQ(platform::ConvertFileToJpeg(in, dir / "out.jpg", 3, 70, 0), platform::kImagingCreateFailed);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.gif"});
+  const std::string ok = Gif(ColourGif(65500, 2), "ok.gif");
+  EXPECT_EQ(platform::ConvertFileToJpeg(ok, dir / "out.jpg", 3, 70, 0), platform::kImagingSuccess);
+}
+
 // The same picture through MAKEJFIF's road and GREYJFIF's road (load, save
 // without a resize) gives the same file.
 TEST_F(ImagingKit, BothRoadsWriteTheSameFile) {
