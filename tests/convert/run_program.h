@@ -1,0 +1,46 @@
+// Runs a built program as a child process and reports how it ended, and a
+// scratch folder per test.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace convert_test {
+
+struct RunOptions {
+  long fileSizeBytes = -1;     // RLIMIT_FSIZE (writes past it fail), -1: none
+  long addressSpaceBytes = -1; // RLIMIT_AS (allocations past it fail), -1: none
+  std::string workDir;         // the child's current folder; empty: this one's
+};
+
+struct RunResult {
+  int exitCode = -1;   // -1 when the program did not exit normally
+  int signal = 0;      // the signal that ended it
+  std::string output;  // stdout and stderr together
+};
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& limits = {});
+
+std::string MakejfifPath();
+std::string GreyjfifPath();
+std::string DjpegPath();   // empty when djpeg is not installed
+
+// A fresh folder under the temporary folder, removed with the object.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Names of the entries of the folder, or of a folder in it.
+  std::vector<std::string> Entries(const std::string& sub = {}) const;
+
+ private:
+  std::string path_;
+};
+
+bool FileExists(const std::string& path);
+
+}  // namespace convert_test
