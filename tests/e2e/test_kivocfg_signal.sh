@@ -5,6 +5,7 @@
 for sig in TERM HUP; do
   rm -f "$WORK/exit" "$WORK/stty"
   tmux -L "$SOCK" kill-server 2>/dev/null || true
+  SOCK="tw$$-$sig"   # a fresh server: the old one may still be going down
   start_kivocfg 50
   wait_for "KIVOCFG 1.04"
   pid=$(kivocfg_pid)
