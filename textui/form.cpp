@@ -79,12 +79,16 @@ void Form::SelectField(std::string_view name) {
   Current->Show();
 }
 
-std::string Form::FieldAbove() const {
+// The nearest row above (or below) the current field's, then on it the
+// field nearest the current column; the earlier slot wins ties.
+std::string Form::VerticalNeighbour(bool above) const {
   if (!Current) return {};
   const int c = Current->X, r = Current->Y;
-  int best = 0;
-  for (int i = 1; i <= kSlots; ++i)
-    if (const FormField* f = Field(i); f && f->Y > best && f->Y < r) best = f->Y;
+  int best = above ? 0 : 80;
+  for (int i = 1; i <= kSlots; ++i) {
+    const FormField* f = Field(i);
+    if (f && (above ? (f->Y > best && f->Y < r) : (f->Y < best && f->Y > r))) best = f->Y;
+  }
   const FormField* choice = Current;
   int dist = 80;
   for (int i = 1; i <= kSlots; ++i)
@@ -95,91 +99,54 @@ std::string Form::FieldAbove() const {
   return choice->Name;
 }
 
-std::string Form::FieldBelow() const {
-  if (!Current) return {};
-  const int c = Current->X, r = Current->Y;
-  int best = 80;
-  for (int i = 1; i <= kSlots; ++i)
-    if (const FormField* f = Field(i); f && f->Y < best && f->Y > r) best = f->Y;
-  const FormField* choice = Current;
-  int dist = 80;
-  for (int i = 1; i <= kSlots; ++i)
-    if (const FormField* f = Field(i); f && f->Y == best && std::abs(f->X - c) < dist) {
-      dist = std::abs(f->X - c);
-      choice = f;
-    }
-  return choice->Name;
-}
+std::string Form::FieldAbove() const { return VerticalNeighbour(true); }
+std::string Form::FieldBelow() const { return VerticalNeighbour(false); }
 
-std::string Form::FieldBefore() const {
+// Previous (back) or next field in reading order: on the same row the
+// nearest column that way; else the far end of the row above (below);
+// without such a row, the very last (first) field of the form.
+std::string Form::HorizontalNeighbour(bool back) const {
   if (!Current) return {};
   const int c = Current->X, r = Current->Y;
+  // "Further" in the direction of the search: greater columns going back
+  // means nearer to the current field from the left, and so on.
+  auto further = [back](int a, int b) { return back ? a > b : a < b; };
+  const int start = back ? 0 : 80;
   const FormField* choice = nullptr;
-  int best = 0;
+  int best = start;
   for (int i = 1; i <= kSlots; ++i)
-    if (const FormField* f = Field(i); f && f->Y == r && f->X < c && f->X > best) {
+    if (const FormField* f = Field(i); f && f->Y == r && further(c, f->X) && further(f->X, best)) {
       best = f->X;
       choice = f;
     }
   if (choice) return choice->Name;
-  const std::string above = FieldAbove();
-  if (above != Current->Name) {
-    const int row = Named(above)->Y;
-    best = 0;
+  const std::string next = VerticalNeighbour(back);
+  if (next != Current->Name) {
+    const int row = Named(next)->Y;
+    best = start;
     for (int i = 1; i <= kSlots; ++i)
-      if (const FormField* f = Field(i); f && f->Y == row && f->X > best) {
+      if (const FormField* f = Field(i); f && f->Y == row && further(f->X, best)) {
         best = f->X;
         choice = f;
       }
     return choice ? choice->Name : Current->Name;
   }
-  // No row above: the last field of the form.
-  int bestRow = 0;
+  // No row that way: the last field of the form going back, the first going
+  // on; equal values replace the choice, so the last slot wins ties.
+  int bestRow = start;
   for (int i = 1; i <= kSlots; ++i)
-    if (const FormField* f = Field(i); f && f->Y >= bestRow) bestRow = f->Y;
-  best = 0;
+    if (const FormField* f = Field(i); f && !further(bestRow, f->Y)) bestRow = f->Y;
+  best = start;
   for (int i = 1; i <= kSlots; ++i)
-    if (const FormField* f = Field(i); f && f->Y == bestRow && f->X >= best) {
+    if (const FormField* f = Field(i); f && f->Y == bestRow && !further(best, f->X)) {
       best = f->X;
       choice = f;
     }
   return choice ? choice->Name : Current->Name;
 }
 
-std::string Form::FieldAfter() const {
-  if (!Current) return {};
-  const int c = Current->X, r = Current->Y;
-  const FormField* choice = nullptr;
-  int best = 80;
-  for (int i = 1; i <= kSlots; ++i)
-    if (const FormField* f = Field(i); f && f->Y == r && f->X > c && f->X < best) {
-      best = f->X;
-      choice = f;
-    }
-  if (choice) return choice->Name;
-  const std::string below = FieldBelow();
-  if (below != Current->Name) {
-    const int row = Named(below)->Y;
-    best = 80;
-    for (int i = 1; i <= kSlots; ++i)
-      if (const FormField* f = Field(i); f && f->Y == row && f->X < best) {
-        best = f->X;
-        choice = f;
-      }
-    return choice ? choice->Name : Current->Name;
-  }
-  // No row below: the first field of the form.
-  int bestRow = 80;
-  for (int i = 1; i <= kSlots; ++i)
-    if (const FormField* f = Field(i); f && f->Y <= bestRow) bestRow = f->Y;
-  best = 80;
-  for (int i = 1; i <= kSlots; ++i)
-    if (const FormField* f = Field(i); f && f->Y == bestRow && f->X <= best) {
-      best = f->X;
-      choice = f;
-    }
-  return choice ? choice->Name : Current->Name;
-}
+std::string Form::FieldBefore() const { return HorizontalNeighbour(true); }
+std::string Form::FieldAfter() const { return HorizontalNeighbour(false); }
 
 void Form::ShowHelpLine() const {
   platform::TextColor(0);

@@ -66,6 +66,8 @@ class Form {
   // The slot a field's name indexes (VarNames, HelpLines), 0 when none.
   static int SlotOf(const FormField& f) noexcept;
   const FormField* Named(std::string_view name) const noexcept;
+  std::string VerticalNeighbour(bool above) const;
+  std::string HorizontalNeighbour(bool back) const;
 };
 
 // One poll step of a screen that is only a form: a click selects (and may

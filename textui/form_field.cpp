@@ -216,9 +216,9 @@ int16_t TextField::HandleKey(uint8_t ch, int16_t extended) {
 
 // ------------------------------------------------------- buttons and menus
 
-ButtonField::ButtonField(std::string_view name, std::string_view picture, std::string_view value, int x, int y,
-                         int width) {
-  Kind = kButtonField;
+LabelField::LabelField(int16_t kind, std::string_view name, std::string_view picture, std::string_view value,
+                       int x, int y, int width) {
+  Kind = kind;
   Name = name;
   Value = WithoutLiterals(value).substr(0, kValueCapacity);
   CursorPos = static_cast<int16_t>(Value.size());
@@ -227,6 +227,11 @@ ButtonField::ButtonField(std::string_view name, std::string_view picture, std::s
   Y = static_cast<int16_t>(y);
   Width = EditWidth = static_cast<int16_t>(width);
   OverwriteMode = 0;
+}
+
+ButtonField::ButtonField(std::string_view name, std::string_view picture, std::string_view value, int x, int y,
+                         int width)
+    : LabelField(kButtonField, name, picture, value, x, y, width) {
   Hide();
 }
 
@@ -261,16 +266,8 @@ int16_t ButtonField::HandleKey(uint8_t ch, int16_t extended) {
 }
 
 MenuField::MenuField(std::string_view name, std::string_view picture, std::string_view value, int x, int y,
-                     int width) {
-  Kind = kMenuField;
-  Name = name;
-  Value = WithoutLiterals(value).substr(0, kValueCapacity);
-  CursorPos = static_cast<int16_t>(Value.size());
-  Picture = PadTo(picture, width);
-  X = static_cast<int16_t>(x);
-  Y = static_cast<int16_t>(y);
-  Width = EditWidth = static_cast<int16_t>(width);
-  OverwriteMode = 0;
+                     int width)
+    : LabelField(kMenuField, name, picture, value, x, y, width) {
   Hide();
 }
 

@@ -75,7 +75,15 @@ class TextField : public FormField {
   bool LiteralAt(std::size_t pos1) const noexcept;  // 1-based picture position
 };
 
-class ButtonField : public FormField {
+// What buttons and menu entries share: a label shown without its picture
+// literals, as wide as its markers.
+class LabelField : public FormField {
+ protected:
+  LabelField(int16_t kind, std::string_view name, std::string_view picture, std::string_view value, int x, int y,
+             int width);
+};
+
+class ButtonField : public LabelField {
  public:
   ButtonField(std::string_view name, std::string_view picture, std::string_view value, int x, int y, int width);
   void Show() override;
@@ -83,7 +91,7 @@ class ButtonField : public FormField {
   int16_t HandleKey(uint8_t ch, int16_t extended) override;
 };
 
-class MenuField : public FormField {
+class MenuField : public LabelField {
  public:
   MenuField(std::string_view name, std::string_view picture, std::string_view value, int x, int y, int width);
   void Show() override;
