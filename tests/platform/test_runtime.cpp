@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/console_memory.h"
+#include "platform/heap.h"
+#include "platform/runtime.h"
+
+namespace {
+
+using namespace platform;
+
+std::vector<std::string> g_ran;
+ExitProcedure g_savedA = nullptr, g_savedB = nullptr, g_savedC = nullptr;
+
+void ProcA() {
+  g_ran.push_back("A");
+  ExitProc = g_savedA;
+}
+void ProcB() {
+  g_ran.push_back("B");
+  ExitProc = g_savedB;
+}
+// Ends the chain: does not hand over to the procedure before it.
+void ProcStop() { g_ran.push_back("stop"); }
+void ProcHalts() {
+  g_ran.push_back("halts");
+  ExitProc = g_savedC;
+  Halt(7);
+}
+
+class Runtime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRuntime();
+    g_ran.clear();
+  }
+  void TearDown() override {
+    ResetRuntime();
+    SetConsoleBackend(nullptr);
+  }
+};
+
+TEST_F(Runtime, ExitChainRunsTheLastInstalledFirst) {
+  g_savedA = ExitProc;
+  ExitProc = ProcA;
+  g_savedB = ExitProc;
+  ExitProc = ProcB;
+  RunExitChain();
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(ExitProc, nullptr);
+}
+
+TEST_F(Runtime, AProcedureThatDoesNotHandOverEndsTheChain) {
+  g_savedA = ExitProc;
+  ExitProc = ProcA;
+  ExitProc = ProcStop;
+  RunExitChain();
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"stop"}));
+}
+
+TEST_F(Runtime, HaltInAnExitProcedureChangesTheCodeAndGoesOn) {
+  g_savedA = ExitProc;
+  ExitProc = ProcA;
+  g_savedC = ExitProc;
+  ExitProc = ProcHalts;
+  ExitCode = 3;
+  RunExitChain();
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"halts", "A"}));
+  EXPECT_EQ(ExitCode, 7);
+}
+
+int MainThatFails(const std::vector<std::string>&) {
+  g_savedA = ExitProc;
+  ExitProc = ProcA;
+  RunError(2, "C:\\KIVOZQ\\KIVODATA\\X.DAT: file not found");
+}
+
+int MainThatHalts(const std::vector<std::string>& args) {
+  g_ran.push_back(args.empty() ? "" : args[0]);
+  Halt(4);
+}
+
+TEST_F(Runtime, RunErrorRestoresTheConsoleBeforeItsMessage) {
+  MemoryConsole& console = MemoryConsole::Install();
+  SetTextMode(25);
+  WriteText("last words");
+  char arg0[] = "prog";
+  char* argv[] = {arg0, nullptr};
+  testing::internal::CaptureStderr();
+  const int code = RunMain(1, argv, MainThatFails);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(err, "Runtime error 2 at 0000:0000.\nC:\\KIVOZQ\\KIVODATA\\X.DAT: file not found\n");
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"A"})) << "the exit chain ran";
+  EXPECT_TRUE(console.shutDown);
+  ASSERT_FALSE(console.shutdownRows.empty());
+  EXPECT_EQ(console.shutdownRows[0], "last words");
+}
+
+TEST_F(Runtime, HaltEndsMainWithItsCodeAndNoMessage) {
+  char arg0[] = "prog", arg1[] = "-25";
+  char* argv[] = {arg0, arg1, nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunMain(2, argv, MainThatHalts), 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"-25"}));
+}
+
+TEST_F(Runtime, TerminationSignalsHaltAtTheNextCheck) {
+  InstallSignalHandling();
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    std::raise(sig);
+    EXPECT_TRUE(SignalPending());
+    try {
+      CheckSignals();
+      ADD_FAILURE() << "no halt for signal " << sig;
+    } catch (const ProgramHalt& h) {
+      EXPECT_EQ(h.code, 255);
+    }
+    EXPECT_FALSE(SignalPending());
+  }
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGHUP, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+}
+
+TEST_F(Runtime, FailedAllocationWithoutAPolicyIsRunError203) {
+  HeapError = nullptr;
+  FailNthAllocation(1);
+  try {
+    GetMem(16);
+    ADD_FAILURE() << "no run-time error";
+  } catch (const ProgramHalt& h) {
+    EXPECT_EQ(h.code, 203);
+    EXPECT_EQ(ErrorCode, 203);
+  }
+}
+
+}  // namespace
