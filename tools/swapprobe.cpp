@@ -15,8 +15,13 @@ namespace {
 constexpr uint64_t kWaitStepMicros = 10000;
 constexpr int kMaxSteps = 6000;  // a minute, so a lost signal cannot leave it running
 
+// Held for the whole run, as the screen services hold theirs: the exit
+// chain closes the store, the handle stays the program's.
+services::SwapHandle* g_store = nullptr;
+
 int SwapProbe(const std::vector<std::string>&) {
-  services::SwapHandle* h = services::SwapCreate(services::kSwapDisk, 4096, 1 << 20);
+  g_store = services::SwapCreate(services::kSwapDisk, 4096, 1 << 20);
+  services::SwapHandle* h = g_store;
   if (h == nullptr) {
     std::fprintf(stderr, "swapprobe: no swap store (%d)\n", services::SwapError);
     return 1;

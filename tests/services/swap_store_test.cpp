@@ -10,6 +10,7 @@
 #include "platform/env.h"
 #include "platform/heap.h"
 #include "platform/runtime.h"
+#include "services/support.h"
 #include "tests/platform/dos_tree.h"
 
 using namespace services;
@@ -296,7 +297,7 @@ TEST_F(SwapStoreTest, FreeSpaceIsMeasuredWhereTheFileGoes) {
 }
 
 TEST_F(SwapStoreTest, RecordsThatCannotBeAllocatedGiveNil) {
-  platform::HeapError = [](std::size_t) { return 1; };  // nil instead of run-time error 203
+  platform::HeapError = HeapErrorReturnNil;  // nil instead of run-time error 203
   for (int nth : {1, 2}) {  // the handle, then the store record
     platform::FailNthAllocation(nth);
     EXPECT_EQ(SwapCreate(kSwapDisk, 0, 100), nullptr) << nth;
