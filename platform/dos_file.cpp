@@ -24,6 +24,13 @@ struct Armed {
   int code;
 };
 std::vector<Armed> g_armed;
+std::vector<std::pair<std::string, int64_t>> g_diskFree;
+
+bool AtOrBelow(const std::string& path, const std::string& folder) {
+  if (folder == "/") return !path.empty() && path[0] == '/';
+  if (path.compare(0, folder.size(), folder) != 0) return false;
+  return path.size() == folder.size() || path[folder.size()] == '/';
+}
 }  // namespace
 
 void FailNth(Op op, int n, int dosError) {
@@ -31,7 +38,35 @@ void FailNth(Op op, int n, int dosError) {
   g_armed.push_back(Armed{op, n, dosError});
 }
 
-void Reset() { g_armed.clear(); }
+void Reset() {
+  g_armed.clear();
+  g_diskFree.clear();
+}
+
+void SetDiskFree(const std::string& hostFolder, int64_t bytes) {
+  std::string folder = hostFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  for (auto& entry : g_diskFree) {
+    if (entry.first == folder) {
+      entry.second = bytes;
+      return;
+    }
+  }
+  g_diskFree.emplace_back(std::move(folder), bytes);
+}
+
+bool DiskFreeStandIn(const std::string& hostPath, int64_t& bytes) {
+  std::size_t best = 0;
+  bool found = false;
+  for (const auto& [folder, count] : g_diskFree) {
+    if (AtOrBelow(hostPath, folder) && (!found || folder.size() > best)) {
+      best = folder.size();
+      bytes = count;
+      found = true;
+    }
+  }
+  return found;
+}
 
 int Check(Op op) {
   int result = 0;

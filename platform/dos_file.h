@@ -107,6 +107,13 @@ void FailNth(Op op, int n, int dosError);
 void Reset();
 // Called by the file layer before each operation: the error to give, or 0.
 int Check(Op op);
+// DiskFreeBytes reports bytes for every path at or below hostFolder (a
+// canonical host folder), so tests can fill a disk; the deepest folder set
+// wins, and a negative count is "cannot be measured".  Reset clears it.
+void SetDiskFree(const std::string& hostFolder, int64_t bytes);
+// Called by DiskFreeBytes with the host path it measures: true and the
+// stand-in count when one applies.
+bool DiskFreeStandIn(const std::string& hostPath, int64_t& bytes);
 }  // namespace fault
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/dos_file.h"
 #include "platform/env.h"
 
 namespace platform {
@@ -667,14 +668,22 @@ int RemoveDir(std::string_view dosPath) {
   return kDosOk;
 }
 
-int EraseFile(std::string_view dosPath) {
+int EraseFile(std::string_view dosPath, bool allowHost) {
   EnsureDrives();
-  Resolved r = ResolveDos(dosPath, Want::Existing);
-  if (r.error) return r.error;
+  std::string host;
+  if (allowHost && IsHostPath(dosPath)) {
+    HostPath hp = ResolveHostPath(dosPath, Lookup::Existing);
+    if (hp.error) return hp.error;
+    host = std::move(hp.path);
+  } else {
+    Resolved r = ResolveDos(dosPath, Want::Existing);
+    if (r.error) return r.error;
+    host = std::move(r.host);
+  }
   struct stat st{};
-  if (::stat(r.host.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+  if (::stat(host.c_str(), &st) != 0) return DosErrorFromErrno(errno);
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kDosAccessDenied;
-  if (::unlink(r.host.c_str()) != 0) return DosErrorFromErrno(errno);
+  if (::unlink(host.c_str()) != 0) return DosErrorFromErrno(errno);
   return kDosOk;
 }
 
@@ -912,6 +921,8 @@ int64_t DiskFreeBytes(std::string_view dosPath, bool allowHost) {
       parts.pop_back();
     }
   }
+  int64_t standIn = 0;
+  if (fault::DiskFreeStandIn(probe, standIn)) return standIn < 0 ? -1 : standIn;
   struct statvfs vfs{};
   if (::statvfs(probe.c_str(), &vfs) != 0) return -1;
   unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;

@@ -102,12 +102,13 @@ HostPath ResolvePath(std::string_view dosPath, Lookup lookup, bool allowHost = f
 
 // A name taken in any case makes MakeDir 5.  RemoveDir is 5 for a folder
 // that is not empty or a drive root, 16 for a drive's current folder.
-// EraseFile is 5 for a folder or a read-only file, as on DOS.  RenameFile is
+// EraseFile is 5 for a folder or a read-only file, as on DOS; allowHost
+// lets a host path through as it stands (a swap file in a TMP folder).  RenameFile is
 // 5 when the new name is taken (a change of case alone is allowed).  Names
 // with wildcards or " < > | are never created (3).
 int MakeDir(std::string_view dosPath);
 int RemoveDir(std::string_view dosPath);
-int EraseFile(std::string_view dosPath);
+int EraseFile(std::string_view dosPath, bool allowHost = false);
 int RenameFile(std::string_view from, std::string_view to);  // same drive: else 17
 
 // Whether the name's last part is a valid DOS 8.3 name: 1 to 8 characters,
@@ -167,7 +168,8 @@ int GetFileAttr(std::string_view dosPath, uint8_t& attr, bool allowHost = false)
 int GetFileSize(std::string_view dosPath, int64_t& size);
 
 // Free bytes on the file system that holds the path (folder or file), 64-bit.
-// -1 when it cannot be measured.
+// -1 when it cannot be measured.  The failure seam can stand in for the
+// answer (fault::SetDiskFree in dos_file.h).
 int64_t DiskFreeBytes(std::string_view dosPath, bool allowHost = false);
 
 }  // namespace platform

@@ -639,3 +639,39 @@ TEST_F(DosTree, DiskFreeIsMeasuredWhereThePathWouldBe) {
     EXPECT_GT(DiskFreeBytes("C:\\"), int64_t{0xFFFFFFFF});
   }
 }
+
+TEST_F(DosTree, DiskFreeStandInAnswersForItsFolderAndBelow) {
+  Board();
+  Dir("board/KIVOZQ/SUB");
+  Dir("board/KIVOZQ/SUBX");
+  fault::SetDiskFree(Path("board"), 1000);
+  fault::SetDiskFree(Path("board/KIVOZQ/SUB/"), 5);  // a trailing "/" is the same folder
+  EXPECT_EQ(DiskFreeBytes("C:\\"), 1000);
+  EXPECT_EQ(DiskFreeBytes("C:\\KIVOZQ\\SUB"), 5);
+  EXPECT_EQ(DiskFreeBytes("C:\\KIVOZQ\\SUB\\NEW.DAT"), 5);  // the deepest folder set wins
+  EXPECT_EQ(DiskFreeBytes("C:\\KIVOZQ\\SUBX"), 1000);      // a name that only starts the same
+  EXPECT_EQ(DiskFreeBytes(Path("board/KIVOZQ/SUB/x"), true), 5);
+  EXPECT_GT(DiskFreeBytes(Path("other"), true), 0);  // outside: measured
+  EXPECT_NE(DiskFreeBytes(Path("other"), true), 1000);
+  fault::SetDiskFree(Path("board"), -1);
+  EXPECT_EQ(DiskFreeBytes("C:\\"), -1);
+  fault::Reset();
+  EXPECT_GT(DiskFreeBytes("C:\\KIVOZQ\\SUB"), 5);
+}
+
+TEST_F(DosTree, EraseFileTakesAHostPathOnlyWhenAllowed) {
+  Board();
+  File("host/f.txt");
+  Dir("host/folder");
+  EXPECT_EQ(EraseFile(Path("host/f.txt")), kDosPathNotFound);  // a DOS path on drive C
+  EXPECT_TRUE(Exists("host/f.txt"));
+  EXPECT_EQ(EraseFile(Path("host/f.txt"), true), 0);
+  EXPECT_FALSE(Exists("host/f.txt"));
+  EXPECT_EQ(EraseFile(Path("host/f.txt"), true), kDosFileNotFound);
+  EXPECT_EQ(EraseFile(Path("host/none/f.txt"), true), kDosPathNotFound);
+  EXPECT_EQ(EraseFile(Path("host/folder"), true), kDosAccessDenied);
+  // DOS paths still resolve on their drive when host paths are allowed.
+  File("board/KIVOZQ/W.DAT");
+  EXPECT_EQ(EraseFile("W.DAT", true), 0);
+  EXPECT_FALSE(Exists("board/KIVOZQ/W.DAT"));
+}
