@@ -36,4 +36,22 @@ screen_text | grep -qF "DOS Shell" || fail "Esc changed the open pull-down"
 keys Down
 sleep 0.3
 screen_row 50 | grep -qF "Write the system and node records" || fail "help of Save and Exit"
+
+# The mouse, as the terminal reports it (SGR encoding, 1-based cells): a
+# press and release on a title opens its pull-down, a click on an item
+# runs it.
+click() {  # col row
+  keys -l $'\e[<0;'"$1;$2"'M'
+  keys -l $'\e[<0;'"$1;$2"'m'
+}
+click 61 1
+wait_for "Switch Node"
+click 13 1
+wait_for "General Settings"
+click 3 1
+wait_for "DOS Shell"
+click 5 4   # Save and Exit
+code=$(wait_exit)
+[ "$code" = "EXIT=0" ] || fail "click on Save and Exit: $code"
+screen_text | grep -qF " Thank-You for using KIVOCFG!" || fail "thank-you after the click"
 echo ok
