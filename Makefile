@@ -21,8 +21,11 @@ deps-test:
 demo: all
 	@tools/make_demo.sh $(BUILD) demo
 
+# A terminal of fewer than 50 rows gets the 25-row screen unless ARGS says.
 run: demo
-	cd demo/KIVOZQ && ../../$(BUILD)/bin/kivocfg $(ARGS)
+	@rows=$$(tput lines 2>/dev/null || echo 50); args="$(ARGS)"; \
+	if [ -z "$$args" ] && [ "$$rows" -lt 50 ]; then args=-25; fi; \
+	cd demo/KIVOZQ && exec ../../$(BUILD)/bin/kivocfg $$args
 
 test: deps-test all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
