@@ -195,7 +195,10 @@ int16_t Form::HandleKey(uint8_t ch, int16_t extended) {
 
 std::string Form::FieldAtMouse() {
   const int b = TrackMouseCursor();
-  const int col = MouseCol + 1, row = MouseRow + 1;
+  return FieldAtCell(b, MouseCol + 1, MouseRow + 1);
+}
+
+std::string Form::FieldAtCell(int b, int col, int row) {
   if (b == 0) return {};
   for (int i = 1; i <= kSlots; ++i) {
     FormField* f = Field(i);

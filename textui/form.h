@@ -49,6 +49,9 @@ class Form {
   std::string FieldBefore() const;
   std::string FieldAfter() const;
   std::string FieldAtMouse();
+  // What FieldAtMouse does for a button state and 1-based cell the caller
+  // has read already, so that a poll step acts on one reading of the mouse.
+  std::string FieldAtCell(int buttons, int col, int row);
   void ShowHelpLine() const;
   std::string CurrentFieldName() const { return Current ? Current->Name : std::string(); }
   // The field in a slot (1..100), nullptr when empty.
