@@ -154,8 +154,11 @@ bool TitleHotKey(uint8_t scan) {
 
 int MenuBarHit() {
   const int b = textui::TrackMouseCursor();
-  const int col = textui::MouseCol + 1;
-  if (textui::MouseRow + 1 != 1 || b == 0) return 0;
+  return MenuBarHitAt(b, textui::MouseCol + 1, textui::MouseRow + 1);
+}
+
+int MenuBarHitAt(int buttons, int col, int row) {
+  if (row != 1 || buttons == 0) return 0;
   for (int i = 1; i <= 8; ++i) {
     const MenuTitle& t = MenuTitles[static_cast<std::size_t>(i)];
     if (col >= t.Column - 1 && col <= t.Column + static_cast<int>(t.Title.size())) return i;
@@ -165,14 +168,19 @@ int MenuBarHit() {
 
 void MainLoopPass() {
   textui::Form& form = *PullDownForm;
-  const std::string name = form.FieldAtMouse();
+  // One reading of the mouse serves the pull-down and the menu bar: the
+  // driver hands out each queued press and release once, so a second read
+  // would miss a quick click.
+  const int buttons = textui::TrackMouseCursor();
+  const int col = textui::MouseCol + 1, row = textui::MouseRow + 1;
+  const std::string name = form.FieldAtCell(buttons, col, row);
   if (!name.empty()) {
     textui::HideMouseCursor();
     form.SelectField(name);
     textui::ShowMouseCursor();
     textui::WaitMouseRelease();
   } else {
-    const int t = MenuBarHit();
+    const int t = MenuBarHitAt(buttons, col, row);
     if (t != 0 && t != CurrentTitle) {
       textui::WaitMouseRelease();
       ClosePullDown();

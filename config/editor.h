@@ -42,6 +42,8 @@ void OpenPullDown(int n);
 void ClosePullDown();
 bool TitleHotKey(uint8_t scan);
 int MenuBarHit();
+// The title hit by a mouse reading the caller already holds (1-based cell).
+int MenuBarHitAt(int buttons, int col, int row);
 void ShowTitle();
 void ShowEditingNode(int16_t n);
 void ShowCurrentLanguage();

@@ -9,10 +9,12 @@
 #include "config/system_records.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/mouse.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/temp_board.h"
+#include "textui/mouse_cursor.h"
 #include "textui/screen.h"
 
 namespace {
@@ -183,6 +185,30 @@ TEST_F(Editor, ArrowsAndHotKeysMoveBetweenPullDowns) {
   MainLoopPass();
   EXPECT_EQ(CurrentTitle, 2);
   EXPECT_EQ(PullDownForm->FieldCount(), 3);
+}
+
+TEST_F(Editor, AQuickClickOnATitleOpensIt) {
+  StartDesktop();
+  textui::InitMouseCursor();
+  // Press and release arrive together, as one poll of the terminal can bring.
+  platform::MouseDeviceCell(60, 0, 1);
+  platform::MouseDeviceCell(60, 0, 0);
+  MainLoopPass();
+  EXPECT_EQ(CurrentTitle, 8);
+  PullDownForm->SelectField("2");
+  platform::MouseDeviceCell(64, 0, 1);  // the open title again: nothing changes
+  platform::MouseDeviceCell(64, 0, 0);
+  MainLoopPass();
+  EXPECT_EQ(CurrentTitle, 8);
+  EXPECT_EQ(PullDownForm->CurrentFieldName(), "2");
+  platform::MouseDeviceCell(70, 0, 1);  // row 1 outside every title
+  platform::MouseDeviceCell(70, 0, 0);
+  MainLoopPass();
+  EXPECT_EQ(CurrentTitle, 8);
+  platform::MouseDeviceCell(2, 0, 1);
+  platform::MouseDeviceCell(2, 0, 0);
+  MainLoopPass();
+  EXPECT_EQ(CurrentTitle, 1);
 }
 
 TEST_F(Editor, ClosingAPullDownShowsTheCurrentNodeNotTheSavedOne) {
