@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "config/editor_vars.h"
+#include "config/keywords.h"
 #include "config/languages.h"
 #include "config/pulldown_handlers.h"
 #include "config/system_records.h"
+#include "config/user_record.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"
@@ -338,6 +340,8 @@ int EditorMain(const std::vector<std::string>& args) {
   InitHomeDrive();
   services::DetectMultitasker();
   platform::HeapError = services::HeapErrorReturnNil;
+  ClearCurrentUser();
+  textui::SetVarBinding({GetVarText, SetVarText});
 
   if (!args.empty() && args[0] == "-25") textui::SetScreenSize(25);
   else textui::SetScreenSize(50);
