@@ -242,6 +242,11 @@ int OpenOrCreate(platform::RecordFile& file, const std::string& name, Record& re
     defaults();
     err = file.Create(name);
     if (err == 0) err = file.Write(record.bytes.data());
+    if (err != 0 && file.IsOpen()) {
+      // An empty file left behind would be refused at the next start.
+      file.Close();
+      platform::EraseFile(name);
+    }
     if (created) *created = true;
     Beep();
   }
@@ -255,6 +260,19 @@ int OpenOrCreate(platform::RecordFile& file, const std::string& name, Record& re
 
 int OpenNodeFile(int16_t node, bool* created) {
   return OpenOrCreate(NodeFile, NodeFileName(node), NodeConfig, DefaultNodeConfig, created);
+}
+
+int SwitchNodeFile(int16_t node) {
+  const NodeConfigRecord kept = NodeConfig;
+  platform::RecordFile file(kNodeConfigSize);
+  const int err = OpenOrCreate(file, NodeFileName(node), NodeConfig, DefaultNodeConfig, nullptr);
+  if (err != 0) {
+    NodeConfig = kept;
+    return err;
+  }
+  NodeFile = std::move(file);
+  CurrentNode = node;
+  return 0;
 }
 
 int WriteNodeRecord() {
