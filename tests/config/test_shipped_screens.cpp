@@ -43,6 +43,7 @@ bool IsDateKeyword(const std::string& kw) {
 struct Window {
   bool pull = false;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // borders; columns from 0
+  bool shadow = true;
 };
 
 int g_titleColumn = 3;
@@ -59,8 +60,8 @@ Window HeaderWindow(const std::vector<std::string>& lines, int rows) {
       const int x = NextTokenInt(rest), y = NextTokenInt(rest), wd = NextTokenInt(rest);
       const std::string h = NextToken(rest);
       const int ht = h == "X" ? (rows == 50 ? 42 : 17) : TextToInt(h);
-      if (x == 0) return Window{false, 0, 2, 79, rows - 1};
-      return Window{false, x, y, x + wd + 1, y + ht + 1};
+      if (x == 0) return Window{false, 0, 2, 79, rows - 1, false};
+      return Window{false, x, y, x + wd + 1, y + ht + 1, true};
     }
     if (kw == "*PULLWIN") {
       const int wd = NextTokenInt(rest), ht = NextTokenInt(rest);
@@ -69,7 +70,7 @@ Window HeaderWindow(const std::vector<std::string>& lines, int rows) {
         x1 -= x2 - 79;
         x2 = 79;
       }
-      return Window{true, x1, 2, x2, 2 + ht + 1};
+      return Window{true, x1, 2, x2, 2 + ht + 1, true};
     }
   }
   return {};
@@ -133,6 +134,12 @@ TEST_F(ShippedScreens, EveryScreenFollowsTheRules) {
       const Window w = HeaderWindow(lines, rows);
       ASSERT_GT(w.x2, w.x1) << "no window header";
       EXPECT_LE(w.y2, rows - 1) << "window runs into the help row";
+      if (w.shadow) {
+        EXPECT_LE(w.y2 + 1, rows - 1) << "shadow runs into the help row";
+        if (!w.pull) {
+          EXPECT_LE(w.x2 + 2, 79) << "shadow runs off the screen";
+        }
+      }
       Form form;
       LoadForm(form, name);
       EXPECT_LE(form.FieldCount(), 99);
