@@ -1,7 +1,5 @@
 #include "config/keywords.h"
 
-#include <cstdio>
-
 #include "config/area_records.h"
 #include "config/editor_vars.h"
 #include "config/file_entry.h"
@@ -98,23 +96,20 @@ const Binding& BindingOf(int16_t row) noexcept {
   return bindings[row >= 1 && row <= kKeywordCount ? static_cast<std::size_t>(row) : 0];
 }
 
-bool IsLeapYear(int y) noexcept { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 // A YYMMDD value of the year 2000 is its MMDD alone (1 to 1231), which the
 // plain date text drops as too short; shown as a date of year 00, passing
 // through the field stores it unchanged instead of erasing it.
 bool IsDateOf2000(int32_t d) noexcept {
   if (d < 1 || d > 9999) return false;
-  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};  // 2000 was a leap year
   const int month = d / 100, day = d % 100;
-  return IsLeapYear(2000) && month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1];
+  return month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1];
 }
 
 std::string ShowDate(int32_t d) {
   if (IsDateOf2000(d)) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%02d/%02d/00", static_cast<int>(d / 100), static_cast<int>(d % 100));
-    return text;
+    auto two = [](int32_t v) { return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; };
+    return two(d / 100) + "/" + two(d % 100) + "/00";
   }
   return textui::DateToText(d);
 }
