@@ -126,7 +126,10 @@ void UserMenu() {
   });
 }
 
-void MessagesMenu() {}
+// Both items (forums, message areas) are list editors of their own.
+void MessagesMenu() {
+  RunItem([](int, textui::Form&) {});
+}
 
 // Items 1 (forums) and 2 (file areas) are list editors of their own.
 void FilesMenu() {
