@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "config/editor_vars.h"
+#include "config/keywords.h"
 #include "config/languages.h"
 #include "config/pulldown_handlers.h"
 #include "config/system_records.h"
+#include "config/user_record.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"
@@ -248,6 +250,11 @@ int OpenOrCreate(platform::RecordFile& file, const std::string& name, Record& re
     defaults();
     err = file.Create(name);
     if (err == 0) err = file.Write(record.bytes.data());
+    if (err != 0 && file.IsOpen()) {
+      // An empty file left behind would be refused at the next start.
+      file.Close();
+      platform::EraseFile(name);
+    }
     if (created) *created = true;
     Beep();
   }
@@ -261,6 +268,19 @@ int OpenOrCreate(platform::RecordFile& file, const std::string& name, Record& re
 
 int OpenNodeFile(int16_t node, bool* created) {
   return OpenOrCreate(NodeFile, NodeFileName(node), NodeConfig, DefaultNodeConfig, created);
+}
+
+int SwitchNodeFile(int16_t node) {
+  const NodeConfigRecord kept = NodeConfig;
+  platform::RecordFile file(kNodeConfigSize);
+  const int err = OpenOrCreate(file, NodeFileName(node), NodeConfig, DefaultNodeConfig, nullptr);
+  if (err != 0) {
+    NodeConfig = kept;
+    return err;
+  }
+  NodeFile = std::move(file);
+  CurrentNode = node;
+  return 0;
 }
 
 int WriteNodeRecord() {
@@ -346,6 +366,8 @@ int EditorMain(const std::vector<std::string>& args) {
   InitHomeDrive();
   services::DetectMultitasker();
   platform::HeapError = services::HeapErrorReturnNil;
+  ClearCurrentUser();
+  textui::SetVarBinding({GetVarText, SetVarText});
 
   if (!args.empty() && args[0] == "-25") textui::SetScreenSize(25);
   else textui::SetScreenSize(50);

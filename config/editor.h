@@ -68,6 +68,11 @@ void OpenRecordFiles();
 // Opens or creates a node's file and reads its record into NodeConfig;
 // 0 or the DOS error.  A missing file is created from the defaults.
 int OpenNodeFile(int16_t node, bool* created = nullptr);
+// Makes another node the one being edited: opens its file (created from
+// the defaults only when it does not exist) and reads its record.  On a
+// failure the node edited so far stays, with its file and record as they
+// were; 0 or the DOS error.
+int SwitchNodeFile(int16_t node);
 // Writes the node record back to its file (record 0); 0 or the DOS error.
 int WriteNodeRecord();
 

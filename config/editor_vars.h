@@ -1,14 +1,44 @@
 // Values that live only in the editor's memory for the run and are bound
 // to screen fields like record fields.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "config/field_table.h"
 
 namespace config {
 
 extern std::string NewFile;       // NEWFILE: the one-line input of small screens
 extern int16_t CurrentNode;       // CURRENT_NODE: the node being edited
+extern std::string Finder;        // FINDER: the search text of the user list
+
+// The user-group values a screen can note down; nothing applies them to
+// users or saves them.
+extern int16_t WithAcc, ToAcc;            // WITH_ACC, TO_ACC
+extern std::string WithTags, ToTags;      // WITH_TAGS, TO_TAGS
+extern int16_t ToFuRatio, ToFdRatio, ToKuRatio, ToKdRatio;   // TO_FU_RATIO .. TO_KD_RATIO, -1 none
+extern int16_t ToDailyFiles, ToDailyKilos, ToDailyTime;      // TO_DAILYFILES .. TO_DAILYTIME, -1 none
 
 constexpr std::size_t kNewFileCapacity = 42;
+constexpr std::size_t kFinderCapacity = 36;
+constexpr std::size_t kGroupTagsCapacity = 26;
+
+// The user-group values as the user base sets them when it opens: the two
+// levels 0, the tags empty, the seven limits none.
+void ResetUserGroupVariables() noexcept;
+
+// How a keyword reaches a variable: a text of at most `capacity`
+// characters, or a 16-bit number, converted by `kind` as record fields are.
+struct EditorVariable {
+  std::string_view keyword;
+  FieldKind kind;
+  std::size_t capacity;
+  std::string* text;     // for text kinds
+  int16_t* number;       // for number kinds
+};
+std::span<const EditorVariable> EditorVariables() noexcept;
 
 }  // namespace config

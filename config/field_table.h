@@ -58,4 +58,25 @@ using FieldTable = std::span<const FieldSpec>;
 // The row of a keyword in a table, nullptr when it has none.
 const FieldSpec* FindField(FieldTable table, std::string_view keyword) noexcept;
 
+// Rows of the layout tables, so each table reads as its record's layout.
+namespace layout {
+constexpr FieldSpec Int16(std::string_view kw, uint16_t off, FieldKind kind = FieldKind::Integer) {
+  return {kw, off, FieldType::Int16, 0, kind};
+}
+constexpr FieldSpec Byte(std::string_view kw, uint16_t off, FieldKind kind = FieldKind::ByteInteger) {
+  return {kw, off, FieldType::Byte, 0, kind};
+}
+constexpr FieldSpec Int32(std::string_view kw, uint16_t off, FieldKind kind) {
+  return {kw, off, FieldType::Int32, 0, kind};
+}
+constexpr FieldSpec Str(std::string_view kw, uint16_t off, uint16_t cap, FieldKind kind = FieldKind::Text) {
+  return {kw, off, FieldType::PString, cap, kind};
+}
+// A field no screen shows but the editor itself sets (a command number, a
+// date) keeps its type; bytes nothing reads are Reserved.
+constexpr FieldSpec Unbound16(uint16_t off) { return {{}, off, FieldType::Int16, 0, FieldKind::None}; }
+constexpr FieldSpec Unbound32(uint16_t off) { return {{}, off, FieldType::Int32, 0, FieldKind::None}; }
+constexpr FieldSpec Reserved(uint16_t off, uint16_t bytes) { return {{}, off, FieldType::Bytes, bytes, FieldKind::None}; }
+}  // namespace layout
+
 }  // namespace config

@@ -12,16 +12,10 @@ std::string HomeDrive;
 
 namespace {
 
-using T = FieldType;
 using K = FieldKind;
-
-constexpr FieldSpec Int(std::string_view kw, uint16_t off, K kind = K::Integer) {
-  return {kw, off, T::Int16, 0, kind};
-}
-constexpr FieldSpec Str(std::string_view kw, uint16_t off, uint16_t cap, K kind = K::Text) {
-  return {kw, off, T::PString, cap, kind};
-}
-constexpr FieldSpec Reserved(uint16_t off, uint16_t bytes) { return {{}, off, T::Bytes, bytes, K::None}; }
+using layout::Reserved;
+using layout::Str;
+constexpr FieldSpec Int(std::string_view kw, uint16_t off, K kind = K::Integer) { return layout::Int16(kw, off, kind); }
 
 constexpr auto kSystemFields = std::to_array<FieldSpec>({
     Str("SYSOP_NAME", 0, 36),

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "config/editor_vars.h"
+#include "config/keywords.h"
 #include "config/system_records.h"
 #include "platform/cp437.h"
 #include "tests/support/screen_test.h"
@@ -20,16 +23,27 @@ namespace {
 namespace fs = std::filesystem;
 using namespace textui;
 
-// The keywords a screen may bind: every field of the records the editor
-// keeps in memory.
-bool KnownKeyword(const std::string& kw) {
-  return config::FindField(config::SystemConfigFields(), kw) != nullptr ||
-         config::FindField(config::NodeConfigFields(), kw) != nullptr || kw == "NEWFILE" || kw == "CURRENT_NODE";
+// The keywords a screen may bind: those that reach a record field or an
+// editor variable (the table's unbound rows would drop what is typed).
+bool BindsSomething(const std::string& kw) {
+  const int16_t row = config::FindKeyword(kw);
+  if (row == 0) return false;
+  if (config::KeywordField(row)) return true;
+  for (const config::EditorVariable& v : config::EditorVariables())
+    if (v.keyword == kw) return true;
+  return false;
+}
+
+// Date fields show MM/DD/YY; their pictures may carry the slashes.
+bool IsDateKeyword(const std::string& kw) {
+  const config::FieldSpec* f = config::KeywordField(config::FindKeyword(kw));
+  return f && f->kind == config::FieldKind::Date;
 }
 
 struct Window {
   bool pull = false;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // borders; columns from 0
+  bool shadow = true;
 };
 
 int g_titleColumn = 3;
@@ -46,8 +60,8 @@ Window HeaderWindow(const std::vector<std::string>& lines, int rows) {
       const int x = NextTokenInt(rest), y = NextTokenInt(rest), wd = NextTokenInt(rest);
       const std::string h = NextToken(rest);
       const int ht = h == "X" ? (rows == 50 ? 42 : 17) : TextToInt(h);
-      if (x == 0) return Window{false, 0, 2, 79, rows - 1};
-      return Window{false, x, y, x + wd + 1, y + ht + 1};
+      if (x == 0) return Window{false, 0, 2, 79, rows - 1, false};
+      return Window{false, x, y, x + wd + 1, y + ht + 1, true};
     }
     if (kw == "*PULLWIN") {
       const int wd = NextTokenInt(rest), ht = NextTokenInt(rest);
@@ -56,7 +70,7 @@ Window HeaderWindow(const std::vector<std::string>& lines, int rows) {
         x1 -= x2 - 79;
         x2 = 79;
       }
-      return Window{true, x1, 2, x2, 2 + ht + 1};
+      return Window{true, x1, 2, x2, 2 + ht + 1, true};
     }
   }
   return {};
@@ -105,7 +119,7 @@ TEST_F(ShippedScreens, EveryScreenFollowsTheRules) {
       std::string rest = line;
       if (NextToken(rest) == "*VAR") {
         NextToken(rest);
-        EXPECT_TRUE(KnownKeyword(UpperCase(Trim(rest)))) << "unknown keyword in: " << line;
+        EXPECT_TRUE(BindsSomething(UpperCase(Trim(rest)))) << "keyword that binds nothing in: " << line;
       }
     }
     // Pull-downs are checked under their own title's column.
@@ -120,6 +134,12 @@ TEST_F(ShippedScreens, EveryScreenFollowsTheRules) {
       const Window w = HeaderWindow(lines, rows);
       ASSERT_GT(w.x2, w.x1) << "no window header";
       EXPECT_LE(w.y2, rows - 1) << "window runs into the help row";
+      if (w.shadow) {
+        EXPECT_LE(w.y2 + 1, rows - 1) << "shadow runs into the help row";
+        if (!w.pull) {
+          EXPECT_LE(w.x2 + 2, 79) << "shadow runs off the screen";
+        }
+      }
       Form form;
       LoadForm(form, name);
       EXPECT_LE(form.FieldCount(), 99);
@@ -149,7 +169,10 @@ TEST_F(ShippedScreens, EveryScreenFollowsTheRules) {
             }
           }
         }
-        if (f->Kind == kTextField) {
+        if (f->Kind == kTextField || f->Kind == kChoiceField) {
+          EXPECT_FALSE(form.VarNames[n].empty()) << "a field bound to nothing";
+        }
+        if (f->Kind == kTextField && !IsDateKeyword(form.VarNames[n])) {
           for (char c : f->Picture) EXPECT_FALSE(IsPictureLiteral(c)) << "literal in the picture: " << f->Picture;
         }
       }
@@ -178,6 +201,53 @@ TEST_F(ShippedScreens, PullDownsListTheirItemsInOrder) {
       }
     }
   }
+}
+
+// The screens of the items that edit the in-memory records, by the names
+// the handlers load them under.
+constexpr const char* kItemScreens[] = {"SYS1.CRS",  "SYS2.CRS",  "SYS3.CRS",  "USER1.CRS", "USER4.CRS", "Upload.CRS",
+                                        "ARCHIVE.CRS", "Lang1.CRS", "Node1.CRS", "Node2.CRS", "Node3.CRS"};
+
+TEST_F(ShippedScreens, EverySettingOfTheSystemAndNodeRecordsIsOnAScreen) {
+  std::set<std::string> bound;
+  for (const char* name : kItemScreens) {
+    ASSERT_TRUE(board.Exists(std::string("CFGRES/") + name)) << name << " (named as the editor loads it)";
+    Form form;
+    LoadForm(form, name);
+    for (int n = 1; n <= Form::kSlots; ++n)
+      if (form.Field(n)) bound.insert(form.VarNames[n]);
+  }
+  for (config::FieldTable table : {config::SystemConfigFields(), config::NodeConfigFields()}) {
+    for (const config::FieldSpec& f : table) {
+      if (!f.keyword.empty()) {
+        EXPECT_TRUE(bound.count(std::string(f.keyword))) << f.keyword << " is on no screen";
+      }
+    }
+  }
+}
+
+TEST_F(ShippedScreens, EveryItemScreenEndsByAButtonAndEditsThroughItsKeywords) {
+  config::DefaultSystemConfig();
+  config::DefaultNodeConfig();
+  SetVarBinding({config::GetVarText, config::SetVarText});
+  for (const char* name : kItemScreens) {
+    SCOPED_TRACE(name);
+    Form form;
+    LoadForm(form, name);
+    int buttons = 0;
+    for (int n = 1; n <= form.FieldCount(); ++n) {
+      const FormField* f = form.Field(n);
+      if (f->Kind == kButtonField) ++buttons;
+      // A field comes up with its record's text: the screen shows what is stored.
+      if (f->Kind == kTextField) {
+        EXPECT_EQ(f->Value, config::GetVarText(form.VarNames[n]).substr(0, 80));
+      }
+    }
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(form.Field(form.FieldCount())->Kind, kButtonField) << "the button is the last field";
+  }
+  SetVarBinding({});
+  EXPECT_EQ(config::GetVarText("CURRENT_NODE"), "1");
 }
 
 }  // namespace

@@ -79,3 +79,34 @@ pstring_at() {
   len=$(byte_at "$1" "$2")
   dd if="$1" bs=1 skip=$(($2 + 1)) count="$len" 2>/dev/null
 }
+# A signed 16-bit little-endian number at an offset.
+int16_at() { od -An -td2 --endian=little -j "$2" -N2 "$1" | tr -d ' '; }
+
+# Fails unless two files have the same size and differ only inside the
+# given byte ranges (offset:length ...).
+same_except() {  # before after ranges...
+  python3 - "$@" <<'PY' || fail "$2 changed outside the edited fields"
+import sys
+a = open(sys.argv[1], "rb").read()
+b = open(sys.argv[2], "rb").read()
+allowed = set()
+for r in sys.argv[3:]:
+    off, n = map(int, r.split(":"))
+    allowed.update(range(off, off + n))
+if len(a) != len(b):
+    sys.exit("size %d became %d" % (len(a), len(b)))
+bad = [i for i in range(len(a)) if a[i] != b[i] and i not in allowed]
+if bad:
+    sys.exit("bytes changed at %s" % bad[:20])
+PY
+}
+
+# Waits until the screen no longer shows a text (up to ~10 s).
+wait_gone() {
+  local i
+  for i in $(seq 1 100); do
+    screen_text | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "screen still shows: $1"
+}

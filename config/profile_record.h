@@ -1,0 +1,19 @@
+// The access profile of one access level (40 bytes; "KIVODATA\ACCPROF.DAT"
+// holds the levels 0 to 999) and the profile being edited, the record the
+// profile keywords reach.
+#pragma once
+#include <cstddef>
+
+#include "config/field_table.h"
+#include "config/record_image.h"
+
+namespace config {
+
+constexpr std::size_t kAccessProfileSize = 40;
+using AccessProfile = RecordImage<kAccessProfileSize>;
+
+extern AccessProfile EditedProfile;
+
+FieldTable AccessProfileFields() noexcept;
+
+}  // namespace config
