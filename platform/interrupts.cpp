@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/ems.h"
 
 namespace platform {
 namespace {
@@ -28,6 +29,9 @@ void PlainDos(Registers& r) {
       if (r.al() == 0x21) {
         r.es = PlainDosHost::kInt21Segment;
         r.bx = PlainDosHost::kInt21Offset;
+      } else if (r.al() == 0x67 && EmsPresent()) {
+        r.es = kEmsDriverSegment;
+        r.bx = kEmsEntryOffset;
       } else {
         r.es = 0;
         r.bx = 0;
@@ -62,13 +66,27 @@ void PlainDosHost::Intr(uint8_t number, Registers& regs) {
     case 0x28:
       WaitForInput(kIdleWaitMs);
       break;
+    case 0x67:
+      EmsInterrupt(regs);
+      break;
     default:
       // INT 2Fh with nothing installed, and every other vector: no answer.
       break;
   }
 }
 
-void PlainDosHost::ReadMemory(uint32_t, void* dest, std::size_t n) { std::memset(dest, 0, n); }
+void PlainDosHost::ReadMemory(uint32_t linear, void* dest, std::size_t n) {
+  std::memset(dest, 0, n);
+  // The expanded-memory driver's device name, where a program looks for it.
+  if (!EmsPresent()) return;
+  const uint32_t name = Linear(kEmsDriverSegment, kEmsNameOffset);
+  constexpr uint32_t kNameLength = sizeof kEmsDeviceName - 1;
+  auto* out = static_cast<uint8_t*>(dest);
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint32_t at = (linear + static_cast<uint32_t>(i)) & (kRealMemorySize - 1);
+    if (at >= name && at < name + kNameLength) out[i] = static_cast<uint8_t>(kEmsDeviceName[at - name]);
+  }
+}
 
 InterruptHost& CurrentInterruptHost() noexcept { return g_host ? *g_host : ThePlainHost(); }
 

@@ -66,6 +66,8 @@ class InterruptHost {
 // the DOS calls the programs make as MS-DOS 6.22 does when nothing else is
 // loaded, never touches the host's date or time, and makes the DOS idle
 // interrupt (INT 28h) a short wait on input, so that polling loops idle.
+// INT 67h goes to the emulated expanded-memory driver (platform/ems.h),
+// whose vector and device name it reports only when the driver is present.
 class PlainDosHost final : public InterruptHost {
  public:
   // The INT 21h vector it reports; like all memory here, the bytes before
