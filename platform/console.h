@@ -90,8 +90,9 @@ class ConsoleBackend {
   virtual void Poll(int timeoutMs) = 0;
   // One beep of the speaker.
   virtual void Bell() = 0;
-  // Leaves full-screen mode so that a child program has the terminal, and
-  // takes it back afterwards.
+  // Leaves full-screen mode so that a child program has the terminal (on a
+  // cleared screen showing the shown rows above the cursor, as the plain
+  // text screen held them), and takes it back afterwards.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
   // At program end: restores the terminal and prints the shown rows of the

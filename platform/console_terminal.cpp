@@ -232,6 +232,7 @@ class TerminalBackend final : public ConsoleBackend {
     TakeTerminalSignals();
     lastMemory_ = memory;
     lastRows_ = rows;
+    lastCursor_ = cursor;
     frame_.clear();
     try {
       painter_.Paint(memory, rows, cursor, cols_, rows_, frame_);
@@ -265,8 +266,23 @@ class TerminalBackend final : public ConsoleBackend {
     if (active_) WriteAll("\a");
   }
 
+  // The child gets the terminal as a DOS program got the plain screen: the
+  // rows above the cursor as the program left them (the DOS shell's
+  // banner), the cursor on the next line.
   void Suspend() override {
-    if (active_) Leave();
+    if (!active_) return;
+    Leave();
+    std::string text = "\x1b[H\x1b[2J";
+    if (lastMemory_ != nullptr) {
+      const int above = std::clamp(lastCursor_.row - 1, 0, lastRows_);
+      std::vector<std::string> lines = ScreenTextLines(lastMemory_, above);
+      lines.resize(static_cast<std::size_t>(above));
+      for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+      }
+    }
+    WriteAll(text);
   }
 
   void Resume() override {
@@ -408,6 +424,7 @@ class TerminalBackend final : public ConsoleBackend {
   // The memory last presented, for EmergencyRestore to print.
   const uint8_t* lastMemory_ = nullptr;
   int lastRows_ = 0;
+  CursorInfo lastCursor_{1, 1, 6, 7};
   int cols_ = kTextCols, rows_ = kTextMaxRows;
   uint64_t lastInputMicros_ = 0;
   TerminalPainter painter_;

@@ -297,6 +297,22 @@ TEST_F(TerminalOnPty, TakesTheTerminalInRawModeAndGivesItBack) {
   EXPECT_TRUE(SameModes(Now(), original));
 }
 
+TEST_F(TerminalOnPty, AChildGetsAClearedScreenWithTheRowsAboveTheCursor) {
+  Start();
+  const std::string banner = "DOS SHELL, Type <EXIT> to return.";
+  for (size_t i = 0; i < banner.size(); ++i) memory[i * 2] = static_cast<uint8_t>(banner[i]);
+  memory[(80 * 10) * 2] = 'X';  // below the cursor: not the child's business
+  backend->Present(memory, 25, CursorInfo{1, 4, 6, 7});
+  Drain();
+  backend->Suspend();
+  const std::string out = Drain();
+  const size_t left = out.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  // Cooked output again: the terminal turns each line end into CR LF.
+  EXPECT_EQ(out.substr(out.find("\x1b[H\x1b[2J", left)), "\x1b[H\x1b[2J" + banner + "\r\n\r\n\r\n");
+  backend->Resume();
+}
+
 TEST_F(TerminalOnPty, PresentPaintsChangesOnly) {
   Start();
   Drain();
