@@ -386,7 +386,9 @@ uint32_t PackHostTime(time_t t) noexcept {
 }
 
 uint8_t HostAttr(const struct stat& st) noexcept {
-  if (S_ISDIR(st.st_mode)) return kAttrDirectory;
+  // A folder its owner may not write is a read-only folder (no swap file
+  // goes there), as DOS marks one.
+  if (S_ISDIR(st.st_mode)) return (st.st_mode & S_IWUSR) ? kAttrDirectory : kAttrDirectory | kAttrReadOnly;
   uint8_t a = kAttrArchive;
   if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
   return a;

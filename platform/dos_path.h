@@ -152,7 +152,8 @@ struct SearchRec {
 // are not valid 8.3 are skipped (so are "." and ".."); the order is stable
 // (sorted by upper-cased name).  Host names equal but for case come once, as
 // the one a lookup of that name finds.  Files are read-only when their owner
-// may not write them, and archive otherwise; there is no volume label.
+// may not write them, and archive otherwise; folders are read-only the same
+// way; there is no volume label.
 // 18 when nothing (more) matches, 3 for a missing folder.  allowHost lets a
 // host path through as it stands ("/tmp" from TMP), as ResolvePath does.
 int FindFirst(std::string_view dosPattern, uint8_t attr, SearchRec& rec, bool allowHost = false);

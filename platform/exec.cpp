@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <ctime>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -121,6 +122,38 @@ bool IsHostProgram(const std::string& hostPath) {
   if (hostPath.empty()) return false;
   struct stat st{};
   return ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(hostPath.c_str(), X_OK) == 0;
+}
+
+std::string FindProgramFile(std::string_view name) {
+  if (name.empty() || name.find_first_of("*?") != std::string_view::npos) return {};
+  struct stat st{};
+  if (!IsHostPath(name)) {
+    const HostPath hp = ResolvePath(name, Lookup::Existing);
+    if (hp.error || ::stat(hp.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return hp.path;
+  }
+  const std::string path(name);
+  if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? path : std::string();
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string last = path.substr(slash + 1);
+  if (last.empty()) return {};
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return {};
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view n(e->d_name);
+    if (n.size() != last.size() || (!found.empty() && n >= found)) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < n.size() && same; ++i)
+      same = std::toupper(static_cast<unsigned char>(n[i])) == std::toupper(static_cast<unsigned char>(last[i]));
+    if (!same) continue;
+    const std::string candidate = (folder == "/" ? "" : folder) + "/" + std::string(n);
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.assign(n);
+  }
+  ::closedir(d);
+  if (found.empty()) return {};
+  return (folder == "/" ? "" : folder) + "/" + found;
 }
 
 std::string SelfProgramFolder() {

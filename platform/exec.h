@@ -24,6 +24,13 @@ std::vector<std::string> SplitCommandWords(std::string_view tail);
 // Whether a host path names a regular file this process may execute.
 bool IsHostProgram(const std::string& hostPath);
 
+// The host path of the existing file a program name names, "" when there
+// is none (a folder is none, and so is a name with "*" or "?").  A DOS name
+// goes through the DOS path layer (any case in every part); a host name
+// (from COMSPEC or a PATH entry) stands as it is but for its last part,
+// which is matched in any case, as DOS matched program names.
+std::string FindProgramFile(std::string_view name);
+
 // The folder of the running program's own file (from /proc/self/exe), so
 // that the programs of this set find each other wherever they were built.
 std::string SelfProgramFolder();

@@ -334,6 +334,11 @@ TEST_F(DosTree, HostFoldersCanBeScannedAndTestedWhereAllowed) {
   EXPECT_EQ(attr, kAttrDirectory);
   EXPECT_EQ(GetFileAttr(Path("swap"), attr), kDosPathNotFound);
   EXPECT_EQ(GetFileAttr(Path("swap/none"), attr, true), kDosFileNotFound);
+  // A folder its owner may not write is read-only, even to root.
+  ASSERT_EQ(chmod(Path("swap").c_str(), 0555), 0);
+  ASSERT_EQ(GetFileAttr(Path("swap"), attr, true), 0);
+  EXPECT_EQ(attr, kAttrDirectory | kAttrReadOnly);
+  ASSERT_EQ(chmod(Path("swap").c_str(), 0755), 0);
 }
 
 // ---------------------------------------------------------------- expansion
