@@ -10,6 +10,7 @@
 #include "config/user_record.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/exec.h"
 #include "platform/heap.h"
 #include "platform/mouse.h"
 #include "platform/runtime.h"
@@ -17,6 +18,7 @@
 #include "services/multitasker.h"
 #include "services/support.h"
 #include "textui/mouse_cursor.h"
+#include "textui/program_runner.h"
 #include "textui/screen_file.h"
 #include "textui/strings.h"
 
@@ -311,11 +313,12 @@ void ExitMenu() {
     platform::TextColor(7);
     platform::WriteLine();
     platform::WriteLine();
-    RunViaComspec(" ");
+    const uint16_t result = RunViaComspec(" ");
     platform::SetTextMode(textui::ScreenRows);
     textui::RestoreScreen(saved);
     textui::InitMouseCursor();
     textui::ShowMouseCursor();
+    ReportChildProgram(" ", result);
     return;
   }
   if (item != "2") return;
@@ -356,8 +359,33 @@ void ExitMenu() {
   platform::Halt(status);
 }
 
-void RunViaComspec(std::string_view /*tail*/) {
-  // The child-program runner arrives with the DOS shell.
+uint16_t RunViaComspec(std::string_view tail) {
+  textui::ResetMouseDriver();
+  const std::string folder = platform::CurrentDir();
+  textui::SetEnvValue("PROMPT=$_Type [EXIT] to return to KIVOCFG.$_$p$g");
+  const uint16_t result = textui::RunProgram("", tail, 1, 0xFFFF, true);
+  platform::ChangeDir(folder);
+  textui::InitMouseCursor();
+  return result;
+}
+
+void ReportChildProgram(std::string_view tail, uint16_t result) {
+  const std::vector<std::string> words = platform::SplitCommandWords(tail);
+  const std::string name =
+      words.size() >= 2 && textui::UpperCase(words[0]) == "/C" ? words[1] : std::string("The DOS shell");
+  std::string message;
+  if (result == textui::kRunNotFound) {
+    message = name + " could not be started (the command interpreter was not found).";
+  } else if (result >= textui::kRunExecFailed && result < textui::kRunExecFailed + 0x100) {
+    message = name + " could not be started (" + platform::DosErrorText(result & 0xFF) + ").";
+  } else if (result == textui::kRunNoEnvMemory) {
+    message = name + " could not be started: no memory for its environment.";
+  } else if (result == textui::kRunResidentOverlap || result == textui::kRunSwapFileFailed) {
+    message = name + " could not be started (program runner error " + std::to_string(result) + ").";
+  } else if (result == textui::kRunSwapBackFailed) {
+    message = "After " + name + " the editor's memory could not be brought back.";
+  }
+  if (!message.empty()) NoteUntilKey(message);
 }
 
 int EditorMain(const std::vector<std::string>& args) {
@@ -368,6 +396,7 @@ int EditorMain(const std::vector<std::string>& args) {
   platform::HeapError = services::HeapErrorReturnNil;
   ClearCurrentUser();
   textui::SetVarBinding({GetVarText, SetVarText});
+  textui::InitProgramRunner();
 
   if (!args.empty() && args[0] == "-25") textui::SetScreenSize(25);
   else textui::SetScreenSize(50);

@@ -52,7 +52,15 @@ void ShowCurrentLanguage();
 void WriteCentred(std::string_view text, int row, uint8_t fg, uint8_t bg);
 
 void ExitMenu();
-void RunViaComspec(std::string_view tail);
+// Runs the command interpreter with a command tail (" " for the DOS
+// shell), its memory swapped out, with the private environment in which
+// PROMPT is the editor's; back in the folder it was in, with the mouse.
+// The runner's result.
+uint16_t RunViaComspec(std::string_view tail);
+// Tells the operator in a NOTE box when the program of a tail could not be
+// started or the editor's memory could not come back; quiet otherwise (the
+// child's own exit code is the child's business).
+void ReportChildProgram(std::string_view tail, uint16_t result);
 
 // One pass of the main loop (tests drive it step by step).
 void MainLoopPass();

@@ -6,6 +6,7 @@
 
 #include "config/editor.h"
 #include "config/editor_vars.h"
+#include "config/languages.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"
@@ -22,8 +23,8 @@ namespace {
 
 int ChosenItem() { return PullDownForm ? textui::TextToInt(PullDownForm->CurrentFieldName()) : 0; }
 
-// A message the operator must see: the NOTE box stays until a key or a
-// mouse button.
+}  // namespace
+
 void NoteUntilKey(std::string_view message) {
   textui::ShowNoteBox(message);
   for (;;) {
@@ -40,6 +41,8 @@ void NoteUntilKey(std::string_view message) {
   textui::HideNoteBox();
   textui::ShowMouseCursor();
 }
+
+namespace {
 
 // Loads an item's screen.  A screen that gives no field (its file missing
 // or broken) could only be left by Esc and would edit nothing: the
@@ -142,7 +145,47 @@ void FilesMenu() {
   });
 }
 
-void DisplayMenu() {}
+namespace {
+
+// Display items 3 and 4: the drawing program and ZQPHOTO, started in the
+// folder ZQDRAW below the editor's.  A missing ZQDRAW is told and the item
+// ends (the editor stays where it is); the folder to come back to is kept
+// whole, and a failed return is told.
+void RunDrawingProgram(int item) {
+  const std::string home = platform::CurrentDir();
+  if (const int err = platform::ChangeDir("ZQDRAW")) {
+    NoteUntilKey("There is no folder ZQDRAW in " + home + " (" + platform::DosErrorText(err) + ").");
+    return;
+  }
+  textui::HideMouseCursor();
+  textui::ResetMouseDriver();
+  std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
+  if (saved) textui::SaveScreen(*saved);
+  platform::SetTextMode(25);
+  const std::string tail =
+      item == 3 ? " /c ZQDraw.EXE -DIR=" + CurrentLanguageFolder + "GRAPHICS\\" : std::string(" /c ZQPHOTO.EXE");
+  const uint16_t result = RunViaComspec(tail);
+  const int back = platform::ChangeDir(home);
+  platform::SetTextMode(textui::ScreenRows);
+  if (saved) textui::RestoreScreen(*saved);
+  platform::GotoXY(80, textui::ScreenRows);
+  textui::InitMouseCursor();
+  textui::ShowMouseCursor();
+  ReportChildProgram(tail, result);
+  if (back != 0) NoteUntilKey("Could not return to " + home + " (" + platform::DosErrorText(back) + ").");
+}
+
+}  // namespace
+
+// Items 1 (menu files) and 2 (bulletins) are list editors of their own.
+void DisplayMenu() {
+  const int item = ChosenItem();
+  if (item == 3 || item == 4) {
+    RunDrawingProgram(item);
+    return;
+  }
+  RunItem([](int, textui::Form&) {});
+}
 
 // Item 2 (choosing the language) is a list of its own.
 void LanguagesMenu() {

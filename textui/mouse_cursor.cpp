@@ -21,6 +21,9 @@ bool g_active = false;
 }  // namespace
 
 void InitMouseCursor() {
+  // Started again while its block stands on the screen (after a child
+  // program, a restored screen shows it at once): the block goes first.
+  if (g_drawn) HideMouseCursor();
   CellHeight = ScreenRows == 50 ? 9 : 19;
   g_drawn = false;
   g_active = platform::MouseReset() > 0;

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "tests/support/screen_test.h"
+#include "textui/mouse_cursor.h"
 #include "textui/screen.h"
 
 namespace {
@@ -129,6 +130,21 @@ TEST_F(ScreenPrimitives, SaveAndRestoreRoundTrip) {
   RestoreScreen(saved);
   EXPECT_EQ(At(40, 20), 0x1E);
   EXPECT_EQ(Ch(1, 2), ' ');
+}
+
+// After a child program the pointer is started again over a restored
+// screen that already shows it: no block may be left behind.
+TEST_F(ScreenPrimitives, StartingThePointerAgainLeavesNoBlockBehind) {
+  InitMouseCursor();
+  ScreenSaveBuffer saved;
+  SaveScreen(saved);
+  RestoreScreen(saved);  // shows the pointer
+  ASSERT_EQ(Ch(40, 27), 0xDB);
+  InitMouseCursor();
+  ShowMouseCursor();
+  HideMouseCursor();
+  EXPECT_EQ(Ch(40, 27), ' ');
+  ResetMouseDriver();
 }
 
 }  // namespace
