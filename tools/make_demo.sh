@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Lays out a demo board for `make run`: a KIVOZQ folder with the editor's
 # screen files, a ZQDRAW folder and a data folder that the editor fills.
+# The Display menu starts its programs in ZQDRAW; "ZQPHOTO.EXE" is not
+# found there, so it is taken from the folder kivocfg was built in (put a
+# program named ZQDRAW or ZQDRAW.EXE into ZQDRAW to have a drawing program).
 # The screens are refreshed on every run; the board's data is never touched.
 set -eu
 build=${1:-build}

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The Display menu's programs: ZQDraw with the current language's graphics
+# folder and ZQPHOTO without options, both started in the folder ZQDRAW
+# with the editor's PROMPT and none of its descriptors, the editor back in
+# its folder with its screen afterwards.  A language folder holding shell
+# syntax reaches the drawing program as one literal argument and runs
+# nothing; with blanks in it, its words stay words.  A missing ZQDRAW is
+# told in a NOTE box.
+. "$(dirname "$0")/lib.sh"
+
+LOGGER="$BIN/../tools/childlog"
+LOG="$WORK/child.log"
+mkdir -p "$BOARD/ZQDRAW" "$BOARD/KIVODATA" "$WORK/swap"
+cp "$LOGGER" "$BOARD/ZQDRAW/ZQDRAW.EXE"
+cp "$LOGGER" "$BOARD/ZQDRAW/zqphoto"
+PROMPT_VALUE='$_Type [EXIT] to return to KIVOCFG.$_$p$g'
+
+# A system record whose first language has the given folder.
+board_language() {
+  python3 - "$BOARD/KIVODATA/KIVOCFG.DAT" "$1" <<'PY'
+import sys
+rec = bytearray(1554)
+def pstring(off, cap, text):
+    b = text.encode("latin-1")[:cap]
+    rec[off] = len(b)
+    rec[off + 1:off + 1 + len(b)] = b
+pstring(732, 16, "English")
+pstring(732 + 17, 42, sys.argv[2])
+open(sys.argv[1], "wb").write(bytes(rec))
+PY
+}
+
+wait_screen() {
+  local i
+  for i in $(seq 1 100); do
+    [ "$(screen_text)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "screen not restored"
+}
+
+# Checks the runs of the log: python expressions over runs[i]["arg"], ...
+check_log() {
+  python3 - "$LOG" "$BOARD" "$PROMPT_VALUE" "$@" <<'PY' || fail "the programs' start: $*"
+import os, sys
+log, board, prompt = sys.argv[1:4]
+folder = os.environ.get("FOLDER", "")
+def unescape(s):
+    out, i = "", 0
+    while i < len(s):
+        if s[i] == "\\" and i + 1 < len(s):
+            out += "\n" if s[i + 1] == "n" else s[i + 1]
+            i += 2
+        else:
+            out += s[i]
+            i += 1
+    return out
+runs, cur = [], None
+for line in open(log, encoding="utf-8", errors="replace"):
+    line = line.rstrip("\n")
+    if line == "run":
+        cur = {"arg": [], "env": [], "fd": [], "cwd": None}
+        runs.append(cur)
+    elif line != "end":
+        key, _, value = line.partition(" ")
+        if key == "cwd":
+            cur["cwd"] = unescape(value)
+        else:
+            cur[key].append(unescape(value))
+for r in runs:
+    assert r["cwd"] == board + "/ZQDRAW", r["cwd"]
+    assert "PROMPT=" + prompt in r["env"], "PROMPT"
+    inherited = [f for f in r["fd"] if int(f.split(" ")[0]) > 2]
+    assert not inherited, inherited
+for expr in sys.argv[4:]:
+    assert eval(expr), (expr, runs)
+PY
+}
+
+no_pwned() {
+  local f
+  for f in "$BOARD/pw" "$BOARD/ZQDRAW/pw" "$WORK/pw" "$BOARD/ZQDRAW/pwGRAPHICS" /tmp/pw; do
+    [ -e "$f" ] && fail "something ran: $f exists"
+  done
+  return 0
+}
+
+folder='L;touch${IFS}pw;$(touch${IFS}pw)|&\'
+board_language "$folder"
+start_term 80 50 "CHILDLOG='$LOG' TMP='$WORK/swap' '$BIN/kivocfg'"
+wait_for "DOS Shell"
+keys M-d
+wait_for "ZQPhoto"
+keys Down Down
+sleep 0.3
+before=$(screen_text)
+keys Enter  # item 3: ZQDraw
+for i in $(seq 1 100); do [ -s "$LOG" ] && break; sleep 0.1; done
+wait_screen "$before"
+keys Down
+sleep 0.3
+before=$(screen_text)
+keys Enter  # item 4: ZQPHOTO
+for i in $(seq 1 100); do [ "$(grep -c '^run$' "$LOG")" = 2 ] && break; sleep 0.1; done
+wait_screen "$before"
+FOLDER="$folder" check_log 'len(runs) == 2' \
+  "runs[0]['arg'] == [board + '/ZQDRAW/ZQDRAW.EXE', '-DIR=' + folder + 'GRAPHICS\\\\']" \
+  "runs[1]['arg'] == [board + '/ZQDRAW/zqphoto']"
+no_pwned
+[ -z "$(ls -A "$WORK/swap")" ] || fail "swap file left"
+screen_text | grep -qF "KIVOCFG 1.04" || fail "the editor's screen did not come back"
+
+# Blanks in the folder: the runner splits the tail into words, each one
+# literal.
+tmux -L "$SOCK" kill-server 2>/dev/null || true
+rm -f "$LOG"
+board_language 'x; touch pw && touch pw'
+start_term 80 50 "CHILDLOG='$LOG' TMP='$WORK/swap' '$BIN/kivocfg'"
+wait_for "DOS Shell"
+keys M-d
+wait_for "ZQPhoto"
+keys Down Down
+sleep 0.2
+keys Enter
+for i in $(seq 1 100); do [ -s "$LOG" ] && break; sleep 0.1; done
+sleep 0.5
+check_log 'len(runs) == 1' \
+  "runs[0]['arg'][1:] == ['-DIR=x;', 'touch', 'pw', '&&', 'touch', 'pwGRAPHICS\\\\']"
+no_pwned
+
+# No ZQDRAW: a NOTE box, and the menu again.
+rm -rf "$BOARD/ZQDRAW"
+keys Down
+sleep 0.2
+keys Enter
+wait_for "There is no folder ZQDRAW"
+keys Enter
+sleep 0.3
+screen_text | grep -qF "There is no folder ZQDRAW" && fail "the NOTE box stayed"
+screen_text | grep -qF "ZQPhoto" || fail "the Display pull-down is gone"
+# Still the editor's keys and folder: Save and Exit writes its records.
+keys M-e
+wait_for "Save and Exit"
+keys Down
+sleep 0.2
+keys Enter
+code=$(wait_exit)
+[ "$code" = "EXIT=0" ] || fail "exit code $code"
+[ "$(stat -c %s "$BOARD/KIVODATA/NODE1.DAT")" = 478 ] || fail "node record not where it belongs"
+echo ok

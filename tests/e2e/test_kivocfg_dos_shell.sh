@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The DOS shell of the Exit menu.  The editor hands the terminal to the
+# command interpreter named by COMSPEC on the plain screen with its banner;
+# the child gets the editor's PROMPT, the editor's folder and no descriptor
+# of the editor's; the swap file exists only while the child runs; the
+# editor's screen comes back as it was.  Then a real interactive shell
+# takes typed commands and EXIT returns to the editor.
+. "$(dirname "$0")/lib.sh"
+
+LOGGER="$BIN/../tools/childlog"
+LOG="$WORK/child.log"
+mkdir -p "$WORK/bin" "$WORK/swap"
+cp "$LOGGER" "$WORK/bin/shell"
+PROMPT_VALUE='$_Type [EXIT] to return to KIVOCFG.$_$p$g'
+
+# Waits until the screen is exactly a text (up to ~10 s).
+wait_screen() {
+  local i
+  for i in $(seq 1 100); do
+    [ "$(screen_text)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "screen not restored"
+}
+
+start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$LOG' CHILDLOG_WAIT_MS=2000 TMP='$WORK/swap' '$BIN/kivocfg'"
+wait_for "DOS Shell"
+sleep 0.3
+before=$(screen_text)
+keys Enter  # item 1 of the Exit pull-down, open at start
+wait_for "DOS SHELL, Type <EXIT> to return."
+[ "$(tmux -L "$SOCK" display -p -t t '#{alternate_on}')" = 0 ] || fail "the child is on the alternate screen"
+screen_text | grep -qF "KIVOCFG 1.04" && fail "the editor's screen is still shown to the child"
+files=$(ls -A "$WORK/swap")
+[ "$(echo "$files" | grep -c .)" = 1 ] || fail "swap files while the child runs: [$files]"
+[ "$(stat -c %a "$WORK/swap/$files")" = 600 ] || fail "swap file mode $(stat -c %a "$WORK/swap/$files")"
+wait_screen "$before"
+[ -z "$(ls -A "$WORK/swap")" ] || fail "swap file left: $(ls -A "$WORK/swap")"
+
+python3 - "$LOG" "$WORK/bin/shell" "$BOARD" "$PROMPT_VALUE" <<'PY' || fail "what the shell was started with"
+import sys
+log, shell, board, prompt = sys.argv[1:]
+runs, cur = [], None
+for line in open(log, encoding="utf-8", errors="replace"):
+    line = line.rstrip("\n")
+    if line == "run":
+        cur = {"arg": [], "env": [], "fd": [], "cwd": None}
+        runs.append(cur)
+    elif line != "end":
+        key, _, value = line.partition(" ")
+        if key == "cwd":
+            cur["cwd"] = value
+        else:
+            cur[key].append(value)
+assert len(runs) == 1, runs
+r = runs[0]
+assert r["arg"] == [shell], r["arg"]
+assert r["cwd"] == board, r["cwd"]
+assert "PROMPT=" + prompt in r["env"], [e for e in r["env"] if e.startswith("PROMPT")]
+inherited = [f for f in r["fd"] if int(f.split(" ")[0]) > 2]
+assert not inherited, inherited
+PY
+
+# A real shell: typed commands reach it, EXIT comes back.
+tmux -L "$SOCK" kill-server 2>/dev/null || true
+start_term 80 50 "COMSPEC=/bin/sh TMP='$WORK/swap' '$BIN/kivocfg'"
+wait_for "DOS Shell"
+sleep 0.3
+before=$(screen_text)
+keys Enter
+wait_for "DOS SHELL, Type <EXIT> to return."
+keys -l "echo \"\$PROMPT\" > '$WORK/prompt.txt'"
+keys Enter
+keys -l "exit"
+keys Enter
+wait_screen "$before"
+[ "$(cat "$WORK/prompt.txt")" = "$PROMPT_VALUE" ] || fail "PROMPT in the shell: $(cat "$WORK/prompt.txt")"
+[ -z "$(ls -A "$WORK/swap")" ] || fail "swap file left after the shell"
+# The editor has its keys again: Save and Exit.
+keys Down
+sleep 0.2
+keys Enter
+code=$(wait_exit)
+[ "$code" = "EXIT=0" ] || fail "exit code $code"
+grep -q " icanon" "$WORK/stty" || fail "terminal not restored"
+echo ok
