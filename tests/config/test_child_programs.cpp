@@ -235,6 +235,22 @@ TEST_F(ChildPrograms, AFolderThatCannotBeReturnedToIsTold) {
   EXPECT_NE(notes[0].find("Could not return to C:\\KIVOZQ"), std::string::npos) << notes[0];
 }
 
+TEST_F(ChildPrograms, TheFolderToComeBackToIsKeptWhole) {
+  const std::string deep = "KIVOZQ/" + std::string(30, 'A') + "/" + std::string(30, 'B');
+  Program(deep + "/ZQDRAW/ZQPHOTO.EXE");
+  OpenPullDown(6);
+  PullDownForm->SelectField("4");
+  ASSERT_EQ(platform::ChangeDir(deep), 0);
+  const std::string home = platform::CurrentDir();
+  ASSERT_GT(home.size(), 42u);
+  answered = false;
+  DisplayMenu();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].folder, home + "\\ZQDRAW");
+  EXPECT_EQ(platform::CurrentDir(), home);
+  EXPECT_TRUE(notes.empty());
+}
+
 TEST_F(ChildPrograms, TheSwapFileIsThereOnlyWhileTheChildRuns) {
   Program("ZQDRAW/ZQPHOTO.EXE");
   std::vector<std::string> files;

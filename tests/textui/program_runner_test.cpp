@@ -375,6 +375,17 @@ TEST_F(RealChild, DataInTheTailCanNeverRunAnything) {
   EXPECT_FALSE(fs::exists(pwned));
 }
 
+TEST_F(RealChild, LongTailsAndEntriesReachTheChildWhole) {
+  const std::string word(300, 'w');
+  const std::string value(400, 'v');
+  SetEnvValue("LONGVALUE=" + value);
+  EXPECT_EQ(RunProgram("", " /c ZQDRAW " + word + " two", 1, 0xFFFF, true), 0);
+  const auto runs = Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].args, (std::vector<std::string>{board.Path("BIN/ZQDRAW"), word, "two"}));
+  EXPECT_EQ(runs[0].Env("LONGVALUE"), value);
+}
+
 TEST_F(RealChild, AnEmptyTailStartsComspecWhenItIsAHostProgram) {
   SetEnvValue("COMSPEC=" + board.Path("BIN/ZQDRAW"));
   EXPECT_EQ(RunProgram("", " ", 1, 0xFFFF, true), 0);

@@ -268,6 +268,25 @@ TEST_F(Swap, TheResidentAreaHoldsWhatTheChildIsStartedWith) {
   ExpectImageRestored();
 }
 
+TEST_F(Swap, TheDosFieldsHoldWhatTheyCanTheChildGetsEverything) {
+  const std::string path = "C:\\" + std::string(100, 'P') + ".EXE";
+  const std::string tail = " /c " + std::string(200, 't');
+  platform::ChildCommand child{"/bin/true", {"true", std::string(200, 't')}, true, {}};
+  Child([&] {
+    EXPECT_EQ(arena->Byte(psp, ra::kTail), ra::kTailChars);
+    EXPECT_EQ(arena->Byte(psp, static_cast<uint16_t>(ra::kTail + 1 + ra::kTailChars)), 0x0D);
+    char field[80];
+    arena->Read(uint32_t{psp} * 16 + ra::kPath, field, sizeof field);
+    EXPECT_EQ(std::string(field, 79), path.substr(0, 79));
+    EXPECT_EQ(field[79], '\0');
+  });
+  swapName = swapDir;
+  EXPECT_EQ(SwapCore(0x05, swapName, path, tail, {}, child), 0);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].argv, child.argv);
+  ExpectImageRestored();
+}
+
 TEST_F(Swap, ExpandedMemoryThatFailsIsNoErrorTheFileTakesOver) {
   struct Case {
     const char* what;
