@@ -11,6 +11,7 @@ cp "$LOGGER" "$WORK/bin/shell"
 for sig in TERM HUP; do
   rm -f "$WORK/exit" "$WORK/stty" "$WORK/child.log"
   tmux -L "$SOCK" kill-server 2>/dev/null || true
+  SOCK="tw$$-$sig"  # a fresh server: the old one may still be going down
   start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$WORK/child.log' CHILDLOG_WAIT_MS=60000 TMP='$WORK/swap' '$BIN/kivocfg'"
   wait_for "DOS Shell"
   keys Enter

@@ -113,6 +113,7 @@ screen_text | grep -qF "KIVOCFG 1.04" || fail "the editor's screen did not come 
 # Blanks in the folder: the runner splits the tail into words, each one
 # literal.
 tmux -L "$SOCK" kill-server 2>/dev/null || true
+SOCK="tw$$-blanks"  # a fresh server: the old one may still be going down
 rm -f "$LOG"
 board_language 'x; touch pw && touch pw'
 start_term 80 50 "CHILDLOG='$LOG' TMP='$WORK/swap' '$BIN/kivocfg'"

@@ -61,8 +61,23 @@ inherited = [f for f in r["fd"] if int(f.split(" ")[0]) > 2]
 assert not inherited, inherited
 PY
 
+# With expanded memory the image goes there: no swap file at all.
+tmux -L "$SOCK" kill-server 2>/dev/null || true
+SOCK="tw$$-ems"  # a fresh server: the old one may still be going down
+rm -f "$LOG"
+start_term 80 50 "KIVO_EMS_KB=1024 COMSPEC='$WORK/bin/shell' CHILDLOG='$LOG' CHILDLOG_WAIT_MS=1000 TMP='$WORK/swap' '$BIN/kivocfg'"
+wait_for "DOS Shell"
+sleep 0.3
+before=$(screen_text)
+keys Enter
+wait_for "DOS SHELL, Type <EXIT> to return."
+for i in $(seq 1 100); do [ -s "$LOG" ] && break; sleep 0.1; done
+[ -z "$(ls -A "$WORK/swap")" ] || fail "a swap file beside expanded memory: $(ls -A "$WORK/swap")"
+wait_screen "$before"
+
 # A real shell: typed commands reach it, EXIT comes back.
 tmux -L "$SOCK" kill-server 2>/dev/null || true
+SOCK="tw$$-sh"  # a fresh server: the old one may still be going down
 start_term 80 50 "COMSPEC=/bin/sh TMP='$WORK/swap' '$BIN/kivocfg'"
 wait_for "DOS Shell"
 sleep 0.3
