@@ -170,6 +170,10 @@ int MenuBarHitAt(int buttons, int col, int row) {
   return 0;
 }
 
+void RunPullDownHandler(int title) {
+  if (title >= 1 && title <= 8) kHandlers[title]();
+}
+
 void MainLoopPass() {
   textui::Form& form = *PullDownForm;
   // One reading of the mouse serves the pull-down and the menu bar: the
@@ -210,7 +214,7 @@ void MainLoopPass() {
     if (next < 1) next = 8;
     OpenPullDown(next);
   } else if (code == textui::kNavAccept) {
-    kHandlers[CurrentTitle]();
+    RunPullDownHandler(CurrentTitle);
   }
 }
 

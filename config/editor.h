@@ -52,6 +52,8 @@ void ShowCurrentLanguage();
 void WriteCentred(std::string_view text, int row, uint8_t fg, uint8_t bg);
 
 void ExitMenu();
+// The handler of a title (1..8), as the main loop runs it on Enter.
+void RunPullDownHandler(int title);
 // Runs the command interpreter with a command tail (" " for the DOS
 // shell), its memory swapped out, with the private environment in which
 // PROMPT is the editor's; back in the folder it was in, with the mouse.

@@ -26,8 +26,7 @@
 #include "platform/env.h"
 #include "platform/exec.h"
 #include "platform/runtime.h"
-#include "tests/support/screen_test.h"
-#include "tests/support/temp_board.h"
+#include "tests/support/editor_test.h"
 #include "textui/mouse_cursor.h"
 #include "textui/program_runner.h"
 #include "textui/screen.h"
@@ -39,36 +38,20 @@ using namespace config;
 
 const std::string kPrompt = "PROMPT=$_Type [EXIT] to return to KIVOCFG.$_$p$g";
 
-class ChildPrograms : public testsupport::ScreenTest {
+class ChildPrograms : public testsupport::EditorTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    EditorTest::SetUp();
     for (const char* name : {"TMP", "TEMP", "COMSPEC"}) {
       const char* v = std::getenv(name);
       saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
     }
-    board.InstallShippedScreens();
     fs::create_directories(board.Path("SWAPS"));
     setenv("TMP", board.Path("SWAPS").c_str(), 1);
     unsetenv("TEMP");
     unsetenv("COMSPEC");
-    platform::ResetRuntime();
     textui::InitProgramRunner();
-    textui::SetVarBinding({GetVarText, SetVarText});
-    CurrentNode = 1;
-    console->onIdle = [this](platform::MemoryConsole& c) {
-      if (!textui::NoteBoxShown() || answered) return;
-      answered = true;
-      notes.push_back(platform::ScreenRowText(9));
-      c.Key(13, 28);
-    };
-    textui::DrawDesktop();
-    DrawMenuBar();
-    platform::MakeDir(kDataFolder);
-    OpenRecordFiles();
-    BuildLanguageList();
-    ShowEditingNode(CurrentNode);
-    ShowCurrentLanguage();
+    StartDesktop();
     textui::SetChildStarter([this](const platform::ChildCommand& c) {
       Seen s;
       s.command = c;
@@ -84,17 +67,12 @@ class ChildPrograms : public testsupport::ScreenTest {
   void TearDown() override {
     textui::SetChildStarter(nullptr);
     textui::InitProgramRunner();
-    console->onIdle = nullptr;
-    textui::SetVarBinding({});
-    ConfigFile.Close();
-    NodeFile.Close();
-    PullDownForm.reset();
     platform::SetSelfProgramFolder("");
     for (const auto& [name, value] : saved_) {
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
     }
-    ScreenTest::TearDown();
+    EditorTest::TearDown();
   }
 
   void Program(const std::string& rel) {
@@ -105,20 +83,13 @@ class ChildPrograms : public testsupport::ScreenTest {
   // Runs an item of a title's pull-down; the screen must come back as it
   // was (the mouse pointer, started again, aside).
   void Choose(int title, int item) {
-    answered = false;
-    if (PullDownForm) ClosePullDown();
-    OpenPullDown(title);
-    PullDownForm->SelectField(std::to_string(item));
+    OpenItem(title, item);
     textui::HideMouseCursor();
-    const std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
-    (title == 1 ? ExitMenu : DisplayMenu)();
+    const std::vector<uint8_t> before = Snapshot();
+    RunOpenHandler();
     textui::HideMouseCursor();
     EXPECT_EQ(platform::TextRows(), textui::ScreenRows);
-    std::size_t at = 0;
-    while (at < before.size() && before[at] == platform::TextMemory()[at]) ++at;
-    EXPECT_EQ(at, before.size()) << "screen not restored: row " << at / 160 + 1 << " column " << (at % 160) / 2 + 1
-                                 << " was " << int(before[at < before.size() ? at : 0]) << " is "
-                                 << int(platform::TextMemory()[at < before.size() ? at : 0]);
+    EXPECT_EQ(ScreenDifference(before), "") << "screen not restored";
     EXPECT_TRUE(console->ScriptDone());
   }
 
@@ -133,11 +104,8 @@ class ChildPrograms : public testsupport::ScreenTest {
     std::string folder, row1;
     int rows = 0, cursorRow = 0;
   };
-  testsupport::TempBoard board;
   std::vector<Seen> seen;
-  std::vector<std::string> notes;
   std::function<void()> during;
-  bool answered = false;
 
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;

@@ -12,8 +12,7 @@
 #include "platform/mouse.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
-#include "tests/support/screen_test.h"
-#include "tests/support/temp_board.h"
+#include "tests/support/editor_test.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
 
@@ -21,23 +20,8 @@ namespace {
 
 using namespace config;
 
-class Editor : public testsupport::ScreenTest {
+class Editor : public testsupport::EditorTest {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    board.InstallShippedScreens();
-    platform::ClearSpeakerLog();
-    platform::fault::Reset();
-    platform::ResetRuntime();
-    CurrentNode = 1;
-  }
-  void TearDown() override {
-    platform::fault::Reset();
-    ConfigFile.Close();
-    NodeFile.Close();
-    PullDownForm.reset();
-    ScreenTest::TearDown();
-  }
   // Runs code that is to end the program; returns the exit code.
   template <class F>
   int Halts(F&& f) {
@@ -49,20 +33,11 @@ class Editor : public testsupport::ScreenTest {
     ADD_FAILURE() << "did not halt";
     return -1;
   }
-  std::string Row(int r) { return platform::ScreenRowText(r); }
-  void StartDesktop() {
-    textui::DrawDesktop();
-    DrawMenuBar();
-    platform::MakeDir(kDataFolder);
-    OpenRecordFiles();
-    BuildLanguageList();
-    ShowTitle();
-    ShowEditingNode(CurrentNode);
-    ShowCurrentLanguage();
+  // The desktop as the editor shows it after start-up, Exit open.
+  void StartEditor() {
+    StartDesktop();
     OpenPullDown(1);
   }
-
-  testsupport::TempBoard board;
 };
 
 TEST_F(Editor, FirstStartCreatesBothRecordFilesFromTheDefaultsAndBeepsTwice) {
@@ -133,7 +108,7 @@ TEST_F(Editor, MissingPullDownScreenIsNamed) {
 TEST_F(Editor, DesktopShowsTitleStatusLinesAndMenuBar) {
   for (int rows : {50, 25}) {
     UseRows(rows);
-    StartDesktop();
+    StartEditor();
     const int mid = rows / 2;
     EXPECT_EQ(Row(rows == 50 ? 20 : 10).substr(33, 12), "KIVOCFG 1.04");
     EXPECT_EQ(Row(mid - 1).substr(29, 19), "  Editing Node #1  ");
@@ -150,7 +125,7 @@ TEST_F(Editor, DesktopShowsTitleStatusLinesAndMenuBar) {
 }
 
 TEST_F(Editor, TitleColumnsAndHighlight) {
-  StartDesktop();
+  StartEditor();
   const int columns[] = {0, 3, 9, 17, 23, 33, 40, 49, 60};
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(MenuTitles[i].Column, columns[i]) << i;
   // Exit is open: a white blank, the title yellow on cyan, its first letter red.
@@ -165,7 +140,7 @@ TEST_F(Editor, TitleColumnsAndHighlight) {
 }
 
 TEST_F(Editor, ArrowsAndHotKeysMoveBetweenPullDowns) {
-  StartDesktop();
+  StartEditor();
   platform::PushKey({0, 75});  // Left on Exit opens Nodes
   MainLoopPass();
   EXPECT_EQ(CurrentTitle, 8);
@@ -188,7 +163,7 @@ TEST_F(Editor, ArrowsAndHotKeysMoveBetweenPullDowns) {
 }
 
 TEST_F(Editor, AQuickClickOnATitleOpensIt) {
-  StartDesktop();
+  StartEditor();
   textui::InitMouseCursor();
   // Press and release arrive together, as one poll of the terminal can bring.
   platform::MouseDeviceCell(60, 0, 1);
@@ -212,7 +187,7 @@ TEST_F(Editor, AQuickClickOnATitleOpensIt) {
 }
 
 TEST_F(Editor, ClosingAPullDownShowsTheCurrentNodeNotTheSavedOne) {
-  StartDesktop();
+  StartEditor();
   CurrentNode = 7;  // as a node switch under the open pull-down leaves it
   platform::PushKey({0, 77});
   MainLoopPass();
@@ -223,7 +198,7 @@ TEST_F(Editor, SaveAndExitWritesBothRecordsAndKeepsTheTail) {
   std::string sys(kSystemConfigSize, '\0');
   sys += "TAIL";
   board.Write("KIVODATA/KIVOCFG.DAT", sys);
-  StartDesktop();
+  StartEditor();
   SystemConfig.SetPString(0, 36, "Changed");
   NodeConfig.SetInt16(0, 9);
   PullDownForm->SelectField("2");
@@ -239,7 +214,7 @@ TEST_F(Editor, SaveAndExitWritesBothRecordsAndKeepsTheTail) {
 }
 
 TEST_F(Editor, AFailedWriteAtExitIsToldAndFails) {
-  StartDesktop();
+  StartEditor();
   PullDownForm->SelectField("2");
   platform::fault::FailNth(platform::fault::Op::Write, 1, platform::kDosDiskFull);
   EXPECT_NE(Halts([] { ExitMenu(); }), 0);

@@ -21,8 +21,7 @@
 #include "platform/dos_path.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
-#include "tests/support/screen_test.h"
-#include "tests/support/temp_board.h"
+#include "tests/support/editor_test.h"
 #include "textui/form.h"
 #include "textui/screen.h"
 
@@ -32,67 +31,28 @@ using namespace config;
 
 constexpr uint8_t kEsc = 27;
 
-class Handlers : public testsupport::ScreenTest {
+class Handlers : public testsupport::EditorTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    board.InstallShippedScreens();
+    EditorTest::SetUp();
+    StartDesktop();
     platform::ClearSpeakerLog();
-    platform::fault::Reset();
-    platform::ResetRuntime();
-    textui::SetVarBinding({GetVarText, SetVarText});
-    CurrentNode = 1;
-    // A NOTE box waits for a key: the test reads it, then presses one (a
-    // wait may go idle again before the key is read).
-    console->onIdle = [this](platform::MemoryConsole& c) {
-      if (!textui::NoteBoxShown() || answered) return;
-      answered = true;
-      notes.push_back(platform::ScreenRowText(9));
-      c.Key(13, 28);
-    };
-    textui::DrawDesktop();
-    DrawMenuBar();
-    platform::MakeDir(kDataFolder);
-    OpenRecordFiles();
-    BuildLanguageList();
-    ShowEditingNode(CurrentNode);
-    ShowCurrentLanguage();
-    platform::ClearSpeakerLog();
-  }
-  void TearDown() override {
-    console->onIdle = nullptr;
-    platform::fault::Reset();
-    textui::SetVarBinding({});
-    ConfigFile.Close();
-    NodeFile.Close();
-    PullDownForm.reset();
-    ScreenTest::TearDown();
   }
 
   // Opens a title's pull-down on an item and runs its handler with the
   // keys scripted so far; the screen must come back as it was.
   void Choose(int title, int item) {
-    answered = false;
-    if (PullDownForm) ClosePullDown();
-    OpenPullDown(title);
-    PullDownForm->SelectField(std::to_string(item));
-    std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
-    static void (*const handlers[])() = {nullptr,     ExitMenu,    SystemMenu,    UserMenu,  MessagesMenu,
-                                         FilesMenu,   DisplayMenu, LanguagesMenu, NodesMenu};
-    handlers[title]();
+    OpenItem(title, item);
+    const std::vector<uint8_t> before = Snapshot();
+    RunOpenHandler();
     EXPECT_TRUE(console->ScriptDone()) << "keys left over";
     EXPECT_EQ(platform::WhereX(), 80);
     EXPECT_EQ(platform::WhereY(), textui::ScreenRows);
     if (title != 7 && title != 8) {
-      EXPECT_EQ(std::memcmp(before.data(), platform::TextMemory(), before.size()), 0) << "screen not restored";
+      EXPECT_EQ(ScreenDifference(before), "") << "screen not restored";
     }
   }
-  std::string Row(int r) { return platform::ScreenRowText(r); }
   std::string NodeFileBytes(int n) { return board.Read("KIVODATA/NODE" + std::to_string(n) + ".DAT"); }
-
-  testsupport::TempBoard board;
-  std::vector<std::string> notes;
-  bool answered = false;
 };
 
 TEST_F(Handlers, SystemScreensEditTheSystemRecordAndKeepEveryChangeOnEsc) {

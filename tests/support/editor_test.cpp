@@ -1,0 +1,83 @@
+#include "tests/support/editor_test.h"
+
+#include <cstring>
+
+#include "config/editor.h"
+#include "config/editor_vars.h"
+#include "config/keywords.h"
+#include "config/languages.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/runtime.h"
+#include "platform/speaker.h"
+#include "textui/form.h"
+#include "textui/screen.h"
+
+namespace testsupport {
+
+void EditorTest::SetUp() {
+  ScreenTest::SetUp();
+  board.InstallShippedScreens();
+  platform::ClearSpeakerLog();
+  platform::fault::Reset();
+  platform::ResetRuntime();
+  textui::SetVarBinding({config::GetVarText, config::SetVarText});
+  config::CurrentNode = 1;
+  // A NOTE box waits for a key: read it, then press one (a wait may go
+  // idle again before the key is taken, so answer each box once).
+  console->onIdle = [this](platform::MemoryConsole& c) {
+    if (!textui::NoteBoxShown() || answered) return;
+    answered = true;
+    notes.push_back(platform::ScreenRowText(9));
+    c.Key(13, 28);
+  };
+}
+
+void EditorTest::TearDown() {
+  console->onIdle = nullptr;
+  platform::fault::Reset();
+  textui::SetVarBinding({});
+  config::ConfigFile.Close();
+  config::NodeFile.Close();
+  config::PullDownForm.reset();
+  ScreenTest::TearDown();
+}
+
+void EditorTest::StartDesktop() {
+  textui::DrawDesktop();
+  config::DrawMenuBar();
+  platform::MakeDir(config::kDataFolder);
+  config::OpenRecordFiles();
+  config::BuildLanguageList();
+  config::ShowTitle();
+  config::ShowEditingNode(config::CurrentNode);
+  config::ShowCurrentLanguage();
+}
+
+void EditorTest::OpenItem(int title, int item) {
+  answered = false;
+  if (config::PullDownForm) config::ClosePullDown();
+  config::OpenPullDown(title);
+  config::PullDownForm->SelectField(std::to_string(item));
+}
+
+void EditorTest::RunOpenHandler() { config::RunPullDownHandler(config::CurrentTitle); }
+
+std::vector<uint8_t> EditorTest::Snapshot() {
+  return std::vector<uint8_t>(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
+}
+
+std::string EditorTest::ScreenDifference(const std::vector<uint8_t>& before) {
+  const uint8_t* now = platform::TextMemory();
+  for (std::size_t at = 0; at < before.size(); ++at) {
+    if (before[at] == now[at]) continue;
+    return "row " + std::to_string(at / 160 + 1) + " column " + std::to_string(at % 160 / 2 + 1) + " was " +
+           std::to_string(before[at]) + " is " + std::to_string(now[at]);
+  }
+  return {};
+}
+
+std::string EditorTest::Row(int r) const { return platform::ScreenRowText(r); }
+
+}  // namespace testsupport
