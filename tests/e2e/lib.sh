@@ -110,3 +110,41 @@ wait_gone() {
   done
   fail "screen still shows: $1"
 }
+
+# Waits until the screen is exactly a text (up to ~10 s).
+wait_screen() {
+  local i
+  for i in $(seq 1 100); do
+    [ "$(screen_text)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "screen not restored"
+}
+
+# Opens item n (from 1) of a title's pull-down.
+item() {  # hotkey n text-of-its-screen
+  keys "$1"
+  sleep 0.3
+  local i
+  for i in $(seq 2 "$2"); do keys Down; sleep 0.05; done
+  keys Enter
+  wait_for "$3"
+}
+
+# Ends a screen with Esc and waits for it to go.
+leave() {  # text-of-its-screen
+  sleep 0.2
+  keys Escape
+  wait_gone "$1"
+  sleep 0.2
+}
+
+# Exit, Save and Exit: prints the exit line ("EXIT=0").
+save_and_exit() {
+  keys M-e
+  sleep 0.3
+  keys Down
+  sleep 0.2
+  keys Enter
+  wait_exit
+}

@@ -30,14 +30,6 @@ open(sys.argv[1], "wb").write(bytes(rec))
 PY
 }
 
-wait_screen() {
-  local i
-  for i in $(seq 1 100); do
-    [ "$(screen_text)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "screen not restored"
-}
 
 # Checks the runs of the log: python expressions over runs[i]["arg"], ...
 check_log() {

@@ -13,15 +13,6 @@ mkdir -p "$WORK/bin" "$WORK/swap"
 cp "$LOGGER" "$WORK/bin/shell"
 PROMPT_VALUE='$_Type [EXIT] to return to KIVOCFG.$_$p$g'
 
-# Waits until the screen is exactly a text (up to ~10 s).
-wait_screen() {
-  local i
-  for i in $(seq 1 100); do
-    [ "$(screen_text)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "screen not restored"
-}
 
 start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$LOG' CHILDLOG_WAIT_MS=2000 TMP='$WORK/swap' '$BIN/kivocfg'"
 wait_for "DOS Shell"

@@ -20,12 +20,7 @@ wait_for "KIVOCFG 1.04"
 screen_row 25 | grep -qF "HELP:" || fail "help row 25"
 [ "$(md5sum < "$BOARD/KIVODATA/KIVOCFG.DAT")" = "$before" ] || fail "file changed before Exit"
 
-keys M-e
-sleep 0.3
-keys Down
-sleep 0.2
-keys Enter
-code=$(wait_exit)
+code=$(save_and_exit)
 [ "$code" = "EXIT=0" ] || fail "exit code $code"
 screen_text | grep -qF " Thank-You for using KIVOCFG!" || fail "thank-you line"
 grep -q " icanon" "$WORK/stty" || fail "terminal not restored: $(cat "$WORK/stty")"

@@ -11,20 +11,6 @@ rm "$BOARD/CFGRES/Node3.CRS"
 start_kivocfg 50
 wait_for "Editing Node #1"
 
-item() {  # hotkey n text-of-its-screen
-  keys "$1"
-  sleep 0.3
-  local i
-  for i in $(seq 2 "$2"); do keys Down; sleep 0.05; done
-  keys Enter
-  wait_for "$3"
-}
-leave() {  # text-of-its-screen
-  sleep 0.2
-  keys Escape
-  wait_gone "$1"
-  sleep 0.2
-}
 switch_to() {  # node
   item M-n 1 "Node to edit"
   keys End BSpace BSpace BSpace BSpace BSpace BSpace
@@ -75,12 +61,7 @@ item M-n 2 "Flow control"
 screen_text | grep -qF "Port ..................  4" || fail "node 1 read back wrong"
 leave "Flow control"
 
-keys M-e
-sleep 0.3
-keys Down
-sleep 0.2
-keys Enter
-code=$(wait_exit)
+code=$(save_and_exit)
 [ "$code" = "EXIT=0" ] || fail "exit code $code"
 [ "$(int16_at "$data/NODE1.DAT" 6)" = 4 ] || fail "node 1 at exit"
 [ "$(int16_at "$data/NODE3.DAT" 2)" = 7 ] || fail "node 3 at exit"

@@ -14,22 +14,6 @@ wait_for "KIVOCFG 1.04"
 cp "$sys" "$WORK/sys.before"
 cp "$node" "$WORK/node.before"
 
-# Opens item n (from 1) of a title's pull-down.
-item() {  # hotkey n text-of-its-screen
-  keys "$1"
-  sleep 0.3
-  local i
-  for i in $(seq 2 "$2"); do keys Down; sleep 0.05; done
-  keys Enter
-  wait_for "$3"
-}
-# Ends a screen with Esc and waits for it to go.
-leave() {  # text-of-its-screen
-  sleep 0.2
-  keys Escape
-  wait_gone "$1"
-  sleep 0.2
-}
 backspaces() { local i; for i in $(seq 1 "$1"); do keys BSpace; done; }
 
 # General Settings: the sysop's name (text), the hidden sysop (choice),
@@ -75,12 +59,7 @@ keys Tab End BSpace
 keys -l 2
 leave "Flow control"
 
-keys M-e
-sleep 0.3
-keys Down
-sleep 0.2
-keys Enter
-code=$(wait_exit)
+code=$(save_and_exit)
 [ "$code" = "EXIT=0" ] || fail "exit code $code"
 
 [ "$(pstring_at "$sys" 0)" = "Generic SysOp!" ] || fail "SYSOP_NAME: $(pstring_at "$sys" 0)"
