@@ -26,6 +26,7 @@ struct Console {
   std::unique_ptr<ConsoleBackend> backend;
   // A backend taken out of use by ShutdownConsole, alive until replaced.
   std::unique_ptr<ConsoleBackend> retired;
+  WindowInput* window = nullptr;
 
   Console() noexcept { Blank(0, kTextCols * kTextMaxRows, 0x07); }
 
@@ -179,16 +180,45 @@ char ReadKey() {
   return static_cast<char>(k.ascii);
 }
 
+namespace {
+
+// The window and the terminal cannot be waited on together, so with both the
+// window waits in short slices and the terminal is asked between them.
+constexpr int kWindowSliceMs = 10;
+
+void WaitWindowAndBackend(WindowInput& window, ConsoleBackend* backend, int timeoutMs) {
+  window.Present();
+  if (backend == nullptr) {
+    window.Wait(timeoutMs);
+    return;
+  }
+  const uint64_t end = NowMicros() + static_cast<uint64_t>(timeoutMs) * 1000;
+  for (;;) {
+    const size_t keys = C().keys.size();
+    backend->Poll(0);
+    if (C().keys.size() != keys) return;
+    const uint64_t now = NowMicros();
+    const int left = now >= end ? 0 : static_cast<int>((end - now + 999) / 1000);
+    if (window.Wait(std::min(left, kWindowSliceMs)) || left <= kWindowSliceMs) return;
+  }
+}
+
+}  // namespace
+
 void WaitForInput(int timeoutMs) {
   if (timeoutMs < 0) timeoutMs = 0;
   PresentScreen();
-  if (ConsoleBackend* b = C().backend.get()) {
+  if (WindowInput* w = C().window) {
+    WaitWindowAndBackend(*w, C().backend.get(), timeoutMs);
+  } else if (ConsoleBackend* b = C().backend.get()) {
     b->Poll(timeoutMs);
   } else {
     SleepMicros(static_cast<uint64_t>(timeoutMs) * 1000);
   }
   CheckSignals();
 }
+
+void SetWindowInput(WindowInput* window) noexcept { C().window = window; }
 
 void Delay(int ms) {
   if (ms <= 0) return;

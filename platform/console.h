@@ -102,6 +102,21 @@ class ConsoleBackend {
   virtual void EmergencyRestore() noexcept {}
 };
 
+// A graphics window beside the console (the graphics kit's).  While one is
+// installed every wait shows it first and takes its events too, so that a
+// program waiting on the console still sees the window's keys and mouse.
+class WindowInput {
+ public:
+  virtual ~WindowInput() = default;
+  // Shows what changed since the last call.
+  virtual void Present() = 0;
+  // Waits up to timeoutMs for window events and queues what came (PushKey,
+  // the mouse model); true when anything came.
+  virtual bool Wait(int timeoutMs) = 0;
+};
+// nullptr: no window.  The console does not own it.
+void SetWindowInput(WindowInput* window) noexcept;
+
 // Installs a backend (nullptr: none, output goes nowhere, no input).
 void SetConsoleBackend(std::unique_ptr<ConsoleBackend> backend);
 ConsoleBackend* CurrentConsoleBackend() noexcept;
