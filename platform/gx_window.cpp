@@ -38,10 +38,7 @@ class Window final : public WindowInput {
     if (window_ == nullptr) {
       if (!StartVideo()) return;
       window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
-      if (window_ == nullptr) {
-        StopVideo();
-        return;
-      }
+      if (window_ == nullptr) return;
       SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
       SDL_StartTextInput();
       mouseWasAttached_ = MousePresent();
@@ -63,7 +60,6 @@ class Window final : public WindowInput {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     MouseDeviceAttached(mouseWasAttached_);
-    StopVideo();
   }
 
   void Present() override {
@@ -133,6 +129,9 @@ class Window final : public WindowInput {
     return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("SDL_VIDEODRIVER");
   }
 
+  // Once up, SDL's video stays up for the rest of the run: shutting it down
+  // unloads the X libraries it loaded, and with them what the leak checker
+  // needs to tell their caches from leaks.
   bool StartVideo() noexcept {
     if (videoUp_) return true;
     // The runtime handles SIGINT and SIGTERM itself.
@@ -140,13 +139,6 @@ class Window final : public WindowInput {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return videoUp_;
-  }
-
-  void StopVideo() noexcept {
-    if (!videoUp_) return;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
-    videoUp_ = false;
   }
 
   // An 8-bit paletted surface over the kit's frame buffer, made again when
