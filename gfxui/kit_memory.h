@@ -1,0 +1,28 @@
+// The memory of the graphics kit, taken from the program's heap: the kit
+// asks through these hooks (handed over by ScreenInit), and a table of ten
+// blocks remembers what it holds.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace gfxui {
+
+struct KitMemoryEntry {
+  void* block = nullptr;
+  uint32_t size = 0;   // free: nil and 0
+};
+constexpr int kKitMemoryEntries = 10;
+extern std::array<KitMemoryEntry, kKitMemoryEntries> KitMemoryTable;
+
+// A block of `size` bytes in the first free entry; nil when the heap has
+// none (under HeapErrorReturnNil) or all ten entries are taken.
+void* KitGetMem(uint32_t size);
+// Frees the block an entry holds and clears the entry; another pointer
+// changes nothing.  Always 0.
+int16_t KitFreeMem(void* block);
+// The largest block the heap can give.
+uint32_t KitMaxAvail();
+// Module start-up: every entry free.
+void KitHeapInit() noexcept;
+
+}  // namespace gfxui

@@ -1,0 +1,61 @@
+// The software mouse pointer of the graphics screen: a 16 x 16 picture
+// drawn over the screen, with the pixels it covers kept in a save-under
+// image and put back before it moves or anything is drawn near it.  The
+// mouse itself is read through the graphics kit.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/gx_kit.h"
+
+namespace gfxui {
+
+struct MousePoint {
+  int16_t x = 0, y = 0;
+  bool operator==(const MousePoint&) const = default;
+};
+
+// A pointer picture, laid out like an Icon (byte 30 x + y); only the
+// top-left 16 x 16 is drawn, and only index 16 is transparent.
+using PointerShape = std::array<uint8_t, 900>;
+constexpr uint8_t kPointerTransparent = 16;
+
+extern int16_t PointerKind;              // 0: no pointer is drawn
+extern PointerShape PointerShapeBuffer;  // the current picture
+extern MousePoint MousePlace;            // the mouse as PollMouse last read it
+extern MousePoint DrawnPosition;         // where the pointer was last drawn
+extern uint8_t PointerVisible;
+extern uint8_t SaveUnderEmpty;           // nothing under the pointer to put back
+extern uint8_t PointerBuffersMade;
+extern uint8_t MouseStarted;
+extern uint8_t MouseDisabled;            // 1: ReadMouse reports nothing (nothing sets it)
+extern platform::GxImage SaveUnderImage, ComposeImage;
+
+// The compiled-in shapes: 0 the open hand, 1 the pointing hand (buttons),
+// 2 the text I-beam.
+const PointerShape& BuiltinPointerShape(int16_t kind) noexcept;
+
+// Resets the driver, starts the kit's mouse, limits it to the screen less
+// the pointer's size, centres it and makes the pointer's two images once.
+// Called after every display mode change.
+void MousePointerInit();
+void MousePointerDone();
+void MousePointerUnitInit() noexcept;
+
+void SetPointerShape(int16_t kind);   // 1 button, 2 text, anything else the default
+void SetPointerKind(uint8_t kind);
+void ShowPointer();
+void HidePointer();
+void DrawPointer();
+
+// The mouse position and the buttons: 1 left alone, 2 right alone, 0 for
+// none or both.
+int16_t ReadMouse(int16_t& x, int16_t& y);
+// ReadMouse into MousePlace; a shown pointer follows the mouse.
+uint8_t PollMouse();
+// Until no button is held, waiting for input between reads.
+void WaitMouseButtonsUp();
+void SetMousePos(int16_t x, int16_t y);
+void SetMouseLimits(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
+}  // namespace gfxui

@@ -1,0 +1,34 @@
+// The screen services' own bitmap font, in which windows draw their titles.
+// A BitFont file ("SYS_8X16.BIT") is one record of 4460 bytes: 223 glyphs
+// for codes 32..254, 20 bytes each, a byte a row, bit 0 the leftmost pixel.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gfxui {
+
+constexpr int kBitFontBytes = 4460;
+
+struct BitFont {
+  std::string name;                               // at most 12 characters
+  std::array<uint8_t, kBitFontBytes> glyphs{};
+  int16_t advance = 0;
+  int16_t height = 0;
+};
+
+extern BitFont TitleFont;
+
+// Reads DataDir + name + ".BIT".  A file that cannot be read sounds a tone
+// and leaves the old glyphs; the name is taken in any case, the advance is
+// 8 and the height 16.
+void LoadBitFont(std::string_view name);
+// One glyph with its top-left at (x - 1, y - 1), rows 0 to height, set bits
+// in `colour`; codes below 32 and 255 draw nothing.
+void DrawGlyph(int16_t code, int16_t x, int16_t y, int16_t colour);
+// A text glyph by glyph; character 8 erases the cell before the position in
+// the back colour and steps back.
+void DrawBitText(std::string_view text, int16_t x, int16_t y, int16_t colour, int16_t backColour);
+
+}  // namespace gfxui

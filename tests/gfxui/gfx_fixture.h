@@ -1,0 +1,93 @@
+// The toolkit's screen in memory for one test: the kit without a window,
+// every adapter mode available, the module start-ups run, the virtual clock
+// (so tones take no time), a mouse attached, and the speaker's log cleared.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfxui/kit_memory.h"
+#include "gfxui/mouse_pointer.h"
+#include "gfxui/screen_services.h"
+#include "gfxui/ui_layer.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/gx_kit.h"
+#include "platform/gx_window.h"
+#include "platform/heap.h"
+#include "platform/mouse.h"
+#include "platform/runtime.h"
+#include "platform/speaker.h"
+#include "services/support.h"
+
+class GfxTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMP");
+    savedTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
+    unsetenv("TMP");
+    platform::LocalDateTime start{};
+    start.year = 1996;
+    start.month = 1;
+    start.day = 1;
+    start.hour = 12;
+    platform::UseVirtualClock(start);
+    platform::SetConsoleBackend(nullptr);
+    platform::ClearSpeakerLog();
+    platform::GxSetPresentation(platform::GxPresentation::Memory);
+    platform::GxResetAdapterModel();
+    platform::GxSetMemoryHooks(nullptr, nullptr, nullptr);
+    platform::MouseDeviceAttached(true);
+    platform::HeapError = services::HeapErrorReturnNil;
+    gfxui::NoDisplay = 0;
+    gfxui::DataDir.clear();
+    gfxui::KitHeapInit();
+    gfxui::ScreenUnitInit();
+    gfxui::MousePointerUnitInit();
+    gfxui::MouseStarted = 0;
+    gfxui::PointerShapeBuffer = gfxui::BuiltinPointerShape(0);
+  }
+
+  void TearDown() override {
+    gfxui::MousePointerDone();
+    platform::GxSetMode(0);
+    platform::RunExitChain();
+    platform::ResetRuntime();
+    platform::fault::Reset();
+    platform::FailNthAllocation(0);
+    platform::HeapError = nullptr;
+    platform::GxSetMemoryHooks(nullptr, nullptr, nullptr);
+    platform::GxResetAdapterModel();
+    platform::MouseDeviceAttached(false);
+    gfxui::NoDisplay = 0;
+    platform::UseRealClock();
+    if (savedTmp_) setenv("TMP", savedTmp_->c_str(), 1);
+  }
+
+  // A 256-colour screen of the choice (1 = 640 x 480).
+  static void Screen(uint8_t choice = 1) { gfxui::SetVideoMode(choice); }
+
+  // Every pixel of the screen a different-looking colour, so that a pixel
+  // out of place shows.
+  static void Pattern() {
+    const int w = platform::GxScreenWidth(), h = platform::GxScreenHeight();
+    auto* p = const_cast<uint8_t*>(platform::GxScreenPixels());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) p[y * w + x] = static_cast<uint8_t>((x * 7 + y * 13 + x / 16) & 0xFF);
+    platform::gx_internal::ScreenChanged();
+  }
+
+  static std::vector<uint8_t> Snapshot() {
+    const uint8_t* p = platform::GxScreenPixels();
+    return std::vector<uint8_t>(p, p + platform::GxScreenWidth() * platform::GxScreenHeight());
+  }
+
+  static std::vector<platform::Tone> Tones() { return platform::SpeakerLog(); }
+
+ private:
+  std::optional<std::string> savedTmp_;
+};
