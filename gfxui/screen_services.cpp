@@ -50,7 +50,13 @@ const std::array<DitherPair, 64> DitherPairTable = {{
     {13, 9},  {11, 10}, {14, 10}, {15, 10}, {13, 11}, {14, 11}, {15, 11}, {12, 13},  // 56..63
 }};
 
-Icon FrameIcon{};
+// Transparent until the UI layer reads the real picture, so that a frame
+// drawn without the icon file shows no black square.
+Icon FrameIcon = [] {
+  Icon icon;
+  icon.fill(16);
+  return icon;
+}();
 const uint8_t* BuiltinIconsPointer = nullptr;
 
 namespace {

@@ -3,11 +3,13 @@
 // three Linux console fonts (PSF 1 or 2, uncompressed, with a Unicode
 // table).  Each character is looked up by its Unicode code point, then by a
 // look-alike; one that a font lacks is taken from the nearest other size,
-// stretched or squeezed row by row; the report on stderr says which.
+// stretched or squeezed row by row; the report on stderr says which.  The
+// box-drawing, shade and block characters are drawn from their geometry.
 //
 //   make_rom_font 8x8.psf 8x14.psf 8x16.psf "source note" > gx_rom_font.cpp
 //
 // tools/make_rom_font.sh fetches the fonts from Debian and runs it.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -139,6 +141,82 @@ std::vector<uint8_t> Resize(const std::vector<uint8_t>& g, int to) {
   return out;
 }
 
+// The box-drawing characters B3h..DAh by their arms (up, down, left,
+// right: 0 none, 1 single, 2 double).  The console fonts draw double lines
+// as single ones, so these are drawn from their geometry instead, in the
+// VGA's manner: single verticals two pixels wide in columns 3 and 4,
+// doubles in columns 1-2 and 4-5; horizontals one row high.
+struct Arms {
+  int code, up, down, left, right;
+};
+constexpr Arms kBoxes[] = {
+    {0xB3, 1, 1, 0, 0}, {0xB4, 1, 1, 1, 0}, {0xB5, 1, 1, 2, 0}, {0xB6, 2, 2, 1, 0}, {0xB7, 0, 2, 1, 0},
+    {0xB8, 0, 1, 2, 0}, {0xB9, 2, 2, 2, 0}, {0xBA, 2, 2, 0, 0}, {0xBB, 0, 2, 2, 0}, {0xBC, 2, 0, 2, 0},
+    {0xBD, 2, 0, 1, 0}, {0xBE, 1, 0, 2, 0}, {0xBF, 0, 1, 1, 0}, {0xC0, 1, 0, 0, 1}, {0xC1, 1, 0, 1, 1},
+    {0xC2, 0, 1, 1, 1}, {0xC3, 1, 1, 0, 1}, {0xC4, 0, 0, 1, 1}, {0xC5, 1, 1, 1, 1}, {0xC6, 1, 1, 0, 2},
+    {0xC7, 2, 2, 0, 1}, {0xC8, 2, 0, 0, 2}, {0xC9, 0, 2, 0, 2}, {0xCA, 2, 0, 2, 2}, {0xCB, 0, 2, 2, 2},
+    {0xCC, 2, 2, 0, 2}, {0xCD, 0, 0, 2, 2}, {0xCE, 2, 2, 2, 2}, {0xCF, 1, 0, 2, 2}, {0xD0, 2, 0, 1, 1},
+    {0xD1, 0, 1, 2, 2}, {0xD2, 0, 2, 1, 1}, {0xD3, 2, 0, 0, 1}, {0xD4, 1, 0, 0, 2}, {0xD5, 0, 1, 0, 2},
+    {0xD6, 0, 2, 0, 1}, {0xD7, 2, 2, 1, 1}, {0xD8, 1, 1, 2, 2}, {0xD9, 1, 0, 1, 0}, {0xDA, 0, 1, 0, 1},
+};
+
+std::vector<uint8_t> Box(const Arms& a, int h) {
+  // Rows of the horizontals: the single one, and the pair of a double.
+  const int single = h == 8 ? 3 : h / 2 - 1;
+  const int d1 = h == 8 ? 2 : single - 2, d2 = h == 8 ? 4 : single;
+  const int v = std::max(a.up, a.down), hz = std::max(a.left, a.right);
+  // The junction: where the vertical and the horizontal structures meet.
+  const int jl = v == 2 ? 1 : v == 1 ? 3 : 0, jr = v == 2 ? 5 : v == 1 ? 4 : 7;
+  const int jt = hz == 2 ? d1 : hz == 1 ? single : 0, jb = hz == 2 ? d2 : hz == 1 ? single : h - 1;
+  std::vector<std::vector<bool>> px(static_cast<size_t>(h), std::vector<bool>(8, false));
+  auto fill = [&](int x1, int x2, int y1, int y2, bool on) {
+    for (int y = std::max(y1, 0); y <= std::min(y2, h - 1); ++y)
+      for (int x = std::max(x1, 0); x <= std::min(x2, 7); ++x) px[static_cast<size_t>(y)][static_cast<size_t>(x)] = on;
+  };
+  // Each arm as a solid band from its edge through the junction ...
+  auto vband = [&](int type, int y1, int y2) { fill(type == 2 ? 1 : 3, type == 2 ? 5 : 4, y1, y2, true); };
+  auto hband = [&](int type, int x1, int x2) {
+    if (type == 2) fill(x1, x2, d1, d2, true);
+    else fill(x1, x2, single, single, true);
+  };
+  if (a.up) vband(a.up, 0, jb);
+  if (a.down) vband(a.down, jt, h - 1);
+  if (a.left) hband(a.left, 0, jr);
+  if (a.right) hband(a.right, jl, 7);
+  // ... then the gap of each double arm cleared up to the lines it meets.
+  const int gapCol = 3, gapRow = d1 + 1;
+  if (a.up == 2) fill(gapCol, gapCol, 0, hz == 2 ? d2 - 1 : hz == 1 ? single - 1 : h - 1, false);
+  if (a.down == 2) fill(gapCol, gapCol, hz == 2 ? d1 + 1 : hz == 1 ? single + 1 : 0, h - 1, false);
+  if (a.left == 2) fill(0, v == 2 ? 3 : v == 1 ? 2 : 7, gapRow, gapRow, false);
+  if (a.right == 2) fill(v == 2 ? 3 : v == 1 ? 5 : 0, 7, gapRow, gapRow, false);
+  std::vector<uint8_t> g(static_cast<size_t>(h), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < 8; ++x)
+      if (px[static_cast<size_t>(y)][static_cast<size_t>(x)]) g[static_cast<size_t>(y)] |= static_cast<uint8_t>(0x80 >> x);
+  return g;
+}
+
+// The shades and blocks B0h..B2h and DBh..DFh, also drawn rather than
+// taken, so that the halves meet exactly at every height.
+bool Block(int code, int h, std::vector<uint8_t>& g) {
+  g.assign(static_cast<size_t>(h), 0);
+  for (int r = 0; r < h; ++r) {
+    uint8_t& row = g[static_cast<size_t>(r)];
+    switch (code) {
+      case 0xB0: row = r % 2 ? 0x88 : 0x22; break;
+      case 0xB1: row = r % 2 ? 0xAA : 0x55; break;
+      case 0xB2: row = r % 2 ? 0x77 : 0xDD; break;
+      case 0xDB: row = 0xFF; break;
+      case 0xDC: row = r >= h / 2 ? 0xFF : 0x00; break;
+      case 0xDD: row = 0xF0; break;
+      case 0xDE: row = 0x0F; break;
+      case 0xDF: row = r < h / 2 ? 0xFF : 0x00; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,7 +238,14 @@ int main(int argc, char** argv) {
     for (int c = 0; c < 256; ++c) {
       const char32_t cp = platform::Cp437ToUnicode(static_cast<uint8_t>(c));
       std::vector<uint8_t> g(static_cast<size_t>(heights[i]), 0);
-      if (c != 0 && c != 32 && c != 255) {
+      const Arms* box = nullptr;
+      for (const Arms& a : kBoxes) {
+        if (a.code == c) box = &a;
+      }
+      if (box != nullptr) {
+        g = Box(*box, heights[i]);
+      } else if (Block(c, heights[i], g)) {
+      } else if (c != 0 && c != 32 && c != 255) {
         if (const std::vector<uint8_t>* own = Find(fonts[i], cp)) {
           g = *own;
         } else {

@@ -413,9 +413,18 @@ TEST_F(GxKit, RomFontsHoldTheCodePageGlyphs) {
     }
     // The full block is all set; the single horizontal line has one full row.
     for (int r = 0; r < f.height; ++r) EXPECT_EQ(rows(0xDB)[r], 0xFF);
-    int full = 0;
-    for (int r = 0; r < f.height; ++r) full += rows(0xC4)[r] == 0xFF;
-    EXPECT_GE(full, 1);
+    auto fullRows = [&](int ch) {
+      int n = 0;
+      for (int r = 0; r < f.height; ++r) n += rows(ch)[r] == 0xFF;
+      return n;
+    };
+    EXPECT_EQ(fullRows(0xC4), 1);
+    // Double lines are two lines, not one (console fonts often draw them
+    // single): the double vertical is two strokes on every row.
+    EXPECT_EQ(fullRows(0xCD), 2);
+    for (int r = 0; r < f.height; ++r) EXPECT_EQ(rows(0xBA)[r], 0x6C) << r;
+    // The corner of a double box: the outer stroke turns, the inner one too.
+    EXPECT_EQ(rows(0xC9)[f.height - 1], 0x6C);
   }
 }
 
