@@ -1,6 +1,7 @@
 // End to end: the graphics kit opens a real SDL window on an X server
-// (Xvfb) and the server's own frame buffer shows the kit's frame.  Skipped
-// where Xvfb is not installed.
+// (Xvfb), the server's own frame buffer shows the kit's frame, and clicks
+// and keys sent with xdotool reach the mouse driver and the key queue.
+// Skipped where Xvfb is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -20,6 +21,7 @@
 #include "platform/gx_draw.h"
 #include "platform/gx_kit.h"
 #include "platform/gx_window.h"
+#include "platform/mouse.h"
 
 extern char** environ;
 
@@ -184,6 +186,34 @@ TEST(GxWindow, FrameBufferShowsInAnXWindow) {
   EXPECT_EQ(greenCount, 200);
   EXPECT_EQ(greenX - redX, 10);
   EXPECT_EQ(greenY - redY, 20);
+
+  // The window's mouse and keys, driven from outside with xdotool.
+  if (access("/usr/bin/xdotool", X_OK) == 0 && redX >= 0) {
+    MouseReset();
+    MouseSetRange(0, 0, 639, 479);
+    ClearKeys();
+    const std::string x = std::to_string(redX + 100), y = std::to_string(redY + 50);
+    std::vector<std::string> args = {"xdotool", "mousemove", x, y, "click", "1", "key", "Return", "type", "z"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, "/usr/bin/xdotool", nullptr, nullptr, argv.data(), environ), 0);
+    waitpid(pid, nullptr, 0);
+    std::vector<uint8_t> buttons;
+    std::vector<BiosKey> keys;
+    for (int attempt = 0; attempt < 200 && (keys.size() < 2 || buttons.size() < 2); ++attempt) {
+      WaitForInput(25);
+      for (uint8_t b = MouseButtons(); buttons.empty() ? b != 0 : b != buttons.back(); b = MouseButtons()) buttons.push_back(b);
+      while (KeyPressed()) keys.push_back(ReadBiosKey());
+    }
+    int mx = 0, my = 0;
+    MouseGetPosition(mx, my);
+    EXPECT_EQ(mx, 100);
+    EXPECT_EQ(my, 50);
+    EXPECT_EQ(buttons, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(keys, (std::vector<BiosKey>{{13, 28}, {'z', 44}}));
+  }
 
   GxSetMode(0);
   EXPECT_FALSE(GxWindowOpen());
