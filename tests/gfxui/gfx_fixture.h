@@ -42,6 +42,8 @@ class GfxTest : public testing::Test {
     platform::GxResetAdapterModel();
     platform::GxSetMemoryHooks(nullptr, nullptr, nullptr);
     platform::MouseDeviceAttached(true);
+    platform::MouseDevicePixel(0, 0, 0);  // no button left held by an earlier test
+    platform::MouseReset();
     platform::HeapError = services::HeapErrorReturnNil;
     gfxui::NoDisplay = 0;
     gfxui::DataDir.clear();

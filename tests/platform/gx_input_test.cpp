@@ -18,6 +18,7 @@ class GxMouse : public testing::Test {
  protected:
   void SetUp() override {
     MouseDeviceAttached(true);
+    MouseDevicePixel(0, 0, 0);  // no button left held by an earlier test
     MouseReset();
   }
   void TearDown() override {

@@ -342,6 +342,7 @@ int16_t FakeFree(void* p) {
 uint32_t FakeMax() { return sizeof g_block; }
 
 TEST_F(GxKit, ImagesTakeKitMemoryFromTheHooks) {
+  g_freed = 0;
   GxSetMemoryHooks(FakeAlloc, FakeFree, FakeMax);
   GxImage img;
   ASSERT_EQ(GxCreateOffscreen(0, img, kGxDisplay640x480x256, 8, 8), kGxOk);

@@ -66,6 +66,7 @@ class Xvfb {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const int rc = posix_spawn(&pid_, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -141,10 +142,25 @@ class Xvfb {
   std::string display_;
 };
 
+// One server for the whole run: SDL stays connected to the first display
+// it opened, so a repeated test must find the same one.
+Xvfb* Server() {
+  static Xvfb* server = [] {
+    auto* s = new Xvfb;
+    if (!s->Start()) {
+      delete s;
+      return static_cast<Xvfb*>(nullptr);
+    }
+    std::atexit([] { delete Server(); });
+    return s;
+  }();
+  return server;
+}
+
 TEST(GxWindow, FrameBufferShowsInAnXWindow) {
-  Xvfb server;
   if (FindXvfb().empty()) GTEST_SKIP() << "Xvfb is not installed";
-  ASSERT_TRUE(server.Start());
+  ASSERT_NE(Server(), nullptr);
+  Xvfb& server = *Server();
   const char* oldDisplay = std::getenv("DISPLAY");
   const std::string saved = oldDisplay ? oldDisplay : "";
   setenv("DISPLAY", server.Display().c_str(), 1);
