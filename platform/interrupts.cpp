@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/ems.h"
+#include "platform/pc_machine.h"
 
 namespace platform {
 namespace {
@@ -68,6 +69,10 @@ void PlainDosHost::Intr(uint8_t number, Registers& regs) {
       break;
     case 0x67:
       EmsInterrupt(regs);
+      break;
+    case 0x14:
+      // Serial services: the BIOS (or a FOSSIL driver) of the emulated PC.
+      CurrentPc().Int14(regs);
       break;
     default:
       // INT 2Fh with nothing installed, and every other vector: no answer.

@@ -2,7 +2,8 @@
 // 28h, ...), with the 8086 register set they pass.  Code above the platform
 // issues an interrupt through the installed host; the host stands for the
 // machine under the program.  On Linux that machine is plain DOS: no
-// multitasker answers, and the DOS idle call waits briefly on input.
+// multitasker answers, the DOS idle call waits briefly on input, and the
+// serial services (INT 14h) are those of the emulated PC (pc_machine.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
