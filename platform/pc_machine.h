@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/interrupts.h"
 #include "platform/pc_bus.h"
 #include "platform/pc_pic.h"
@@ -114,12 +115,6 @@ InterruptHandler GetIntVector(uint8_t vector) noexcept;
 void SetIntVector(uint8_t vector, InterruptHandler handler) noexcept;
 void PollPc();
 void IdlePc(uint64_t micros);
-
-}  // namespace platform
-
-#include "platform/clock.h"
-
-namespace platform {
 
 template <class Done>
 bool PcMachine::WaitFor(Done done, uint64_t timeoutMicros) {

@@ -21,8 +21,9 @@ constexpr uint16_t kCom1 = 0x3F8;
 
 class UartLayerTest : public serialtest::SerialMachineTest {
  protected:
+  // COM1 at 115200 baud, so a character takes one 87 us slot.
   UartSerialPort* OpenCom1(UartPortSettings s = {}) {
-    s.baud = s.baud == 9600 ? 115200 : s.baud;
+    s.baud = 115200;
     UartSerialPort* p = UartSerialPort::Open(s);
     EXPECT_NE(p, nullptr) << LinkStatus;
     return p;
@@ -287,7 +288,6 @@ TEST_F(UartLayerTest, ReceiveFlowControlDropsRtsOnceAndLosesNothing) {
   EXPECT_EQ(s.McrFlowBits, 0x02);
   std::string in = Pattern(400, 3);
   Peer().Write(in);
-  std::vector<uint8_t> mcrWrites;
   pc_.Bus().StartLog();
   for (int i = 0; i < 200; ++i) Advance(87);
   EXPECT_EQ(s.RxFlowHeld, 1);
