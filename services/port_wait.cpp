@@ -1,5 +1,7 @@
 #include "services/port_wait.h"
 
+#include "platform/pc_machine.h"
+
 namespace services {
 namespace {
 
@@ -19,6 +21,10 @@ bool TimedOutOrAborted(SerialPort& port, TickTimer timer) {
   return false;
 }
 
+// Each pass of a wait sleeps on the line for up to a millisecond instead of
+// spinning: a character arriving ends the sleep at once.
+constexpr uint64_t kIdleMicros = 1000;
+
 void WaitGetChar(SerialPort& port, uint16_t ticks, uint8_t& ch) {
   LinkStatus = 0;
   ch = 0xFF;
@@ -29,6 +35,7 @@ void WaitGetChar(SerialPort& port, uint16_t ticks, uint8_t& ch) {
   TickTimer timer;
   StartTimer(timer, ticks);
   while (!port.CharReady() && !TimedOutOrAborted(port, timer)) {
+    platform::IdlePc(kIdleMicros);
   }
   if (EndedByWait(LinkStatus)) {
     port.ReportError(static_cast<uint16_t>(LinkStatus + kWarning));
@@ -45,6 +52,7 @@ void WaitPutChar(SerialPort& port, uint16_t ticks, uint8_t ch) {
     TickTimer timer;
     StartTimer(timer, ticks);
     while (!port.CanSend() && !TimedOutOrAborted(port, timer)) {
+      platform::IdlePc(kIdleMicros);
     }
     if (LinkStatus == 0) port.PutChar(ch);
   }
@@ -65,6 +73,7 @@ void WaitPutBlock(SerialPort& port, uint16_t ticks, const uint8_t* buffer, uint1
   bool blockCapable = state != nullptr && state->BlockCapable != 0;
   if (blockCapable) {
     while (port.OutputRoom() < count && !TimedOutOrAborted(port, timer)) {
+      platform::IdlePc(kIdleMicros);
     }
   }
   uint16_t saved = LinkStatus;
