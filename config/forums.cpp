@@ -146,12 +146,10 @@ void ForumList::DrawRow(int16_t x, int16_t y, int16_t row) {
   if (!table_ || row < 1 || row > kForumEntries) return;
   const int entry = RowEntries[static_cast<std::size_t>(row - 1)];
   if (!ValidEntry(entry)) return;
-  textui::HideMouseCursor();
   platform::GotoXY(x, y);
   textui::WriteAtCursor(textui::IntToText(static_cast<int16_t>(entry + 1)) + "      ", kRowFg, kRowBg);
   platform::GotoXY(x + 5, y);
   textui::WriteAtCursor("\xB3 " + PadRightTo(table_->Name(entry), 18), kRowFg, kRowBg);
-  textui::ShowMouseCursor();
 }
 
 void ForumList::EditEntry(int entry) {

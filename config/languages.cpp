@@ -73,10 +73,8 @@ void LanguagePickList::DrawRow(int16_t x, int16_t y, int16_t row) {
   if (Count == 0 || row < 1 || row > kPickRows) return;
   std::string name = LanguageNames[static_cast<std::size_t>(row)];
   if (name.size() < kNameCapacity) name.append(kNameCapacity - name.size(), ' ');
-  textui::HideMouseCursor();
   platform::GotoXY(x, y);
   textui::WriteAtCursor(name, 11, 3);
-  textui::ShowMouseCursor();
 }
 
 void LanguagePickList::Done() {

@@ -231,31 +231,34 @@ int RecordListEditor::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   Current = 1;
   Count = 0;
 
-  if (textui::FileSizeOf(fileName_) == 0) {
-    if (const int err = file_.Create(fileName_); err != 0) return err;
+  // The file is opened to learn its size: a folder scan reads the name as
+  // a pattern cut to 8.3, so the events of node 1000 would be measured by
+  // node 100's file, or by none, and made anew over their records.
+  int err = file_.Open(fileName_);
+  int64_t bytes = 0;
+  if (err == platform::kDosFileNotFound) {
+    err = file_.Create(fileName_);
+  } else if (err == 0) {
+    err = file_.Raw().Size(bytes);
+  }
+  if (err == 0 && bytes == 0) {
     kind_.firstRecord();
-    if (const int err = file_.Write(kind_.buffer()); err != 0) {
-      file_.Close();
-      return err;
-    }
-  } else {
-    if (const int err = file_.Open(fileName_); err != 0) return err;
+    err = file_.Write(kind_.buffer());
+  } else if (err == 0) {
     // A file cut short (a crash, a copy broken off) ends in part of a
     // record: it is completed with zero bytes, so what is left of it shows
     // as a row instead of being overwritten by the next record written.
-    int64_t bytes = 0;
-    int err = file_.Raw().Size(bytes);
-    const int64_t part = err == 0 ? bytes % static_cast<int64_t>(kind_.recordSize) : 0;
-    if (err == 0 && part != 0) {
+    const int64_t part = bytes % static_cast<int64_t>(kind_.recordSize);
+    if (part != 0) {
       const std::vector<uint8_t> zeros(kind_.recordSize - static_cast<std::size_t>(part), 0);
       err = file_.Raw().Seek(bytes);
       if (err == 0) err = file_.Raw().Write(zeros.data(), zeros.size());
       if (err != 0 && file_.Raw().Seek(bytes) == 0) file_.Raw().Truncate();
     }
-    if (err != 0) {
-      file_.Close();
-      return err;
-    }
+  }
+  if (err != 0) {
+    file_.Close();
+    return err;
   }
 
   if (kind_.keepBlankTail) KeepBlankTail();
@@ -286,7 +289,6 @@ void RecordListEditor::DrawRow(int16_t x, int16_t y, int16_t row) {
   ReadAt(row - 1);
   const uint8_t* rec = kind_.buffer();
   const std::string name(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], kind_.nameCapacity));
-  textui::HideMouseCursor();
   // The whole row first: a shorter name or number must not leave
   // characters of the one drawn here before.
   platform::GotoXY(x, y);
@@ -299,7 +301,6 @@ void RecordListEditor::DrawRow(int16_t x, int16_t y, int16_t row) {
     platform::GotoXY(x + kind_.thirdColumn, y);
     textui::WriteAtCursor(kind_.thirdColumnText(), kRowFg, kRowBg);
   }
-  textui::ShowMouseCursor();
 }
 
 void RecordListEditor::EditRow(int16_t row) {

@@ -50,6 +50,7 @@ class RecordListEditor : public textui::ListBrowser {
   void AddRow(int16_t row) override;
   // The row's record taken out; the last record is never removed.
   void RemoveRow(int16_t row) override;
+  // Draws one row; the caller hides the mouse pointer around it.
   void DrawRow(int16_t x, int16_t y, int16_t row) override;
 
   // Appends a blank record when the file is empty or its last record is
@@ -58,7 +59,6 @@ class RecordListEditor : public textui::ListBrowser {
   void KeepBlankTail();
 
   const std::string& FileName() const noexcept { return fileName_; }
-  const RecordListKind& Kind() const noexcept { return kind_; }
 
  protected:
   RecordListEditor(const RecordListKind& kind, std::string fileName);

@@ -406,6 +406,15 @@ TEST_F(RecordLists, EachNodeHasItsOwnEvents) {
   list.Done();
   EXPECT_TRUE(board.Exists("KIVODATA/EVNT_3.DAT"));
   EXPECT_FALSE(board.Exists("KIVODATA/EVNT_1.DAT"));
+
+  // A node number whose file name is longer than 8.3 keeps its events too.
+  const std::string two = Named(kEventRecordSize, "A") + Named(kEventRecordSize, "B");
+  board.Write("KIVODATA/EVNT_1000.DAT", two);
+  EventList far(1000);
+  ASSERT_EQ(far.Init(8, 7, 52, 11), 0);
+  EXPECT_EQ(far.Count, 2);
+  far.Done();
+  EXPECT_EQ(Bytes("KIVODATA/EVNT_1000.DAT"), two);
 }
 
 TEST_F(RecordLists, AFileThatCannotBeOpenedIsReportedAndNotTouched) {
