@@ -4,7 +4,6 @@
 // comes back as it was.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,8 +22,7 @@
 #include "platform/dos_path.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
-#include "tests/support/screen_test.h"
-#include "tests/support/temp_board.h"
+#include "tests/support/editor_test.h"
 #include "textui/form.h"
 #include "textui/screen.h"
 
@@ -35,16 +33,11 @@ using namespace config;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kIns = 82, kDel = 83, kDown = 80, kEnd = 79;
 
-class ListItems : public testsupport::ScreenTest {
+class ListItems : public testsupport::EditorTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    EditorTest::SetUp();
     UseRows(25);
-    board.InstallShippedScreens();
-    platform::fault::Reset();
-    platform::ResetRuntime();
-    textui::SetVarBinding({GetVarText, SetVarText});
-    CurrentNode = 1;
     InitHomeDrive();
     // NOTE boxes that wait for the operator are read and answered; the
     // timed ones are only noted.
@@ -59,39 +52,20 @@ class ListItems : public testsupport::ScreenTest {
         afterNote.clear();
       }
     };
-    textui::DrawDesktop();
-    DrawMenuBar();
-    platform::MakeDir(kDataFolder);
-    OpenRecordFiles();
-    BuildLanguageList();
-    ShowEditingNode(CurrentNode);
-    ShowCurrentLanguage();
-  }
-  void TearDown() override {
-    console->onIdle = nullptr;
-    platform::fault::Reset();
-    textui::SetVarBinding({});
-    ConfigFile.Close();
-    NodeFile.Close();
-    PullDownForm.reset();
-    ScreenTest::TearDown();
+    StartDesktop();
   }
 
   // Runs item `item` of a title's pull-down with the keys scripted so far;
   // every key is taken and the screen comes back as it was.
   void Choose(int title, int item) {
-    if (PullDownForm) ClosePullDown();
-    OpenPullDown(title);
-    PullDownForm->SelectField(std::to_string(item));
-    const std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
-    static void (*const handlers[])() = {nullptr,   ExitMenu,    SystemMenu,    UserMenu, MessagesMenu,
-                                         FilesMenu, DisplayMenu, LanguagesMenu, NodesMenu};
-    handlers[title]();
+    OpenItem(title, item);
+    const std::vector<uint8_t> before = Snapshot();
+    RunOpenHandler();
     EXPECT_TRUE(console->ScriptDone()) << "keys left over";
     EXPECT_EQ(platform::WhereX(), 80);
     EXPECT_EQ(platform::WhereY(), textui::ScreenRows);
     if (title != 7) {
-      EXPECT_EQ(std::memcmp(before.data(), platform::TextMemory(), before.size()), 0) << "screen not restored";
+      EXPECT_EQ(ScreenDifference(before), "");
     }
   }
   void Key(uint8_t scan) { console->Extended(scan); }
@@ -111,8 +85,6 @@ class ListItems : public testsupport::ScreenTest {
     return r.substr(1, static_cast<unsigned char>(r[0]));
   }
 
-  testsupport::TempBoard board;
-  std::vector<std::string> notes;
   // Keys typed once the next NOTE that waits has been answered.
   std::vector<std::pair<uint8_t, uint8_t>> afterNote;
 };

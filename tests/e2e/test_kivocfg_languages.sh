@@ -8,24 +8,13 @@
 start_kivocfg 50
 wait_for "Current Language is English"
 
-item() {  # hotkey n text-of-its-screen
-  keys "$1"
-  sleep 0.3
-  local i
-  for i in $(seq 2 "$2"); do keys Down; sleep 0.05; done
-  keys Enter
-  wait_for "$3"
-}
-
 # The second language's name and folder.
 item M-l 1 "Folder of its menus"
 keys Tab Tab
 keys -l "Deutsch"
 keys Tab
 keys -l 'C:\KIVOZQ\DEUTSCH\'
-sleep 0.2
-keys Escape
-wait_gone "Folder of its menus"
+leave "Folder of its menus"
 screen_text | grep -qF "Current Language is English" || fail "a rename reached the status line"
 
 # The chooser: row 2, then Esc.
@@ -54,11 +43,6 @@ wait_gone "Choose the Language"
 wait_gone "Current Language is English"
 screen_text | grep -qF "Current Language is" || fail "status line gone"
 
-keys M-e
-sleep 0.3
-keys Down
-sleep 0.2
-keys Enter
-code=$(wait_exit)
+code=$(save_and_exit)
 [ "$code" = "EXIT=0" ] || fail "exit code $code"
 echo ok

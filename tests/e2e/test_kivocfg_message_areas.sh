@@ -11,16 +11,7 @@ R=403
 start_kivocfg 25 -25
 wait_for "KIVOCFG 1.04"
 
-open_areas() {
-  keys M-m
-  sleep 0.3
-  keys Down
-  sleep 0.05
-  keys Enter
-  wait_for "Area name"
-}
-
-open_areas
+item M-m 2 "Area name"
 wait_for "General Mail"
 [ "$(stat -c %s "$msgs")" = $((2 * R)) ] || fail "MSGBASE.DAT not made with its blank row"
 cp "$msgs" "$WORK/msgs.before"
@@ -43,9 +34,7 @@ wait_for "Tag line under each message"
 keys Tab Tab Tab Tab Tab
 keys End BSpace BSpace BSpace
 keys -l 3
-sleep 0.2
-keys Escape
-wait_gone "Tag line under each message"
+leave "Tag line under each message"
 
 # Written at once, before the list closes.
 [ "$(stat -c %s "$msgs")" = $((3 * R)) ] || fail "size $(stat -c %s "$msgs")"
@@ -66,22 +55,15 @@ PY
 # The old areas moved up one record, byte for byte.
 tail -c $((2 * R)) "$msgs" | cmp -s - "$WORK/msgs.before" || fail "General Mail and the blank row changed"
 
-keys Escape
-wait_gone "Area name"
+leave "Area name"
 
 # Opened again, the list shows all three rows.
-open_areas
+item M-m 2 "Area name"
 wait_for "Chat Room"
 screen_text | grep -q "2 .*General Mail" || fail "General Mail not on row 2"
-keys Escape
-wait_gone "Area name"
+leave "Area name"
 
-keys M-e
-sleep 0.3
-keys Down
-sleep 0.2
-keys Enter
-code=$(wait_exit)
+code=$(save_and_exit)
 [ "$code" = "EXIT=0" ] || fail "exit code $code"
 [ "$(stat -c %s "$msgs")" = $((3 * R)) ] || fail "MSGBASE.DAT changed at exit"
 echo ok
