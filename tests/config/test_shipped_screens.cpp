@@ -141,6 +141,17 @@ TEST_F(ShippedScreens, EveryScreenFollowsTheRules) {
           EXPECT_LE(w.x2 + 2, 79) << "shadow runs off the screen";
         }
       }
+      // Text rows are drawn without clipping: all of them inside the frame.
+      int textRows = 0;
+      bool body = false;
+      for (const std::string& line : lines) {
+        const std::string t = Trim(line);
+        if (body && !t.empty() && t[0] == '+') ++textRows;
+        std::string rest = t;
+        const std::string kw = NextToken(rest);
+        if (kw == "*WIN" || kw == "*PULLWIN") body = true;
+      }
+      EXPECT_LE(textRows, w.y2 - w.y1 - 1) << "text rows run over the window's bottom";
       Form form;
       LoadForm(form, name);
       EXPECT_LE(form.FieldCount(), 99);
