@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config/editor_vars.h"
+#include "config/item_screens.h"
 #include "config/keywords.h"
 #include "config/languages.h"
 #include "config/pulldown_handlers.h"

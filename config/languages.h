@@ -1,8 +1,12 @@
 // The languages the board presents itself in (up to eight entries of the
-// system record) and the one the editor works on now.
+// system record), the one the editor works on now, and the small list the
+// Languages pull-down chooses it from.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
+
+#include "textui/list_browser.h"
 
 namespace config {
 
@@ -14,5 +18,17 @@ extern std::string CurrentLanguageFolder;
 // Rebuilds the list from the system record and makes the first defined
 // language current (its folder also goes into NEWFILE).
 void BuildLanguageList();
+
+// The defined languages in table order on eight rows, the rows after the
+// last one empty.  Leaving it makes the language of the current row the
+// current one; an empty row leaves none.
+class LanguagePickList final : public textui::ListBrowser {
+ public:
+  LanguagePickList() = default;
+  // Frames the list and draws it, the first row current.
+  void Init(int16_t x, int16_t y, int16_t width, int16_t rows);
+  void Done() override;
+  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+};
 
 }  // namespace config

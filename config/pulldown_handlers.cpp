@@ -1,17 +1,21 @@
 #include "config/pulldown_handlers.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "config/editor.h"
 #include "config/editor_vars.h"
+#include "config/forums.h"
+#include "config/item_screens.h"
 #include "config/languages.h"
+#include "config/record_lists.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"
-#include "services/multitasker.h"
 #include "textui/form.h"
+#include "textui/list_browser.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
 #include "textui/screen_file.h"
@@ -23,45 +27,10 @@ namespace {
 
 int ChosenItem() { return PullDownForm ? textui::TextToInt(PullDownForm->CurrentFieldName()) : 0; }
 
-}  // namespace
-
-void NoteUntilKey(std::string_view message) {
-  textui::ShowNoteBox(message);
-  for (;;) {
-    services::GiveUpTimeSlice();
-    if (platform::KeyPressed()) {
-      if (platform::ReadKey() == 0) platform::ReadKey();
-      break;
-    }
-    if (textui::TrackMouseCursor() != 0) {
-      textui::WaitMouseRelease();
-      break;
-    }
-  }
-  textui::HideNoteBox();
-  textui::ShowMouseCursor();
-}
-
-namespace {
-
-// Loads an item's screen.  A screen that gives no field (its file missing
-// or broken) could only be left by Esc and would edit nothing: the
-// operator is told which file it is and the item ends.
-bool LoadScreen(textui::Form& form, std::string_view name) {
-  textui::LoadForm(form, name);
-  if (form.FieldCount() > 0) return true;
-  const std::string file = std::string(textui::kScreenFolder) + std::string(name);
-  const bool exists = platform::ResolvePath(file, platform::Lookup::Existing).error == 0;
-  NoteUntilKey("The screen file " + file + (exists ? " holds no fields." : " is missing."));
-  return false;
-}
-
 // A form over the in-memory records: every key typed reaches them at once,
 // so the screen ends on Enter of a button, or on Esc, with all changes kept.
 void FormItem(textui::Form& form, std::string_view screen) {
-  if (!LoadScreen(form, screen)) return;
-  while (textui::FormPoll(form) != textui::kNavAccept) {
-  }
+  if (LoadScreen(form, screen)) PollUntilAccepted(form);
 }
 
 // What every handler does around its item: the screen saved and restored,
@@ -84,10 +53,7 @@ void RunItem(Item&& item) {
 void SwitchNode(textui::Form& form) {
   const int16_t old = CurrentNode;
   const bool loaded = LoadScreen(form, "Node1.CRS");
-  if (loaded) {
-    while (textui::FormPoll(form) != textui::kNavAccept) {
-    }
-  }
+  if (loaded) PollUntilAccepted(form);
   // The field may be bound to CURRENT_NODE; the node changes only below.
   CurrentNode = old;
   if (!loaded || !form.FindField("1")) return;
@@ -103,6 +69,113 @@ void SwitchNode(textui::Form& form) {
     NoteUntilKey("Cannot use " + NodeFileName(next) + " (" + platform::DosErrorText(err) + "); still node " +
                  textui::IntToText(old) + ".");
   }
+}
+
+// What a list screen's button does.
+enum class Op { None, Edit, Add, Remove, Manage, Close };
+
+// How the buttons other than Edit run: at once, or after a short wait
+// with the focus back on the list, the mouse cursor shown or hidden.
+enum class Style { AtOnce, Focused, FocusedHidden };
+
+struct ListScreen {
+  std::string_view file;
+  int16_t width;               // of the list, at 8, 7 with ListRows rows
+  std::array<Op, 6> buttons;   // [1..5] by field number
+  Style style;
+  bool createdHidden;          // the list is drawn with the mouse cursor hidden
+};
+
+using enum Op;
+constexpr ListScreen kForumsOfMessages{"FORUMLST.CRS", 26, {None, Edit, Add, Remove, Close, None}, Style::AtOnce, false};
+constexpr ListScreen kForumsOfFiles{"FORUMLST.CRS", 26, {None, Edit, Add, Remove, Close, None}, Style::AtOnce, true};
+constexpr ListScreen kMessageAreas{"MSG2.CRS", 52, {None, Edit, Add, Remove, Close, None}, Style::Focused, false};
+constexpr ListScreen kFileAreas{"FILE2.CRS", 52, {None, Edit, Manage, Add, Remove, Close}, Style::FocusedHidden, true};
+constexpr ListScreen kBulletins{"BULL.CRS", 52, {None, Edit, Add, Remove, Close, None}, Style::FocusedHidden, true};
+constexpr ListScreen kEvents{"Node4.CRS", 52, {None, Edit, Add, Remove, Close, None}, Style::FocusedHidden, true};
+
+// The button Esc acts as: the screen's close button.
+int CloseButton(const ListScreen& s) {
+  for (int b = 1; b < static_cast<int>(s.buttons.size()); ++b)
+    if (s.buttons[static_cast<std::size_t>(b)] == Close) return b;
+  return 0;
+}
+
+void RunAction(textui::ListBrowser& list, textui::Form& form, Op op, Style style) {
+  if (op == None || op == Close) return;
+  if (op == Edit) {
+    platform::Delay(100);
+    textui::FocusList(list, form);
+    platform::Delay(350);
+    list.EditRow(list.Current);
+    return;
+  }
+  if (style != Style::AtOnce) {
+    platform::Delay(80);
+    textui::FocusList(list, form);
+  }
+  const bool hidden = style == Style::FocusedHidden;
+  if (hidden) textui::HideMouseCursor();
+  switch (op) {
+    case Add: list.AddRow(list.Current); break;
+    case Remove: list.RemoveRow(list.Current); break;
+    case Manage: list.Manage(); break;
+    default: break;
+  }
+  if (hidden) textui::ShowMouseCursor();
+}
+
+// The loop of a list beside its screen: the form's current field is the
+// button when the form reports, Esc acts as the close button.
+void RunListLoop(textui::ListBrowser& list, textui::Form& form, const ListScreen& s) {
+  const int close = CloseButton(s);
+  for (;;) {
+    const int16_t code = textui::ListFormPoll(list, form);
+    if (code == textui::kListPollNone) continue;
+    int b = textui::TextToInt(form.CurrentFieldName());
+    if (code == textui::kListPollEscape) b = close;
+    const Op op = b >= 1 && b < static_cast<int>(s.buttons.size()) ? s.buttons[static_cast<std::size_t>(b)] : None;
+    RunAction(list, form, op, s.style);
+    if (b == close) break;
+  }
+}
+
+// A list item: its screen, then the list beside it with the focus on the
+// list.  A list whose file cannot be used is told and the item ends.
+template <class List>
+void ListItem(textui::Form& form, const ListScreen& s) {
+  if (!LoadScreen(form, s.file)) return;
+  if (form.Current) form.Current->Hide();
+  List list;
+  if (s.createdHidden) textui::HideMouseCursor();
+  const int err = list.Init(8, 7, s.width, static_cast<int16_t>(textui::ListRows));
+  if (s.createdHidden) textui::ShowMouseCursor();
+  if (err != 0) {
+    NoteUntilKey("Cannot use " + list.FileName() + " (" + platform::DosErrorText(err) + ").");
+    return;
+  }
+  RunListLoop(list, form, s);
+  list.Done();
+}
+
+// Languages item 2: the chooser beside "LANG.CRS"; any button, or Esc,
+// ends the choice, and the language on the current row becomes current.
+void ChooseLanguage(textui::Form& form) {
+  BuildLanguageList();
+  if (!LoadScreen(form, "LANG.CRS")) return;
+  if (form.Current) form.Current->Hide();
+  LanguagePickList list;
+  textui::HideMouseCursor();
+  list.Init(19, 8, 20, 6);
+  textui::ShowMouseCursor();
+  for (;;) {
+    const int16_t code = textui::ListFormPoll(list, form);
+    if (code == textui::kListPollNone) continue;
+    const int b = code == textui::kListPollEscape ? 2 : textui::TextToInt(form.CurrentFieldName());
+    if (b != 0) break;
+  }
+  platform::GotoXY(80, textui::ScreenRows);
+  list.Done();
 }
 
 }  // namespace
@@ -129,15 +202,21 @@ void UserMenu() {
   });
 }
 
-// Both items (forums, message areas) are list editors of their own.
 void MessagesMenu() {
-  RunItem([](int, textui::Form&) {});
+  RunItem([](int item, textui::Form& form) {
+    switch (item) {
+      case 1: ListItem<ForumList>(form, kForumsOfMessages); break;
+      case 2: ListItem<MessageAreaList>(form, kMessageAreas); break;
+      default: break;
+    }
+  });
 }
 
-// Items 1 (forums) and 2 (file areas) are list editors of their own.
 void FilesMenu() {
   RunItem([](int item, textui::Form& form) {
     switch (item) {
+      case 1: ListItem<ForumList>(form, kForumsOfFiles); break;
+      case 2: ListItem<FileAreaList>(form, kFileAreas); break;
       case 3: FormItem(form, "Upload.CRS"); break;
       case 4: FormItem(form, "ARCHIVE.CRS"); break;
       default: break;
@@ -177,31 +256,39 @@ void RunDrawingProgram(int item) {
 
 }  // namespace
 
-// Items 1 (menu files) and 2 (bulletins) are list editors of their own.
+// Item 1 (menu files) is a list editor of its own.
 void DisplayMenu() {
   const int item = ChosenItem();
   if (item == 3 || item == 4) {
     RunDrawingProgram(item);
     return;
   }
-  RunItem([](int, textui::Form&) {});
+  RunItem([](int item, textui::Form& form) {
+    switch (item) {
+      case 2: ListItem<BulletinList>(form, kBulletins); break;
+      default: break;
+    }
+  });
 }
 
-// Item 2 (choosing the language) is a list of its own.
 void LanguagesMenu() {
   RunItem([](int item, textui::Form& form) {
-    if (item == 1) FormItem(form, "Lang1.CRS");
+    switch (item) {
+      case 1: FormItem(form, "Lang1.CRS"); break;
+      case 2: ChooseLanguage(form); break;
+      default: break;
+    }
   });
   ShowCurrentLanguage();
 }
 
-// Item 4 (events) is a list editor of its own.
 void NodesMenu() {
   RunItem([](int item, textui::Form& form) {
     switch (item) {
       case 1: SwitchNode(form); break;
       case 2: FormItem(form, "Node2.CRS"); break;
       case 3: FormItem(form, "Node3.CRS"); break;
+      case 4: ListItem<EventList>(form, kEvents); break;
       default: break;
     }
   });

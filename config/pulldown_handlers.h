@@ -1,7 +1,6 @@
 // What the items of each pull-down do.  The number of the pull-down form's
 // current field is the item chosen.
 #pragma once
-#include <string_view>
 
 namespace config {
 
@@ -12,9 +11,5 @@ void FilesMenu();
 void DisplayMenu();
 void LanguagesMenu();
 void NodesMenu();
-
-// A message the operator must see: the NOTE box stays until a key or a
-// mouse button.
-void NoteUntilKey(std::string_view message);
 
 }  // namespace config

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/area_records.h"
 #include "config/editor_vars.h"
 #include "config/keywords.h"
 #include "config/system_records.h"
@@ -140,6 +141,17 @@ TEST_F(ShippedScreens, EveryScreenFollowsTheRules) {
           EXPECT_LE(w.x2 + 2, 79) << "shadow runs off the screen";
         }
       }
+      // Text rows are drawn without clipping: all of them inside the frame.
+      int textRows = 0;
+      bool body = false;
+      for (const std::string& line : lines) {
+        const std::string t = Trim(line);
+        if (body && !t.empty() && t[0] == '+') ++textRows;
+        std::string rest = t;
+        const std::string kw = NextToken(rest);
+        if (kw == "*WIN" || kw == "*PULLWIN") body = true;
+      }
+      EXPECT_LE(textRows, w.y2 - w.y1 - 1) << "text rows run over the window's bottom";
       Form form;
       LoadForm(form, name);
       EXPECT_LE(form.FieldCount(), 99);
@@ -248,6 +260,82 @@ TEST_F(ShippedScreens, EveryItemScreenEndsByAButtonAndEditsThroughItsKeywords) {
   }
   SetVarBinding({});
   EXPECT_EQ(config::GetVarText("CURRENT_NODE"), "1");
+}
+
+// The list screens: their buttons are the fields the handlers number, and
+// each lies right of the list's scroll bar, where a click goes to the form.
+TEST_F(ShippedScreens, ListScreensCarryTheirButtonsInTheirNumbers) {
+  struct ListScreen {
+    const char* file;
+    int listRight;   // the scroll bar's column: X + width + 2
+    std::vector<std::string> buttons;
+  };
+  const std::vector<std::string> common = {"Edit", "Add", "Remove", "Close"};
+  const ListScreen screens[] = {
+      {"MSG2.CRS", 62, common},
+      {"BULL.CRS", 62, common},
+      {"Node4.CRS", 62, common},
+      {"FORUMLST.CRS", 36, common},
+      {"FILE2.CRS", 62, {"Edit", "Manage", "Add", "Remove", "Close"}},
+      {"LANG.CRS", 41, {"Choose"}},
+  };
+  for (int rows : {50, 25}) {
+    UseRows(rows);
+    for (const ListScreen& s : screens) {
+      SCOPED_TRACE(std::string(s.file) + " on " + std::to_string(rows) + " rows");
+      Form form;
+      LoadForm(form, s.file);
+      ASSERT_EQ(form.FieldCount(), static_cast<int>(s.buttons.size()));
+      for (int n = 1; n <= form.FieldCount(); ++n) {
+        const FormField* f = form.Field(n);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Kind, kButtonField);
+        EXPECT_EQ(Trim(f->Value), s.buttons[static_cast<std::size_t>(n - 1)]);
+        EXPECT_GT(f->X - 1, s.listRight + 1) << "button " << n << " within the list's columns";
+        EXPECT_LE(f->Y, rows - 2);
+      }
+    }
+  }
+}
+
+// The editing screens of the list rows show every field of their record,
+// and the forum screens their one input.
+TEST_F(ShippedScreens, RecordScreensShowEveryFieldOfTheirRecord) {
+  struct RecordScreen {
+    const char* file;
+    config::FieldTable fields;
+  };
+  const RecordScreen screens[] = {
+      {"MSGED.CRS", config::MessageAreaRecordFields()},
+      {"FILEED.CRS", config::FileAreaRecordFields()},
+      {"BULLED.CRS", config::BulletinRecordFields()},
+      {"EVENTED.CRS", config::EventRecordFields()},
+  };
+  for (const RecordScreen& s : screens) {
+    SCOPED_TRACE(s.file);
+    Form form;
+    LoadForm(form, s.file);
+    std::set<std::string> bound, wanted;
+    for (int n = 1; n <= Form::kSlots; ++n)
+      if (form.Field(n) && form.Field(n)->Kind != kButtonField) bound.insert(form.VarNames[n]);
+    for (const config::FieldSpec& f : s.fields)
+      if (!f.keyword.empty()) wanted.insert(std::string(f.keyword));
+    EXPECT_EQ(bound, wanted);
+    ASSERT_GT(form.FieldCount(), 0);
+    EXPECT_EQ(form.Field(form.FieldCount())->Kind, kButtonField) << "the last field is the button";
+  }
+  for (const char* file : {"SETFORUM.CRS", "GETFORUM.CRS"}) {
+    SCOPED_TRACE(file);
+    Form form;
+    LoadForm(form, file);
+    ASSERT_EQ(form.FieldCount(), 2);
+    EXPECT_EQ(form.Field(1)->Kind, kTextField);
+    EXPECT_EQ(form.VarNames[1], "NEWFILE");
+    EXPECT_EQ(form.Field(2)->Kind, kButtonField);
+  }
+  Form name;
+  LoadForm(name, "GETFORUM.CRS");
+  EXPECT_GE(name.Field(1)->Width, 16) << "room for a whole forum name";
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Message areas in a real terminal: the list starts with "General Mail"
+# and the blank row, an area added with Ins and edited twice through its
+# screen reaches MSGBASE.DAT at once, at its fields' offsets, and the area
+# that was there keeps every byte.
+. "$(dirname "$0")/lib.sh"
+
+msgs="$BOARD/KIVODATA/MSGBASE.DAT"
+R=403
+
+start_kivocfg 25 -25
+wait_for "KIVOCFG 1.04"
+
+item M-m 2 "Area name"
+wait_for "General Mail"
+[ "$(stat -c %s "$msgs")" = $((2 * R)) ] || fail "MSGBASE.DAT not made with its blank row"
+cp "$msgs" "$WORK/msgs.before"
+
+# Ins: a new area before row 1, its screen open at once.
+keys IC
+wait_for "Tag line under each message"
+keys -l "Chat Room"
+keys Tab
+keys Enter               # the kind steps Local to Echo
+sleep 0.2
+keys Escape
+wait_gone "Tag line under each message"
+wait_for "Chat Room"
+screen_text | grep -q "Chat Room .*ECHO" || fail "the new row without its kind"
+
+# Enter edits it again: its forum becomes 3.
+keys Enter
+wait_for "Tag line under each message"
+keys Tab Tab Tab Tab Tab
+keys End BSpace BSpace BSpace
+keys -l 3
+leave "Tag line under each message"
+
+# Written at once, before the list closes.
+[ "$(stat -c %s "$msgs")" = $((3 * R)) ] || fail "size $(stat -c %s "$msgs")"
+[ "$(pstring_at "$msgs" 0)" = "Chat Room" ] || fail "name"
+[ "$(int16_at "$msgs" 222)" = 1 ] || fail "kind"
+[ "$(int16_at "$msgs" 135)" = 3 ] || fail "forum"
+[ "$(int16_at "$msgs" 220)" = 999 ] || fail "sysop's access of a new area"
+[ "$(pstring_at "$msgs" 74)" = "Tallowick/ZQ 1.04 | Number One by Default!" ] || fail "tag of a new area"
+# Nothing else in the new record but those fields.
+head -c $R "$msgs" > "$WORK/new"
+python3 - "$WORK/new" <<'PY' || fail "the new record holds more than its fields"
+import sys
+b = open(sys.argv[1], "rb").read()
+allowed = set(range(0, 37)) | set(range(74, 135)) | {135, 136, 220, 221, 222, 223}
+bad = [i for i in range(len(b)) if b[i] != 0 and i not in allowed]
+sys.exit("bytes at %s" % bad[:10] if bad else 0)
+PY
+# The old areas moved up one record, byte for byte.
+tail -c $((2 * R)) "$msgs" | cmp -s - "$WORK/msgs.before" || fail "General Mail and the blank row changed"
+
+leave "Area name"
+
+# Opened again, the list shows all three rows.
+item M-m 2 "Area name"
+wait_for "Chat Room"
+screen_text | grep -q "2 .*General Mail" || fail "General Mail not on row 2"
+leave "Area name"
+
+code=$(save_and_exit)
+[ "$code" = "EXIT=0" ] || fail "exit code $code"
+[ "$(stat -c %s "$msgs")" = $((3 * R)) ] || fail "MSGBASE.DAT changed at exit"
+echo ok
