@@ -10,6 +10,7 @@
 #include "config/forums.h"
 #include "config/item_screens.h"
 #include "config/languages.h"
+#include "config/menu_lists.h"
 #include "config/record_lists.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
@@ -75,8 +76,9 @@ void SwitchNode(textui::Form& form) {
 enum class Op { None, Edit, Add, Remove, Manage, Close };
 
 // How the buttons other than Edit run: at once, or after a short wait
-// with the focus back on the list, the mouse cursor shown or hidden.
-enum class Style { AtOnce, Focused, FocusedHidden };
+// with the focus back on the list, the mouse cursor shown or hidden, or
+// with the same waits as Edit.
+enum class Style { AtOnce, Focused, FocusedHidden, LikeEdit };
 
 struct ListScreen {
   std::string_view file;
@@ -93,6 +95,7 @@ constexpr ListScreen kMessageAreas{"MSG2.CRS", 52, {None, Edit, Add, Remove, Clo
 constexpr ListScreen kFileAreas{"FILE2.CRS", 52, {None, Edit, Manage, Add, Remove, Close}, Style::FocusedHidden, true};
 constexpr ListScreen kBulletins{"BULL.CRS", 52, {None, Edit, Add, Remove, Close, None}, Style::FocusedHidden, true};
 constexpr ListScreen kEvents{"Node4.CRS", 52, {None, Edit, Add, Remove, Close, None}, Style::FocusedHidden, true};
+constexpr ListScreen kMenuItems{"MENULIST.CRS", 52, {None, Edit, Add, Remove, Close, None}, Style::LikeEdit, true};
 
 // The button Esc acts as: the screen's close button.
 int CloseButton(const ListScreen& s) {
@@ -103,11 +106,16 @@ int CloseButton(const ListScreen& s) {
 
 void RunAction(textui::ListBrowser& list, textui::Form& form, Op op, Style style) {
   if (op == None || op == Close) return;
-  if (op == Edit) {
+  if (op == Edit || style == Style::LikeEdit) {
     platform::Delay(100);
     textui::FocusList(list, form);
     platform::Delay(350);
-    list.EditRow(list.Current);
+    switch (op) {
+      case Edit: list.EditRow(list.Current); break;
+      case Add: list.AddRow(list.Current); break;
+      case Remove: list.RemoveRow(list.Current); break;
+      default: break;
+    }
     return;
   }
   if (style != Style::AtOnce) {
@@ -254,9 +262,77 @@ void RunDrawingProgram(int item) {
   if (back != 0) NoteUntilKey("Could not return to " + home + " (" + platform::DosErrorText(back) + ").");
 }
 
+// Display item 1: a menu file of the current language chosen from its
+// MENUS folder (or named anew), then its items beside "MENULIST.CRS".
+void MenuFiles(textui::Form& form) {
+  if (!LoadScreen(form, "DIRMAN.CRS")) return;
+  if (form.Current) form.Current->Hide();
+  MenuFilePickList picks;
+  textui::HideMouseCursor();
+  // The folders are there for a new menu file (a new board has not even
+  // the language's folder yet); one that exists already, or cannot be
+  // made, is left as it is.
+  if (std::string lang = CurrentLanguageFolder; !lang.empty()) {
+    while (lang.size() > 1 && (lang.back() == '\\' || lang.back() == '/')) lang.pop_back();
+    if (lang.back() != ':') platform::MakeDir(lang);
+  }
+  platform::MakeDir(CurrentLanguageFolder + "MENUS");
+  picks.Init(MenuFolder() + "*.MNU", 29, 10, 16, 6);
+  textui::ShowMouseCursor();
+
+  std::string chosen;
+  MenuFilePicked = 0;
+  int b = 0;
+  for (;;) {
+    const int16_t code = textui::ListFormPoll(picks, form);
+    b = code == textui::kListPollEscape ? 3 : textui::TextToInt(form.CurrentFieldName());
+    if (code != textui::kListPollNone && b == 2) {
+      NewFile.clear();
+      platform::Delay(100);
+      textui::FocusList(picks, form);
+      platform::Delay(350);
+      picks.AddRow(picks.Current);
+      if (NewFile.empty()) b = 0;
+      else chosen = NewFile;
+    }
+    if (MenuFilePicked == 1 && !NewFile.empty()) chosen = NewFile;
+    if ((code != textui::kListPollNone && b != 0) || MenuFilePicked == 1) break;
+  }
+  // A name taken by the O key or asked for opens, whichever button the
+  // form last had current.
+  if (MenuFilePicked == 1) b = 1;
+  picks.Done();
+  if (chosen.empty()) chosen = NewFile;
+  if (chosen.empty() || b == 3) return;
+  if (chosen.find('.') == std::string::npos) chosen += ".MNU";
+  // A typed name stays a file of the language's MENUS folder.
+  if (!IsPlainMenuFileName(chosen)) {
+    NoteUntilKey("\"" + chosen + "\" is no menu file name: up to 8 letters or digits, no folder or drive.");
+    return;
+  }
+  chosen = textui::UpperCase(chosen);
+
+  textui::Form items;
+  if (!LoadScreen(items, kMenuItems.file)) return;
+  if (items.Current) items.Current->Hide();
+  MenuItemList list;
+  textui::HideMouseCursor();
+  const int err = list.Init(chosen, 8, 7, kMenuItems.width, static_cast<int16_t>(textui::ListRows));
+  if (err == 0) {
+    platform::GotoXY(35, 3);
+    textui::WriteAtCursor("[" + chosen + "]", 0, 7);
+  }
+  textui::ShowMouseCursor();
+  if (err != 0) {
+    NoteUntilKey("Cannot use " + MenuFolder() + chosen + " (" + platform::DosErrorText(err) + ").");
+    return;
+  }
+  RunListLoop(list, items, kMenuItems);
+  list.Done();
+}
+
 }  // namespace
 
-// Item 1 (menu files) is a list editor of its own.
 void DisplayMenu() {
   const int item = ChosenItem();
   if (item == 3 || item == 4) {
@@ -265,6 +341,7 @@ void DisplayMenu() {
   }
   RunItem([](int item, textui::Form& form) {
     switch (item) {
+      case 1: MenuFiles(form); break;
       case 2: ListItem<BulletinList>(form, kBulletins); break;
       default: break;
     }
