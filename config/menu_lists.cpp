@@ -193,7 +193,7 @@ void MenuItemList::EditRow(int16_t row) {
   // A row past the items (an empty file) has nothing to edit.
   if (row < 1 || row > Count) return;
   if (const int err = file_.ReadMenuItem(row - 1); err != 0) {
-    NoteUntilKey("Could not read item " + textui::IntToText(row) + " of " + file_.Path() + " (" +
+    NoteUntilKey("Could not read item " + textui::IntToText(row) + " of " + file_.Name() + " (" +
                  platform::DosErrorText(err) + ").");
     return;
   }
@@ -215,7 +215,7 @@ void MenuItemList::EditRow(int16_t row) {
       PollUntilAccepted(form);
       if (const int err = file_.WriteMenuItem(row - 1); err != 0) {
         saved.Restore();
-        NoteUntilKey("Could not save item " + textui::IntToText(row) + " of " + file_.Path() + " (" +
+        NoteUntilKey("Could not save item " + textui::IntToText(row) + " of " + file_.Name() + " (" +
                      platform::DosErrorText(err) + "); it is as it was.");
       }
     }
@@ -248,7 +248,7 @@ void MenuItemList::AddRow(int16_t row) {
     EditedMenuItem.SetInt16(kMenuItemCommand, picked);
     EditedMenuItem.bytes[0] = picked >= kFirstWindowCommand ? kWindowCommandKey : 0;
     if (const int err = file_.InsertItem(row - 1, EditedMenuItem); err != 0) {
-      NoteUntilKey("Could not add to " + file_.Path() + " (" + platform::DosErrorText(err) +
+      NoteUntilKey("Could not add to " + file_.Name() + " (" + platform::DosErrorText(err) +
                    "); nothing was added.");
     }
   }

@@ -307,7 +307,7 @@ void MenuFiles(textui::Form& form) {
   if (chosen.find('.') == std::string::npos) chosen += ".MNU";
   // A typed name stays a file of the language's MENUS folder.
   if (!IsPlainMenuFileName(chosen)) {
-    NoteUntilKey("\"" + chosen + "\" is no menu file name: up to 8 letters or digits, no folder or drive.");
+    NoteUntilKey("\"" + chosen + "\" is no menu file name (up to 8 letters, no folder).");
     return;
   }
   chosen = textui::UpperCase(chosen);
@@ -324,7 +324,7 @@ void MenuFiles(textui::Form& form) {
   }
   textui::ShowMouseCursor();
   if (err != 0) {
-    NoteUntilKey("Cannot use " + MenuFolder() + chosen + " (" + platform::DosErrorText(err) + ").");
+    NoteUntilKey("Cannot use the menu file " + chosen + " (" + platform::DosErrorText(err) + ").");
     return;
   }
   RunListLoop(list, items, kMenuItems);

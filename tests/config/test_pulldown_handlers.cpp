@@ -119,7 +119,7 @@ TEST_F(Handlers, EachItemScreenReachesItsRecord) {
 
 TEST_F(Handlers, ListItemsReturnAtOnceForNow) {
   const std::string sys(SystemConfig.bytes.begin(), SystemConfig.bytes.end());
-  for (auto [title, item] : {std::pair{3, 1}, {3, 3}, {6, 1}})
+  for (auto [title, item] : {std::pair{3, 1}, {3, 3}})
     Choose(title, item);
   EXPECT_EQ(std::string(SystemConfig.bytes.begin(), SystemConfig.bytes.end()), sys);
   EXPECT_TRUE(notes.empty());

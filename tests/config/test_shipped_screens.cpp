@@ -10,6 +10,7 @@
 #include "config/area_records.h"
 #include "config/editor_vars.h"
 #include "config/keywords.h"
+#include "config/menu_lists.h"
 #include "config/system_records.h"
 #include "platform/cp437.h"
 #include "tests/support/screen_test.h"
@@ -278,6 +279,9 @@ TEST_F(ShippedScreens, ListScreensCarryTheirButtonsInTheirNumbers) {
       {"FORUMLST.CRS", 36, common},
       {"FILE2.CRS", 62, {"Edit", "Manage", "Add", "Remove", "Close"}},
       {"LANG.CRS", 41, {"Choose"}},
+      {"DIRMAN.CRS", 47, {"Open", "New", "Close"}},
+      {"MENULIST.CRS", 62, common},
+      {"MENUCOM.CRS", 60, {"Insert", "Cancel"}},
   };
   for (int rows : {50, 25}) {
     UseRows(rows);
@@ -336,6 +340,49 @@ TEST_F(ShippedScreens, RecordScreensShowEveryFieldOfTheirRecord) {
   Form name;
   LoadForm(name, "GETFORUM.CRS");
   EXPECT_GE(name.Field(1)->Width, 16) << "room for a whole forum name";
+}
+
+// Every command a menu item can run has its parameter screen: the item's
+// fields and nothing else, ended by its button, with a help line that fits
+// the help row.  The name screen of a new menu file types into NEWFILE.
+TEST_F(ShippedScreens, EveryMenuCommandHasItsParameterScreen) {
+  const std::set<std::string> itemKeywords = {"M_KEY",   "M_ACCESS",  "M_TAGS",   "M_FORUMS",
+                                              "M_MODES", "M_STRING1", "M_STRING2"};
+  for (int command = 1; command < config::kMenuCommandCount; ++command) {
+    const std::string file(config::MenuCommandTable[static_cast<std::size_t>(command)].screen);
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(board.Exists("CFGRES/" + file)) << "named as the editor loads it";
+    for (int rows : {25, 50}) {
+      UseRows(rows);
+      Form form;
+      LoadForm(form, file);
+      ASSERT_GT(form.FieldCount(), 1);
+      std::set<std::string> bound;
+      for (int n = 1; n < form.FieldCount(); ++n) {
+        EXPECT_EQ(form.Field(n)->Kind, kTextField);
+        bound.insert(form.VarNames[n]);
+      }
+      for (const std::string& kw : bound) EXPECT_TRUE(itemKeywords.count(kw)) << kw;
+      EXPECT_TRUE(bound.count("M_ACCESS"));
+      // The window commands run without a key: it stays as the list made it.
+      EXPECT_EQ(bound.count("M_KEY"), command >= 34 ? 0u : 1u);
+      EXPECT_EQ(form.Field(form.FieldCount())->Kind, kButtonField) << "the button is the last field";
+    }
+  }
+  for (const char* file : {"NEWFILE.CRS", "DIRMAN.CRS", "MENULIST.CRS", "MENUCOM.CRS", "RM_1.CRS", "RM_2.CRS",
+                           "RM_19.CRS", "RM_33.CRS"}) {
+    Form form;
+    LoadForm(form, file);
+    for (int n = 1; n <= form.FieldCount(); ++n)
+      EXPECT_LE(form.HelpLines[n].size(), 73u) << file << " field " << n << ": past the help row";
+  }
+  Form name;
+  LoadForm(name, "NEWFILE.CRS");
+  ASSERT_EQ(name.FieldCount(), 2);
+  EXPECT_EQ(name.Field(1)->Kind, kTextField);
+  EXPECT_EQ(name.VarNames[1], "NEWFILE");
+  EXPECT_GE(name.Field(1)->Width, 12) << "room for a whole 8.3 name";
+  EXPECT_EQ(name.Field(2)->Kind, kButtonField);
 }
 
 }  // namespace
