@@ -5,7 +5,6 @@
 #include "gfxui/draw_wrappers.h"
 #include "gfxui/gfx_helpers.h"
 #include "gfxui/ui_layer.h"
-#include "platform/dos_file.h"
 #include "platform/gx_draw.h"
 
 namespace gfxui {
@@ -13,14 +12,7 @@ namespace gfxui {
 BitFont TitleFont;
 
 void LoadBitFont(std::string_view name) {
-  platform::RecordFile file(kBitFontBytes);
-  int error = file.Open(DataDir + std::string(name) + ".BIT", platform::DosFile::Mode::Read);
-  if (error == 0) {
-    error = file.Read(TitleFont.glyphs.data());
-    const int closed = file.Close();
-    if (error == 0) error = closed;
-  }
-  if (error != 0) Tone(300, 20);
+  if (ReadBitFontFile(DataDir + std::string(name) + ".BIT", TitleFont.glyphs) != 0) Tone(300, 20);
   TitleFont.name = std::string(name.substr(0, 12));
   TitleFont.advance = 8;
   TitleFont.height = 16;
@@ -28,11 +20,10 @@ void LoadBitFont(std::string_view name) {
 
 void DrawGlyph(int16_t code, int16_t x, int16_t y, int16_t colour) {
   // The file holds codes 32..254 only: 255 would read past its end.
-  if (code < 32 || code > 254) return;
+  if (code < kBitFontFirstCode || code > kBitFontLastCode) return;
   GfxSetDrawMode(0);
-  const size_t base = static_cast<size_t>(code - 32) * 20;
-  for (int r = 0; r <= TitleFont.height && r < 20; ++r) {
-    const uint8_t bits = TitleFont.glyphs[base + static_cast<size_t>(r)];
+  for (int r = 0; r <= TitleFont.height && r < kBitFontGlyphBytes; ++r) {
+    const uint8_t bits = GlyphRow(TitleFont.glyphs, code, r);
     for (int c = 0; c < 8; ++c) {
       if ((bits >> c) & 1)
         platform::GxPutPixel(static_cast<int16_t>(x - 1 + c), static_cast<int16_t>(y - 1 + r), colour);

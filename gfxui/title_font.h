@@ -1,22 +1,12 @@
-// The screen services' own bitmap font, in which windows draw their titles.
-// A BitFont file ("SYS_8X16.BIT") is one record of 4460 bytes: 223 glyphs
-// for codes 32..254, 20 bytes each, a byte a row, bit 0 the leftmost pixel.
+// The screen services' own bitmap font, in which windows draw their titles
+// (a BitFont file, "SYS_8X16.BIT", always taken as 8 x 16).
 #pragma once
-#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "gfxui/bit_font.h"
+
 namespace gfxui {
-
-constexpr int kBitFontBytes = 4460;
-
-struct BitFont {
-  std::string name;                               // at most 12 characters
-  std::array<uint8_t, kBitFontBytes> glyphs{};
-  int16_t advance = 0;
-  int16_t height = 0;
-};
 
 extern BitFont TitleFont;
 
