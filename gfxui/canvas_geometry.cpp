@@ -21,11 +21,12 @@ int16_t RoundToInt16(double v) noexcept {
 CanvasPoint QuadMapPoint(CanvasPoint p1, CanvasPoint p2, CanvasPoint p3, CanvasPoint p4, int16_t u, int16_t v,
                          int16_t du, int16_t dv) noexcept {
   if (u == 0 && v == 0) return p1;
-  const double fu = static_cast<double>(u) / (du == 0 ? 1 : du);
-  const double fv = static_cast<double>(v) / (dv == 0 ? 1 : dv);
-  const double ax = RoundToInt16(p1.x + (p2.x - p1.x) * fu), ay = RoundToInt16(p1.y + (p2.y - p1.y) * fu);
-  const double bx = RoundToInt16(p4.x + (p3.x - p4.x) * fu), by = RoundToInt16(p4.y + (p3.y - p4.y) * fu);
-  return {RoundToInt16(ax + (bx - ax) * fv), RoundToInt16(ay + (by - ay) * fv)};
+  const double su = du == 0 ? 1 : du, sv = dv == 0 ? 1 : dv;
+  // The product before the division, so that whole halves stay exact.
+  auto along = [](double from, double to, double t, double size) { return from + (to - from) * t / size; };
+  const double ax = RoundToInt16(along(p1.x, p2.x, u, su)), ay = RoundToInt16(along(p1.y, p2.y, u, su));
+  const double bx = RoundToInt16(along(p4.x, p3.x, u, su)), by = RoundToInt16(along(p4.y, p3.y, u, su));
+  return {RoundToInt16(along(ax, bx, v, sv)), RoundToInt16(along(ay, by, v, sv))};
 }
 
 void Scale100Var(int32_t& v) noexcept { v = Mul100(v); }
