@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/ems.h"
 #include "platform/pc_machine.h"
+#include "platform/xms.h"
 
 namespace platform {
 namespace {
@@ -74,8 +75,17 @@ void PlainDosHost::Intr(uint8_t number, Registers& regs) {
       // Serial services: the BIOS (or a FOSSIL driver) of the emulated PC.
       CurrentPc().Int14(regs);
       break;
+    case 0x2F:
+      // The multiplex interrupt: only the extended-memory driver is there.
+      if (regs.ax == kXmsInstallCheck && XmsPresent()) {
+        regs.set_al(kXmsInstalled);
+      } else if (regs.ax == kXmsGetEntry && XmsPresent()) {
+        regs.es = kXmsEntrySegment;
+        regs.bx = kXmsEntryOffset;
+      }
+      break;
     default:
-      // INT 2Fh with nothing installed, and every other vector: no answer.
+      // Every other vector: no answer.
       break;
   }
 }
@@ -93,6 +103,12 @@ void PlainDosHost::ReadMemory(uint32_t linear, void* dest, std::size_t n) {
   }
 }
 
+void PlainDosHost::FarCall(uint16_t segment, uint16_t offset, Registers& regs, void* data) {
+  if (segment == kXmsEntrySegment && offset == kXmsEntryOffset) {
+    XmsEntryCall(regs, static_cast<XmsMoveStruct*>(data));
+  }
+}
+
 InterruptHost& CurrentInterruptHost() noexcept { return g_host ? *g_host : ThePlainHost(); }
 
 void SetInterruptHost(InterruptHost* host) noexcept { g_host = host; }
@@ -101,6 +117,10 @@ void Intr(uint8_t number, Registers& regs) { CurrentInterruptHost().Intr(number,
 
 void ReadRealMemory(uint32_t linear, void* dest, std::size_t n) {
   CurrentInterruptHost().ReadMemory(linear & (kRealMemorySize - 1), dest, n);
+}
+
+void FarCall(uint16_t segment, uint16_t offset, Registers& regs, void* data) {
+  CurrentInterruptHost().FarCall(segment, offset, regs, data);
 }
 
 }  // namespace platform

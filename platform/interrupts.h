@@ -61,6 +61,12 @@ class InterruptHost {
   // Copies n bytes of real-mode memory from a linear address (wrapping at
   // 1 MB).  Memory the host does not model reads as 0.
   virtual void ReadMemory(uint32_t linear, void* dest, std::size_t n) = 0;
+  // Calls the far entry point segment:offset of a driver (the extended-
+  // memory driver is called so), with regs.  data stands for a structure
+  // the call takes in DS:SI, since a Linux address fits in no segment and
+  // offset.  Where no driver is, nothing answers: the registers come back
+  // as they went.
+  virtual void FarCall(uint16_t /*segment*/, uint16_t /*offset*/, Registers& /*regs*/, void* /*data*/) {}
 };
 
 // The host of a Linux program: plain DOS with no multitasker.  It answers
@@ -68,7 +74,9 @@ class InterruptHost {
 // loaded, never touches the host's date or time, and makes the DOS idle
 // interrupt (INT 28h) a short wait on input, so that polling loops idle.
 // INT 67h goes to the emulated expanded-memory driver (platform/ems.h),
-// whose vector and device name it reports only when the driver is present.
+// whose vector and device name it reports only when the driver is present;
+// INT 2Fh finds the emulated extended-memory driver (platform/xms.h) and
+// its entry point answers a FarCall, both only when that one is present.
 class PlainDosHost final : public InterruptHost {
  public:
   // The INT 21h vector it reports; like all memory here, the bytes before
@@ -79,6 +87,7 @@ class PlainDosHost final : public InterruptHost {
 
   void Intr(uint8_t number, Registers& regs) override;
   void ReadMemory(uint32_t linear, void* dest, std::size_t n) override;
+  void FarCall(uint16_t segment, uint16_t offset, Registers& regs, void* data) override;
 };
 
 // The host interrupts go to; the plain DOS host until a test installs
@@ -89,5 +98,6 @@ void SetInterruptHost(InterruptHost* host) noexcept;
 // Through the current host.
 void Intr(uint8_t number, Registers& regs);
 void ReadRealMemory(uint32_t linear, void* dest, std::size_t n);
+void FarCall(uint16_t segment, uint16_t offset, Registers& regs, void* data = nullptr);
 
 }  // namespace platform
