@@ -25,8 +25,7 @@ constexpr int kDriveCount = 26;
 // not made on purpose.
 constexpr int kMaxNameDraws = 64;
 constexpr uint64_t kHundredthMicros = 10000;
-// DOS's "not enough memory", for a record that cannot be allocated.
-constexpr int16_t kSwapNoMemory = kSwapDiskBase + int16_t{platform::kDosNotEnoughMemory};
+static_assert(kSwapNoMemory == kSwapDiskBase + int16_t{platform::kDosNotEnoughMemory});
 
 DiskStore* g_disks = nullptr;
 bool g_exitInstalled = false;

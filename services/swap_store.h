@@ -28,6 +28,9 @@ constexpr int16_t kSwapDiskBeyondMax = 8500;  // a position or a write beyond th
 constexpr int16_t kSwapDiskNoSpace = 8501;    // the drive has less free space than the initial size
 constexpr int16_t kSwapEmsBase = 9000;        // + the EMS driver's status; 9000 alone: no driver
 constexpr int16_t kSwapEmsBeyondMax = 9500;
+// A handle or a store record that cannot be allocated (DOS's "not enough
+// memory"), when the heap-error policy returns nil.
+constexpr int16_t kSwapNoMemory = 8008;
 
 // The result of the last swap-store operation.
 extern int16_t SwapError;
@@ -50,6 +53,13 @@ void SwapRead(SwapHandle* h, void* buffer, int32_t count);
 void SwapWrite(SwapHandle* h, const void* buffer, int32_t count);
 // Closes the store (its file erased, its memory freed) and frees the handle.
 void SwapClose(SwapHandle* h);
+
+// The back ends' buffer arithmetic.  On DOS a buffer was a far pointer,
+// stepped through its linear address so that it could cross segments; on
+// Linux it is an ordinary address, and these only turn it into a number
+// and back (the extended-memory move takes the program's bytes so).
+inline std::uintptr_t PtrToLinear(const void* p) noexcept { return reinterpret_cast<std::uintptr_t>(p); }
+inline void* LinearToPtr(std::uintptr_t a) noexcept { return reinterpret_cast<void*>(a); }
 
 // ------------------------------------------------------------ disk back end
 
