@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <ucontext.h>
 #include <unistd.h>
 
+#include "platform/call_trace.h"
 #include "platform/console.h"
 
 namespace platform {
@@ -36,7 +38,55 @@ const char* FatalName(int sig) {
   }
 }
 
-void FatalSignal(int sig) {
+bool g_fatalAsRunError = false;
+volatile sig_atomic_t g_inFatal = 0;
+// The fatal signal's handler runs here when the stack itself overflowed.
+constexpr std::size_t kFaultStackBytes = 256 * 1024;
+
+const char* FatalText(int sig) {
+  switch (sig) {
+    case SIGSEGV: return "Segmentation fault";
+    case SIGBUS: return "Bus error";
+    case SIGFPE: return "Arithmetic exception";
+    case SIGILL: return "Illegal instruction";
+    default: return "Fatal signal";
+  }
+}
+
+void* FaultingInstruction(void* context) {
+  if (context == nullptr) return nullptr;
+#if defined(__x86_64__)
+  return reinterpret_cast<void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+  return reinterpret_cast<void*>(static_cast<ucontext_t*>(context)->uc_mcontext.pc);
+#else
+  return nullptr;
+#endif
+}
+
+void RunFinal() noexcept;
+
+// A fatal signal in a program with an error report: the run-time error's
+// ending, best effort, from the signal handler.  A second fault on the way
+// meets the default action (the handler was installed to reset).
+[[noreturn]] void EndAsRunError(int sig, void* context) {
+  g_inFatal = 1;
+  ErrorCode = std::atoi(FatalName(sig));
+  ErrorDetail = FatalText(sig);
+  ExitCode = ErrorCode;
+  CaptureFaultTrace(FaultingInstruction(context));
+  RunExitChain();
+  RunFinal();
+  if (ErrorCode != 0) {
+    std::fprintf(stderr, "Runtime error %d at 0000:0000.\n%s\n", ErrorCode, ErrorDetail.c_str());
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(ExitCode);
+}
+
+void FatalSignal(int sig, siginfo_t*, void* context) {
+  if (g_fatalAsRunError && g_inFatal == 0) EndAsRunError(sig, context);
   if (ConsoleBackend* b = CurrentConsoleBackend()) b->EmergencyRestore();
   const char* code = FatalName(sig);
   const char head[] = "\r\nRuntime error ";
@@ -58,10 +108,12 @@ void RunFinal() noexcept {
 }  // namespace
 
 void Halt(int code) {
+  CaptureCallTrace(1);
   throw ProgramHalt{code};
 }
 
 void RunError(int code, const std::string& detail) {
+  CaptureCallTrace(1);
   ErrorCode = code;
   ErrorDetail = detail;
   throw ProgramHalt{code};
@@ -110,10 +162,27 @@ void InstallSignalHandling() {
 
 void InstallFatalSignalReport() {
   struct sigaction sa {};
-  sa.sa_handler = FatalSignal;
+  sa.sa_sigaction = FatalSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESETHAND;
+  sa.sa_flags = SA_RESETHAND | SA_SIGINFO | SA_ONSTACK;
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &sa, nullptr);
+}
+
+void MakeFatalSignalsRunErrors() {
+  static char* faultStack = nullptr;
+  if (faultStack == nullptr) {
+    faultStack = new char[kFaultStackBytes];
+    stack_t ss{};
+    ss.ss_sp = faultStack;
+    ss.ss_size = kFaultStackBytes;
+    sigaltstack(&ss, nullptr);
+  }
+  // The chain is taken once here, so that the unwinder is loaded before a
+  // handler needs it.
+  CaptureCallTrace(0);
+  ClearCallTrace();
+  g_fatalAsRunError = true;
+  InstallFatalSignalReport();
 }
 
 bool SignalPending() noexcept { return g_pendingSignal != 0; }
@@ -130,14 +199,18 @@ int RunMain(int argc, char** argv, int (*programMain)(const std::vector<std::str
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   InstallSignalHandling();
   AtFinalExit(ShutdownConsole);
+  MarkProgramBase();
   try {
     ExitCode = programMain(args);
+    ClearCallTrace();
   } catch (const ProgramHalt& h) {
     ExitCode = h.code;
   } catch (const std::bad_alloc&) {
+    ClearCallTrace();
     ErrorCode = 203;
     ExitCode = 203;
   } catch (const std::exception& e) {
+    ClearCallTrace();
     ErrorCode = 217;
     ErrorDetail = e.what();
     ExitCode = 217;

@@ -26,6 +26,8 @@ struct ProgramHalt {
 };
 
 [[noreturn]] void Halt(int code = 0);
+// Both take the chain of calls that led to them for the error report
+// (platform/call_trace.h).
 // Ends the program with a run-time error: the runtime prints
 // "Runtime error <code> at 0000:0000." and, when given, a line with the
 // detail (the file and the OS error).
@@ -46,9 +48,17 @@ void ResetRuntime() noexcept;
 void InstallSignalHandling();
 void CheckSignals();
 bool SignalPending() noexcept;
-// Fatal signals (SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT) restore the
-// terminal and print a run-time error (216, 200, ...) before dying.
+// Fatal signals (SIGSEGV, SIGFPE, SIGBUS, SIGILL) restore the terminal and
+// print a run-time error (216, 200, ...) before dying.
 void InstallFatalSignalReport();
+// For a program with its own error report: from now on a fatal signal ends
+// the program as RunError does, best effort from the signal handler: the
+// error's code (216, 200, ...) and a line saying which signal it was, the
+// call chain at the fault (platform/call_trace.h), the exit chain, the
+// console's shutdown, the runtime's message unless an exit procedure took
+// it over, and the exit code.  Runs on a stack of its own, so a stack
+// overflow is reported too.
+void MakeFatalSignalsRunErrors();
 
 // Procedures that must run at the very end whatever happened (the console's
 // shutdown): after the exit chain, before the runtime's message.
