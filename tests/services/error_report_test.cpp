@@ -334,7 +334,6 @@ TEST_F(ErrorReport, TheTrapIsInstalledOnceUntilItHasRun) {
 }
 
 TEST_F(ErrorReport, AFatalSignalEndsInTheReportAfterTheLaterHandlers) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         platform::SetConsoleBackend(nullptr);
