@@ -173,8 +173,7 @@ void ProfileList::Done() {
   table_.reset();
   // Through a work file: a failed write leaves the old table whole.
   if (const int err = platform::WriteWholeFile(fileName_, image); err != 0) {
-    NoteUntilKey("Could not save " + fileName_ + " (" + platform::DosErrorText(err) +
-                 "); the access profiles are as they were.");
+    NoteUntilKey("Could not save " + fileName_ + " (" + platform::DosErrorText(err) + "); old profiles kept.");
   }
 }
 
