@@ -292,6 +292,28 @@ TEST_F(UserLists, ANewBoardHasOneBlankUserAndItsIndex) {
   EXPECT_EQ(Bytes(kIndex), std::string(8, '\0'));
 }
 
+TEST_F(UserLists, AnEmptyUserFileShowsNoRowsAndTakesANewUser) {
+  board.Write(kData, "");
+  UserList list;
+  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
+  EXPECT_EQ(list.Count, 0);
+  EXPECT_EQ(RowText(7), "");
+  list.EditRow(1);
+  list.RemoveRow(1);
+  Type("x");
+  Keys({kEnter, kEnter});
+  Run([&] { list.Find(); });
+  EXPECT_EQ(Bytes(kData), "");
+  Type("new");
+  Keys({kEsc});
+  Run([&] { list.AddRow(1); });
+  EXPECT_EQ(list.Count, 1);
+  EXPECT_EQ(RowText(7), UserRow(1, "New", 0));
+  list.Done();
+  ASSERT_EQ(Bytes(kData).size(), R);
+  EXPECT_EQ(Bytes(kIndex), Entry(UserNameCrc("NEW"), 0));
+}
+
 TEST_F(UserLists, FindingMovesToTheNextUserWhoseNameOrAliasHoldsTheText) {
   board.Write(kData, User("Ann Smith") + User("Bob", "Smithy") + User("Carol") + User("Dave Smith"));
   UserList list;
