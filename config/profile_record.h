@@ -16,4 +16,10 @@ extern AccessProfile EditedProfile;
 
 FieldTable AccessProfileFields() noexcept;
 
+// Fields other modules read directly.
+constexpr std::size_t kProfileName = 0;          // PROFNAME, at most 16
+constexpr std::size_t kProfileNameCapacity = 16;
+constexpr std::size_t kProfileDailyFiles = 34;   // DAILY_FILES
+constexpr std::size_t kProfileDailyKilos = 36;   // DAILY_KILOS
+
 }  // namespace config

@@ -11,7 +11,9 @@
 #include "config/item_screens.h"
 #include "config/languages.h"
 #include "config/menu_lists.h"
+#include "config/profile_list.h"
 #include "config/record_lists.h"
+#include "config/user_list.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"
@@ -73,7 +75,7 @@ void SwitchNode(textui::Form& form) {
 }
 
 // What a list screen's button does.
-enum class Op { None, Edit, Add, Remove, Manage, Close };
+enum class Op { None, Edit, Add, Remove, Manage, Find, Close };
 
 // How the buttons other than Edit run: at once, or after a short wait
 // with the focus back on the list, the mouse cursor shown or hidden, or
@@ -96,6 +98,8 @@ constexpr ListScreen kFileAreas{"FILE2.CRS", 52, {None, Edit, Manage, Add, Remov
 constexpr ListScreen kBulletins{"BULL.CRS", 52, {None, Edit, Add, Remove, Close, None}, Style::FocusedHidden, true};
 constexpr ListScreen kEvents{"Node4.CRS", 52, {None, Edit, Add, Remove, Close, None}, Style::FocusedHidden, true};
 constexpr ListScreen kMenuItems{"MENULIST.CRS", 52, {None, Edit, Add, Remove, Close, None}, Style::LikeEdit, true};
+constexpr ListScreen kUsers{"USER3.CRS", 52, {None, Edit, Find, Add, Remove, Close}, Style::FocusedHidden, false};
+constexpr ListScreen kProfiles{"PROF.CRS", 26, {None, Edit, Add, Remove, Close, None}, Style::AtOnce, true};
 
 // The button Esc acts as: the screen's close button.
 int CloseButton(const ListScreen& s) {
@@ -122,12 +126,14 @@ void RunAction(textui::ListBrowser& list, textui::Form& form, Op op, Style style
     platform::Delay(80);
     textui::FocusList(list, form);
   }
-  const bool hidden = style == Style::FocusedHidden;
+  // The search asks for its text with the mouse cursor in view.
+  const bool hidden = style == Style::FocusedHidden && op != Find;
   if (hidden) textui::HideMouseCursor();
   switch (op) {
     case Add: list.AddRow(list.Current); break;
     case Remove: list.RemoveRow(list.Current); break;
     case Manage: list.Manage(); break;
+    case Find: list.Find(); break;
     default: break;
   }
   if (hidden) textui::ShowMouseCursor();
@@ -199,11 +205,12 @@ void SystemMenu() {
   });
 }
 
-// Items 1 (users) and 3 (access profiles) are list editors of their own.
 void UserMenu() {
   RunItem([](int item, textui::Form& form) {
     switch (item) {
+      case 1: ListItem<UserList>(form, kUsers); break;
       case 2: FormItem(form, "USER1.CRS"); break;
+      case 3: ListItem<ProfileList>(form, kProfiles); break;
       case 4: FormItem(form, "USER4.CRS"); break;
       default: break;
     }

@@ -442,4 +442,49 @@ int WriteWholeFile(std::string_view dosPath, std::string_view bytes) {
   return kDosOk;
 }
 
+int ReplaceFile(std::string_view workPath, std::string_view dosPath) {
+  const HostPath src = ResolvePath(workPath, Lookup::Existing);
+  if (src.error) return src.error;
+  const HostPath hp = ResolvePath(dosPath, Lookup::ForCreate);
+  if (hp.error) return hp.error;
+  struct stat ws{};
+  if (::lstat(src.path.c_str(), &ws) != 0) return DosErrorFromErrno(errno);
+  if (!S_ISREG(ws.st_mode)) return kDosAccessDenied;
+  std::string target = hp.path;
+  struct stat st{};
+  mode_t perms = 0644;
+  bool exists = false;
+  if (::lstat(target.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      char* real = ::realpath(target.c_str(), nullptr);
+      if (!real) return kDosAccessDenied;
+      target = real;
+      std::free(real);
+    }
+    if (::stat(target.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return kDosAccessDenied;
+    exists = true;
+    perms = st.st_mode & 07777;
+  }
+  if (int e = fault::Check(fault::Op::Create)) return e;
+  const mode_t oldPerms = ws.st_mode & 07777;
+  if (::chmod(src.path.c_str(), perms) != 0) return DosErrorFromErrno(errno);
+  if (exists && (st.st_uid != ws.st_uid || st.st_gid != ws.st_gid)) {
+    // Keeps the owner when root replaces someone's file; others cannot.
+    if (::chown(src.path.c_str(), st.st_uid, st.st_gid) != 0) {
+    }
+  }
+  if (::rename(src.path.c_str(), target.c_str()) != 0) {
+    const int e = DosErrorFromErrno(errno);
+    ::chmod(src.path.c_str(), oldPerms);
+    return e;
+  }
+  int dfd = ::open(ParentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return kDosOk;
+}
+
 }  // namespace platform

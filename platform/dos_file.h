@@ -95,6 +95,15 @@ int ReadWholeFile(std::string_view dosPath, std::string& bytes);
 // that is a link (inside the drive) is replaced where the link leads.
 // 5 for a folder or a read-only file.
 int WriteWholeFile(std::string_view dosPath, std::string_view bytes);
+// Puts a finished work file in the place of the file it replaces, in one
+// step: there is never a moment without the file, as an erase followed by a
+// rename would leave.  The file keeps the mode (and, where allowed, the
+// owner) of the one it replaces; with none to replace it is 0644.  A target
+// that is a link (inside the drive) is replaced where the link leads.  5 for
+// a folder or a read-only target, or a work file that is not a plain file;
+// 17 when they lie on different devices.  On a failure both files are as
+// they were.  The failure seam counts it as a create.
+int ReplaceFile(std::string_view workPath, std::string_view dosPath);
 
 namespace fault {
 // Open: Open, OpenHost.  Create: Create, CreateNew, a whole-file write's

@@ -117,14 +117,6 @@ TEST_F(Handlers, EachItemScreenReachesItsRecord) {
   EXPECT_NE(Row(26).find("Current Language is English"), std::string::npos) << "status line after Languages";
 }
 
-TEST_F(Handlers, ListItemsReturnAtOnceForNow) {
-  const std::string sys(SystemConfig.bytes.begin(), SystemConfig.bytes.end());
-  for (auto [title, item] : {std::pair{3, 1}, {3, 3}})
-    Choose(title, item);
-  EXPECT_EQ(std::string(SystemConfig.bytes.begin(), SystemConfig.bytes.end()), sys);
-  EXPECT_TRUE(notes.empty());
-}
-
 TEST_F(Handlers, AMissingScreenIsNamedInANoteAndTheItemEnds) {
   std::filesystem::remove(board.Path("CFGRES/SYS2.CRS"));
   board.Write("CFGRES/ARCHIVE.CRS", "; no header, no fields\r\n");

@@ -11,11 +11,14 @@
 #include "config/editor_vars.h"
 #include "config/keywords.h"
 #include "config/menu_lists.h"
+#include "config/profile_record.h"
 #include "config/system_records.h"
+#include "config/user_record.h"
 #include "platform/cp437.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/temp_board.h"
 #include "textui/form.h"
+#include "textui/form_field.h"
 #include "textui/screen.h"
 #include "textui/screen_file.h"
 #include "textui/strings.h"
@@ -277,6 +280,8 @@ TEST_F(ShippedScreens, ListScreensCarryTheirButtonsInTheirNumbers) {
       {"BULL.CRS", 62, common},
       {"Node4.CRS", 62, common},
       {"FORUMLST.CRS", 36, common},
+      {"PROF.CRS", 36, common},
+      {"USER3.CRS", 62, {"Edit", "Find", "Add", "Remove", "Close"}},
       {"FILE2.CRS", 62, {"Edit", "Manage", "Add", "Remove", "Close"}},
       {"LANG.CRS", 41, {"Choose"}},
       {"DIRMAN.CRS", 47, {"Open", "New", "Close"}},
@@ -314,6 +319,8 @@ TEST_F(ShippedScreens, RecordScreensShowEveryFieldOfTheirRecord) {
       {"FILEED.CRS", config::FileAreaRecordFields()},
       {"BULLED.CRS", config::BulletinRecordFields()},
       {"EVENTED.CRS", config::EventRecordFields()},
+      {"USERED.CRS", config::UserRecordFields()},
+      {"USER2.CRS", config::AccessProfileFields()},
   };
   for (const RecordScreen& s : screens) {
     SCOPED_TRACE(s.file);
@@ -328,7 +335,7 @@ TEST_F(ShippedScreens, RecordScreensShowEveryFieldOfTheirRecord) {
     ASSERT_GT(form.FieldCount(), 0);
     EXPECT_EQ(form.Field(form.FieldCount())->Kind, kButtonField) << "the last field is the button";
   }
-  for (const char* file : {"SETFORUM.CRS", "GETFORUM.CRS"}) {
+  for (const char* file : {"SETFORUM.CRS", "GETFORUM.CRS", "SETPROF.CRS"}) {
     SCOPED_TRACE(file);
     Form form;
     LoadForm(form, file);
@@ -383,6 +390,40 @@ TEST_F(ShippedScreens, EveryMenuCommandHasItsParameterScreen) {
   EXPECT_EQ(name.VarNames[1], "NEWFILE");
   EXPECT_GE(name.Field(1)->Width, 12) << "room for a whole 8.3 name";
   EXPECT_EQ(name.Field(2)->Kind, kButtonField);
+}
+
+// The user's screens: every text field wide enough for what its record
+// holds, the password masked, and the search screen's text and buttons
+// where the user list looks for them.
+TEST_F(ShippedScreens, UserScreensHoldWholeValuesAndMaskThePassword) {
+  for (const char* file : {"USERED.CRS", "USER2.CRS"}) {
+    SCOPED_TRACE(file);
+    Form form;
+    LoadForm(form, file);
+    for (int n = 1; n <= form.FieldCount(); ++n) {
+      const FormField* f = form.Field(n);
+      if (f->Kind != kTextField) continue;
+      const config::FieldSpec* spec = config::KeywordField(config::FindKeyword(form.VarNames[n]));
+      ASSERT_NE(spec, nullptr);
+      const int room = f->EditWidth;
+      if (spec->kind == config::FieldKind::Date) {
+        EXPECT_EQ(room, 6) << form.VarNames[n] << ": MMDDYY between the slashes";
+      } else if (spec->capacity > 0) {
+        EXPECT_GE(room, static_cast<int>(spec->capacity)) << form.VarNames[n];
+      } else {
+        EXPECT_GE(room, 6) << form.VarNames[n] << ": room for -32768";
+      }
+      EXPECT_EQ(static_cast<const TextField*>(f)->Masked, form.VarNames[n] == "PASSWORD") << form.VarNames[n];
+    }
+  }
+  Form finder;
+  LoadForm(finder, "FINDER.CRS");
+  ASSERT_EQ(finder.FieldCount(), 3);
+  EXPECT_EQ(finder.Field(1)->Kind, kTextField);
+  EXPECT_EQ(finder.VarNames[1], "FINDER");
+  EXPECT_GE(finder.Field(1)->Width, 36);
+  EXPECT_EQ(Trim(finder.Field(2)->Value), "Find");
+  EXPECT_EQ(finder.Field(3)->Kind, kButtonField);
 }
 
 }  // namespace

@@ -352,6 +352,54 @@ TEST_F(DosTree, FailedWholeFileWriteLeavesTheTargetAsItWas) {
   }
 }
 
+TEST_F(DosTree, ReplaceFilePutsTheWorkFileInPlaceKeepingTheOldMode) {
+  Board();
+  File("board/KIVOZQ/Users.Dat", "old users");
+  ASSERT_EQ(chmod(Path("board/KIVOZQ/Users.Dat").c_str(), 0640), 0);
+  DosFile work;
+  ASSERT_EQ(work.CreateNew("USERS.TMP"), 0);
+  ASSERT_EQ(work.Write("new users", 9), 0);
+  ASSERT_EQ(work.Close(), 0);
+  ASSERT_EQ(ReplaceFile("users.tmp", "USERS.DAT"), 0);   // any case, the old name kept
+  EXPECT_EQ(Content("board/KIVOZQ/Users.Dat"), "new users");
+  EXPECT_EQ(ModeOf(Path("board/KIVOZQ/Users.Dat")), 0640u);
+  EXPECT_EQ(Listing("board/KIVOZQ"), (std::vector<std::string>{"Users.Dat"}));
+
+  // With nothing to replace, a new file of the usual mode.
+  ASSERT_EQ(work.CreateNew("A.TMP"), 0);
+  ASSERT_EQ(work.Close(), 0);
+  ASSERT_EQ(ReplaceFile("A.TMP", "A.DAT"), 0);
+  EXPECT_EQ(ModeOf(Path("board/KIVOZQ/A.DAT")), 0644u);
+
+  // Through a link, the file it leads to is replaced.
+  ASSERT_EQ(symlink("Users.Dat", Path("board/KIVOZQ/LINK.DAT").c_str()), 0);
+  File("board/KIVOZQ/B.TMP", "via link");
+  ASSERT_EQ(ReplaceFile("B.TMP", "LINK.DAT"), 0);
+  EXPECT_EQ(Content("board/KIVOZQ/Users.Dat"), "via link");
+  struct stat st{};
+  ASSERT_EQ(lstat(Path("board/KIVOZQ/LINK.DAT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(DosTree, AFailedReplaceLeavesBothFilesAsTheyWere) {
+  Board();
+  File("board/KIVOZQ/Keep.Dat", "original");
+  File("board/KIVOZQ/W.TMP", "work");
+  File("board/KIVOZQ/RO.DAT", "ro");
+  ASSERT_EQ(chmod(Path("board/KIVOZQ/RO.DAT").c_str(), 0444), 0);
+  Dir("board/KIVOZQ/SUB");
+  Dir("board/KIVOZQ/WDIR");
+  EXPECT_EQ(ReplaceFile("W.TMP", "RO.DAT"), kDosAccessDenied);
+  EXPECT_EQ(ReplaceFile("W.TMP", "SUB"), kDosAccessDenied);
+  EXPECT_EQ(ReplaceFile("WDIR", "KEEP.DAT"), kDosAccessDenied);
+  EXPECT_EQ(ReplaceFile("NONE.TMP", "KEEP.DAT"), kDosFileNotFound);
+  fault::FailNth(fault::Op::Create, 1, kDosDiskFull);
+  EXPECT_EQ(ReplaceFile("W.TMP", "KEEP.DAT"), kDosDiskFull);
+  EXPECT_EQ(Content("board/KIVOZQ/Keep.Dat"), "original");
+  EXPECT_EQ(Content("board/KIVOZQ/W.TMP"), "work");
+  EXPECT_EQ(Content("board/KIVOZQ/RO.DAT"), "ro");
+}
+
 // ---------------------------------------------------------------- the seam
 
 TEST_F(DosTree, SeamFailsTheNthOperationOfItsKind) {
