@@ -371,7 +371,19 @@ int ReadWholeFile(std::string_view dosPath, std::string& bytes) {
   return kDosOk;
 }
 
-int WriteWholeFile(std::string_view dosPath, std::string_view bytes) {
+namespace {
+
+// One file of a whole-file write: its work file complete and on the disk,
+// waiting to be renamed over its target.
+struct StagedFile {
+  std::string work;
+  std::string target;
+};
+
+// Writes the bytes into a new work file beside the target's real place,
+// with the target's mode (and owner where allowed), and flushes it.  On
+// failure nothing is left behind.
+int StageWholeFile(std::string_view dosPath, std::string_view bytes, StagedFile& staged) {
   HostPath hp = ResolvePath(dosPath, Lookup::ForCreate);
   if (hp.error) return hp.error;
   std::string target = hp.path;
@@ -428,18 +440,55 @@ int WriteWholeFile(std::string_view dosPath, std::string_view bytes) {
     ::unlink(work.c_str());
     return e;
   }
-  if (::rename(work.c_str(), target.c_str()) != 0) {
-    int e = DosErrorFromErrno(errno);
-    ::unlink(work.c_str());
-    return e;
-  }
-  // The rename itself reaches the disk only with its folder.
+  staged.work = std::move(work);
+  staged.target = std::move(target);
+  return kDosOk;
+}
+
+void SyncFolder(const std::string& dir) {
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+}  // namespace
+
+int WriteWholeFiles(std::span<const WholeFile> files) {
+  std::vector<StagedFile> staged;
+  staged.reserve(files.size());
+  auto dropStaged = [&](std::size_t from) {
+    for (std::size_t i = from; i < staged.size(); ++i) ::unlink(staged[i].work.c_str());
+  };
+  for (const WholeFile& f : files) {
+    StagedFile s;
+    if (int e = StageWholeFile(f.dosPath, f.bytes, s); e != kDosOk) {
+      dropStaged(0);
+      return e;
+    }
+    staged.push_back(std::move(s));
+  }
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    if (::rename(staged[i].work.c_str(), staged[i].target.c_str()) != 0) {
+      int e = DosErrorFromErrno(errno);
+      dropStaged(i);
+      return e;
+    }
+  }
+  // The renames reach the disk only with their folders.
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    const std::string dir = ParentFolder(staged[i].target);
+    bool synced = false;
+    for (std::size_t j = 0; j < i && !synced; ++j) synced = ParentFolder(staged[j].target) == dir;
+    if (!synced) SyncFolder(dir);
+  }
   return kDosOk;
+}
+
+int WriteWholeFile(std::string_view dosPath, std::string_view bytes) {
+  const WholeFile one{dosPath, bytes};
+  return WriteWholeFiles(std::span<const WholeFile>(&one, 1));
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,15 @@ int ReadWholeFile(std::string_view dosPath, std::string& bytes);
 // that is a link (inside the drive) is replaced where the link leads.
 // 5 for a folder or a read-only file.
 int WriteWholeFile(std::string_view dosPath, std::string_view bytes);
+// Several files that belong together (a database kept in four files): each
+// is written to its own work file as WriteWholeFile does, and only when all
+// of them are complete are they renamed over their targets.  A failure
+// while they are written leaves every target as it was.
+struct WholeFile {
+  std::string_view dosPath;
+  std::string_view bytes;
+};
+int WriteWholeFiles(std::span<const WholeFile> files);
 
 namespace fault {
 // Open: Open, OpenHost.  Create: Create, CreateNew, a whole-file write's
