@@ -192,7 +192,7 @@ class FileAreaTest : public testsupport::ScreenTest {
     config::NewFile.clear();
     console->onIdle = [this](platform::MemoryConsole& c) {
       if (!textui::NoteBoxShown()) return;
-      const std::string row = textui::Trim(platform::ScreenRowText(9));
+      const std::string row = NoteText();
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
       if (!Timed(row)) c.Key(13, 28);
@@ -203,6 +203,15 @@ class FileAreaTest : public testsupport::ScreenTest {
     platform::fault::Reset();
     textui::SetVarBinding({});
     ScreenTest::TearDown();
+  }
+
+  // The message of the NOTE box on the screen.
+  static std::string NoteText() {
+    const std::string row = platform::ScreenRowText(9);
+    const std::size_t start = static_cast<std::size_t>(std::max(textui::NoteBoxLeft + 2, 0));
+    std::string text = start < row.size() ? row.substr(start) : std::string();
+    text = text.substr(0, text.find('\xBA'));
+    return textui::Trim(text);
   }
 
   static std::string AreaRecord(const std::string& name, const std::string& folder, const std::string& base,
@@ -271,6 +280,9 @@ class FileAreaTest : public testsupport::ScreenTest {
       if (e.path().filename().string()[0] == '.') out.push_back(e.path().filename().string());
     return out;
   }
+
+  // The text of the manager's row on screen line y, from the mark's column.
+  static std::string RowAt(int y) { return Text(3, y, 66); }
 
   void Down(int n = 1) {
     for (int i = 0; i < n; ++i) console->Extended(80);
