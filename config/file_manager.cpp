@@ -29,7 +29,7 @@ constexpr int kDescShown = 32;   // characters of the first line a row shows
 constexpr int16_t kNameHighlight = 11;
 
 // The fields of a FileEntry without a keyword, and the name.
-constexpr std::size_t kName = 0, kNameCapacity = 12, kDownloads = 46;
+constexpr std::size_t kName = 0, kNameCapacity = 12;
 
 constexpr std::size_t DescOffset(std::size_t line) { return kEntryDesc + line * kEntryDescStride; }
 
