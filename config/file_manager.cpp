@@ -161,8 +161,9 @@ void FileEntryList::Done() {
 void FileEntryList::LoadArea() {
   EntryCount = 0;
   Loaded = {};
-  names_.clear();
   const std::string folder = AreaFolder();
+  // The folder's names, each with its first entry: a database record
+  // joins the entry of its name.
   std::unordered_map<std::string, int32_t> firstOf;
 
   platform::SearchRec rec;
@@ -175,7 +176,6 @@ void FileEntryList::LoadArea() {
     }
     ++EntryCount;
     entry_.Clear();
-    names_.push_back(rec.name);
     firstOf.emplace(rec.name, EntryCount);
     entry_.SetPString(kName, kNameCapacity, rec.name);
     entry_.View().SetInt32(kEntryBytes, static_cast<int32_t>(std::min<int64_t>(rec.size, INT32_MAX)));
@@ -200,7 +200,6 @@ void FileEntryList::LoadArea() {
       Loaded.databaseError = err;
     }
   }
-  names_.clear();
   if (Loaded.folderCut) {
     NoteUntilKey("Only the first " + std::to_string(kMostAreaFiles) + " files of " + folder +
                  " are listed; the descriptions will not be saved.");

@@ -12,7 +12,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "config/entry_swap.h"
 #include "config/file_databases.h"
@@ -103,7 +102,6 @@ class FileEntryList final : public textui::ListBrowser {
   void MergeDbRecord(const FileDbRecord& rec);
   EntrySwapFile swap_;
   FileEntry entry_;
-  std::vector<std::string> names_;   // the folder's names while it is read
   std::string failedFile_;
 };
 
