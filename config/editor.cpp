@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "config/editor_vars.h"
+#include "config/entry_swap.h"
 #include "config/item_screens.h"
 #include "config/keywords.h"
 #include "config/languages.h"
@@ -402,6 +403,7 @@ int EditorMain(const std::vector<std::string>& args) {
   ClearCurrentUser();
   textui::SetVarBinding({GetVarText, SetVarText});
   textui::InitProgramRunner();
+  InitEntrySize();
 
   if (!args.empty() && args[0] == "-25") textui::SetScreenSize(25);
   else textui::SetScreenSize(50);

@@ -24,5 +24,10 @@ constexpr std::size_t kEntryBytes = 17;    // file size
 constexpr std::size_t kEntryStatus = 589;  // 0 orphan, 1 described, 3 file list
 constexpr std::size_t kEntryMark = 591;    // 1 marked
 constexpr std::size_t kEntryDescLines = 10;
+// Where the description lines lie: line n (from 0) at kEntryDesc + n x
+// kEntryDescStride, each a string of at most kEntryDescCapacity.
+constexpr std::size_t kEntryDesc = 79;
+constexpr std::size_t kEntryDescStride = 51;
+constexpr std::size_t kEntryDescCapacity = 50;
 
 }  // namespace config

@@ -6,6 +6,7 @@
 
 #include "config/area_records.h"
 #include "config/editor_vars.h"
+#include "config/file_manager.h"
 #include "config/item_screens.h"
 #include "config/system_records.h"
 #include "platform/console.h"
@@ -419,9 +420,9 @@ void FileAreaList::Manage() {
     platform::Delay(kBasePathNoteMs);
     textui::HideNoteBox();
     textui::ShowMouseCursor();
+  } else {
+    ManageFileArea(Current);
   }
-  // An area whose folder exists is managed here once the file area
-  // manager is part of the editor.
   if (saved) textui::RestoreScreen(*saved);
   platform::GotoXY(80, textui::ScreenRows);
 }

@@ -371,26 +371,62 @@ int ReadWholeFile(std::string_view dosPath, std::string& bytes) {
   return kDosOk;
 }
 
-int WriteWholeFile(std::string_view dosPath, std::string_view bytes) {
+namespace {
+
+// Where a file that replaces another must land, and what of the old one it
+// keeps: a link (inside the drive) is followed to the file it leads to, and
+// an existing target must be a plain writable file.
+struct ReplaceTarget {
+  std::string path;
+  bool exists = false;
+  struct stat st {};
+  mode_t perms = 0644;
+};
+
+int ResolveReplaceTarget(std::string_view dosPath, ReplaceTarget& t) {
   HostPath hp = ResolvePath(dosPath, Lookup::ForCreate);
   if (hp.error) return hp.error;
-  std::string target = hp.path;
-  struct stat st{};
-  bool exists = false;
-  mode_t perms = 0644;
-  if (::lstat(target.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      // The path layer has checked that the link stays inside the drive.
-      char* real = ::realpath(target.c_str(), nullptr);
-      if (!real) return kDosAccessDenied;
-      target = real;
-      std::free(real);
-    }
-    if (::stat(target.c_str(), &st) != 0) return DosErrorFromErrno(errno);
-    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return kDosAccessDenied;
-    exists = true;
-    perms = st.st_mode & 07777;
+  t.path = std::move(hp.path);
+  if (::lstat(t.path.c_str(), &t.st) != 0) return kDosOk;
+  if (S_ISLNK(t.st.st_mode)) {
+    // The path layer has checked that the link stays inside the drive.
+    char* real = ::realpath(t.path.c_str(), nullptr);
+    if (!real) return kDosAccessDenied;
+    t.path = real;
+    std::free(real);
   }
+  if (::stat(t.path.c_str(), &t.st) != 0) return DosErrorFromErrno(errno);
+  if (!S_ISREG(t.st.st_mode) || !(t.st.st_mode & S_IWUSR)) return kDosAccessDenied;
+  t.exists = true;
+  t.perms = t.st.st_mode & 07777;
+  return kDosOk;
+}
+
+void SyncFolder(const std::string& dir) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// One file of a whole-file write: its work file complete and on the disk,
+// waiting to be renamed over its target.
+struct StagedFile {
+  std::string work;
+  std::string target;
+};
+
+// Writes the bytes into a new work file beside the target's real place,
+// with the target's mode (and owner where allowed), and flushes it.  On
+// failure nothing is left behind.
+int StageWholeFile(std::string_view dosPath, std::string_view bytes, StagedFile& staged) {
+  ReplaceTarget t;
+  if (int e = ResolveReplaceTarget(dosPath, t)) return e;
+  const std::string& target = t.path;
+  const struct stat& st = t.st;
+  const bool exists = t.exists;
+  const mode_t perms = t.perms;
   if (int e = fault::Check(fault::Op::Create)) return e;
 
   // A dot name is never a valid DOS name, so no folder scan shows it.
@@ -428,16 +464,40 @@ int WriteWholeFile(std::string_view dosPath, std::string_view bytes) {
     ::unlink(work.c_str());
     return e;
   }
-  if (::rename(work.c_str(), target.c_str()) != 0) {
-    int e = DosErrorFromErrno(errno);
-    ::unlink(work.c_str());
-    return e;
+  staged.work = std::move(work);
+  staged.target = target;
+  return kDosOk;
+}
+
+}  // namespace
+
+int WriteWholeFiles(std::span<const WholeFile> files) {
+  std::vector<StagedFile> staged;
+  staged.reserve(files.size());
+  auto dropStaged = [&](std::size_t from) {
+    for (std::size_t i = from; i < staged.size(); ++i) ::unlink(staged[i].work.c_str());
+  };
+  for (const WholeFile& f : files) {
+    StagedFile s;
+    if (int e = StageWholeFile(f.dosPath, f.bytes, s); e != kDosOk) {
+      dropStaged(0);
+      return e;
+    }
+    staged.push_back(std::move(s));
   }
-  // The rename itself reaches the disk only with its folder.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    if (::rename(staged[i].work.c_str(), staged[i].target.c_str()) != 0) {
+      int e = DosErrorFromErrno(errno);
+      dropStaged(i);
+      return e;
+    }
+  }
+  // The renames reach the disk only with their folders.
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    const std::string dir = ParentFolder(staged[i].target);
+    bool synced = false;
+    for (std::size_t j = 0; j < i && !synced; ++j) synced = ParentFolder(staged[j].target) == dir;
+    if (!synced) SyncFolder(dir);
   }
   return kDosOk;
 }
@@ -445,27 +505,15 @@ int WriteWholeFile(std::string_view dosPath, std::string_view bytes) {
 int ReplaceFile(std::string_view workPath, std::string_view dosPath) {
   const HostPath src = ResolvePath(workPath, Lookup::Existing);
   if (src.error) return src.error;
-  const HostPath hp = ResolvePath(dosPath, Lookup::ForCreate);
-  if (hp.error) return hp.error;
+  ReplaceTarget t;
+  if (int e = ResolveReplaceTarget(dosPath, t)) return e;
   struct stat ws{};
   if (::lstat(src.path.c_str(), &ws) != 0) return DosErrorFromErrno(errno);
   if (!S_ISREG(ws.st_mode)) return kDosAccessDenied;
-  std::string target = hp.path;
-  struct stat st{};
-  mode_t perms = 0644;
-  bool exists = false;
-  if (::lstat(target.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      char* real = ::realpath(target.c_str(), nullptr);
-      if (!real) return kDosAccessDenied;
-      target = real;
-      std::free(real);
-    }
-    if (::stat(target.c_str(), &st) != 0) return DosErrorFromErrno(errno);
-    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return kDosAccessDenied;
-    exists = true;
-    perms = st.st_mode & 07777;
-  }
+  const std::string& target = t.path;
+  const struct stat& st = t.st;
+  const bool exists = t.exists;
+  const mode_t perms = t.perms;
   if (int e = fault::Check(fault::Op::Create)) return e;
   const mode_t oldPerms = ws.st_mode & 07777;
   if (::chmod(src.path.c_str(), perms) != 0) return DosErrorFromErrno(errno);
@@ -479,12 +527,13 @@ int ReplaceFile(std::string_view workPath, std::string_view dosPath) {
     ::chmod(src.path.c_str(), oldPerms);
     return e;
   }
-  int dfd = ::open(ParentFolder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  SyncFolder(ParentFolder(target));
   return kDosOk;
+}
+
+int WriteWholeFile(std::string_view dosPath, std::string_view bytes) {
+  const WholeFile one{dosPath, bytes};
+  return WriteWholeFiles(std::span<const WholeFile>(&one, 1));
 }
 
 }  // namespace platform

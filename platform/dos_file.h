@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,15 @@ int WriteWholeFile(std::string_view dosPath, std::string_view bytes);
 // 17 when they lie on different devices.  On a failure both files are as
 // they were.  The failure seam counts it as a create.
 int ReplaceFile(std::string_view workPath, std::string_view dosPath);
+// Several files that belong together (a database kept in four files): each
+// is written to its own work file as WriteWholeFile does, and only when all
+// of them are complete are they renamed over their targets.  A failure
+// while they are written leaves every target as it was.
+struct WholeFile {
+  std::string_view dosPath;
+  std::string_view bytes;
+};
+int WriteWholeFiles(std::span<const WholeFile> files);
 
 namespace fault {
 // Open: Open, OpenHost.  Create: Create, CreateNew, a whole-file write's

@@ -467,7 +467,11 @@ TEST_F(RecordLists, AnUnexpectedFailureInTheMiddleEndsWithARunTimeError) {
 
 TEST_F(RecordLists, ManagingAnAreaWithoutItsFolderIsRefused) {
   board.Write("KIVODATA/FILEBASE.DAT", Rec(kFileAreaRecordSize).Str(0, 35, "Gone").Str(36, 42, "C:\\NOWHERE\\").str() +
-                                           Rec(kFileAreaRecordSize).Str(0, 35, "Here").Str(36, 42, "C:\\KIVODATA\\").str() +
+                                           Rec(kFileAreaRecordSize)
+                                               .Str(0, 35, "Here")
+                                               .Str(36, 42, "C:\\KIVODATA\\")
+                                               .Str(176, 45, "KIVODATA\\HERE")
+                                               .str() +
                                            Blank(kFileAreaRecordSize));
   FileAreaList list;
   ASSERT_EQ(list.Init(8, 7, 52, 11), 0);
@@ -476,9 +480,13 @@ TEST_F(RecordLists, ManagingAnAreaWithoutItsFolderIsRefused) {
     SCOPED_TRACE(row);
     notes.clear();
     list.Current = static_cast<int16_t>(row);
+    // The area whose folder is there is managed, and Esc closes it.
+    if (row == 2) console->Key(kEsc);
     list.Manage();
     // The blank row has no folder: it would be the drive's root.
     EXPECT_EQ(NoteSeen("Base Path Does not exist!"), row != 2);
+    // Closing the manager writes the area's database (row 2 comes last).
+    EXPECT_EQ(board.Exists("KIVODATA/HERE.MDB"), row == 2);
     EXPECT_FALSE(textui::NoteBoxShown());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), platform::TextMemory()));
     EXPECT_EQ(platform::WhereY(), textui::ScreenRows);

@@ -9,6 +9,7 @@
 
 #include "config/area_records.h"
 #include "config/editor_vars.h"
+#include "config/file_entry.h"
 #include "config/keywords.h"
 #include "config/menu_lists.h"
 #include "config/profile_record.h"
@@ -287,6 +288,8 @@ TEST_F(ShippedScreens, ListScreensCarryTheirButtonsInTheirNumbers) {
       {"DIRMAN.CRS", 47, {"Open", "New", "Close"}},
       {"MENULIST.CRS", 62, common},
       {"MENUCOM.CRS", 60, {"Insert", "Cancel"}},
+      {"MANAGE.CRS", 70, {"Edit", "Mark", "Copy", "Orphan", "Delete", "Import", "Close"}},
+      {"COPYMAN.CRS", 62, {"Copy", "Cancel"}},
   };
   for (int rows : {50, 25}) {
     UseRows(rows);
@@ -321,6 +324,7 @@ TEST_F(ShippedScreens, RecordScreensShowEveryFieldOfTheirRecord) {
       {"EVENTED.CRS", config::EventRecordFields()},
       {"USERED.CRS", config::UserRecordFields()},
       {"USER2.CRS", config::AccessProfileFields()},
+      {"MANED.CRS", config::FileEntryFields()},
   };
   for (const RecordScreen& s : screens) {
     SCOPED_TRACE(s.file);
@@ -335,7 +339,7 @@ TEST_F(ShippedScreens, RecordScreensShowEveryFieldOfTheirRecord) {
     ASSERT_GT(form.FieldCount(), 0);
     EXPECT_EQ(form.Field(form.FieldCount())->Kind, kButtonField) << "the last field is the button";
   }
-  for (const char* file : {"SETFORUM.CRS", "GETFORUM.CRS", "SETPROF.CRS"}) {
+  for (const char* file : {"SETFORUM.CRS", "GETFORUM.CRS", "SETPROF.CRS", "IMPNAME.CRS"}) {
     SCOPED_TRACE(file);
     Form form;
     LoadForm(form, file);
@@ -347,6 +351,9 @@ TEST_F(ShippedScreens, RecordScreensShowEveryFieldOfTheirRecord) {
   Form name;
   LoadForm(name, "GETFORUM.CRS");
   EXPECT_GE(name.Field(1)->Width, 16) << "room for a whole forum name";
+  Form path;
+  LoadForm(path, "IMPNAME.CRS");
+  EXPECT_EQ(path.Field(1)->Width, static_cast<int>(config::kNewFileCapacity)) << "room for a whole path";
 }
 
 // Every command a menu item can run has its parameter screen: the item's

@@ -400,6 +400,39 @@ TEST_F(DosTree, AFailedReplaceLeavesBothFilesAsTheyWere) {
   EXPECT_EQ(Content("board/KIVOZQ/RO.DAT"), "ro");
 }
 
+TEST_F(DosTree, FilesWrittenTogetherAreReplacedAllOrNone) {
+  Board();
+  File("board/KIVOZQ/One.Dat", "old one");
+  File("board/KIVOZQ/Two.Dat", "old two");
+  ASSERT_EQ(chmod(Path("board/KIVOZQ/Two.Dat").c_str(), 0640), 0);
+  const std::vector<std::string> before = Listing("board/KIVOZQ");
+  const WholeFile files[] = {{"ONE.DAT", "new one"}, {"TWO.DAT", "new two"}, {"Three.Dat", "new three"}};
+  // Any of the three failing, made or written: none is replaced.
+  for (int nth = 1; nth <= 3; ++nth) {
+    for (fault::Op op : {fault::Op::Create, fault::Op::Write}) {
+      SCOPED_TRACE(nth);
+      fault::Reset();
+      fault::FailNth(op, nth, kDosDiskFull);
+      EXPECT_EQ(WriteWholeFiles(files), kDosDiskFull);
+      EXPECT_EQ(Content("board/KIVOZQ/One.Dat"), "old one");
+      EXPECT_EQ(Content("board/KIVOZQ/Two.Dat"), "old two");
+      EXPECT_EQ(Listing("board/KIVOZQ"), before);   // no work file, no third file
+    }
+  }
+  fault::Reset();
+  // A folder in the way of the last: the first two stay as they were too.
+  Dir("board/KIVOZQ/THREE.DAT");
+  EXPECT_EQ(WriteWholeFiles(files), kDosAccessDenied);
+  EXPECT_EQ(Content("board/KIVOZQ/One.Dat"), "old one");
+  ASSERT_EQ(RemoveDir("THREE.DAT"), 0);
+
+  ASSERT_EQ(WriteWholeFiles(files), 0);
+  EXPECT_EQ(Content("board/KIVOZQ/One.Dat"), "new one");
+  EXPECT_EQ(Content("board/KIVOZQ/Two.Dat"), "new two");
+  EXPECT_EQ(Content("board/KIVOZQ/Three.Dat"), "new three");
+  EXPECT_EQ(ModeOf(Path("board/KIVOZQ/Two.Dat")), 0640u);
+}
+
 // ---------------------------------------------------------------- the seam
 
 TEST_F(DosTree, SeamFailsTheNthOperationOfItsKind) {
