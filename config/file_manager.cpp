@@ -82,10 +82,7 @@ void FileEntryList::WriteEntry(int32_t n) { swap_.Write(n, entry_); }
 
 int FileEntryList::Init(int16_t areaRow, int16_t x, int16_t y, int16_t width, int16_t rows) {
   AreaRow = areaRow;
-  X = x;
-  Y = y;
-  Width = width;
-  Rows = rows;
+  Place(x, y, width, rows);
   CurrentEntry = &entry_;
   if (int err = swap_.Create(kEntrySwapName); err != 0) {
     failedFile_ = kEntrySwapName;
@@ -117,13 +114,9 @@ int FileEntryList::Init(int16_t areaRow, int16_t x, int16_t y, int16_t width, in
   return 0;
 }
 
-void FileEntryList::DrawListFrame() {
-  textui::DrawFrame(X - 2, Y - 1, X + Width + 1, Y + Rows + 1, kWhite, kCyan, 0, "");
-}
-
 void FileEntryList::Redraw() {
   textui::HideMouseCursor();
-  DrawListFrame();
+  DrawPlainFrame();
   ThumbRow = -1;
   DrawScrollBar();
   DrawRows();

@@ -78,7 +78,6 @@ class FileEntryList final : public textui::ListBrowser {
   // The frame, scroll bar, rows and highlight drawn anew for a list whose
   // entries changed.
   void Redraw();
-  void DrawListFrame();
 
   int32_t EntryCount = 0;
   int16_t AreaRow = 0;   // of the file area list, from 1

@@ -154,16 +154,7 @@ void OrphanMarkedFiles(FileEntryList& list) {
 // ------------------------------------------------------------ pick list
 
 int AreaPickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
-  X = x;
-  Y = y;
-  Width = width;
-  Rows = rows;
-  ThumbRow = -1;
-  FocusOnList = 1;
-  HiliteCol = static_cast<int16_t>(X + 1);
-  HiliteWidth = static_cast<int16_t>(Width - 2);
-  Top = 1;
-  Current = 1;
+  Place(x, y, width, rows);
   int err = 0;
   if (textui::FileSizeOf(kFileAreaFileName) == 0) {
     err = file_.Create(kFileAreaFileName);
@@ -182,7 +173,7 @@ int AreaPickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   }
   Count = static_cast<int16_t>(std::min<int64_t>(n, 32767));
   textui::HideMouseCursor();
-  textui::DrawFrame(X - 2, Y - 1, X + Width + 1, Y + Rows + 1, kFrameFg, kFrameBg, 0, "");
+  DrawPlainFrame();
   DrawScrollBar();
   DrawRows();
   HighlightRow();

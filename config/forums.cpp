@@ -78,22 +78,8 @@ int16_t ForumList::RebuildForumIndex() {
   return n;
 }
 
-void ForumList::DrawListFrame() {
-  textui::DrawFrame(X - 2, Y - 1, X + Width + 1, Y + Rows + 1, kFrameFg, kFrameBg, 0, "");
-}
-
 int ForumList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
-  X = x;
-  Y = y;
-  Width = width;
-  Rows = rows;
-  ThumbRow = -1;
-  FocusOnList = 1;
-  HiliteCol = static_cast<int16_t>(X + 1);
-  HiliteWidth = static_cast<int16_t>(Width - 2);
-  Top = 1;
-  Current = 1;
-  Count = 0;
+  Place(x, y, width, rows);
   RowEntries.fill(-1);
 
   table_.reset(platform::NewChecked<ForumTable>());
@@ -122,7 +108,7 @@ int ForumList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
 
   Count = RebuildForumIndex();
   textui::HideMouseCursor();
-  DrawListFrame();
+  DrawPlainFrame();
   DrawScrollBar();
   DrawRows();
   HighlightRow();
@@ -207,7 +193,7 @@ void ForumList::Redraw() {
   if (Top + Rows > Count && Top > 1) --Top;
   KeepCurrentInView();
   textui::HideMouseCursor();
-  DrawListFrame();
+  DrawPlainFrame();
   ThumbRow = -1;
   DrawScrollBar();
   DrawRows();

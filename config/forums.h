@@ -64,7 +64,6 @@ class ForumList final : public textui::ListBrowser {
   // Count again from the table, the current row one back, and the list
   // drawn again from its frame.
   void Redraw();
-  void DrawListFrame();
 
   std::string fileName_{kForumFileName};
   std::unique_ptr<ForumTable> table_;

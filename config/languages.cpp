@@ -49,20 +49,11 @@ void BuildLanguageList() {
 }
 
 void LanguagePickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
-  X = x;
-  Y = y;
-  Width = width;
-  Rows = rows;
-  ThumbRow = -1;
-  FocusOnList = 1;
-  HiliteCol = static_cast<int16_t>(X + 1);
-  HiliteWidth = static_cast<int16_t>(Width - 2);
-  Top = 1;
+  Place(x, y, width, rows);
   // Always the eight rows, whatever number of languages is defined.
   Count = kPickRows;
-  Current = 1;
   textui::HideMouseCursor();
-  textui::DrawFrame(X - 2, Y - 1, X + Width + 1, Y + Rows + 1, 15, 3, 0, "");
+  DrawPlainFrame();
   DrawScrollBar();
   DrawRows();
   HighlightRow();

@@ -110,29 +110,11 @@ class SavedScreen {
   std::unique_ptr<textui::ScreenSaveBuffer> buffer_;
 };
 
-void SetUpList(textui::ListBrowser& list, int16_t x, int16_t y, int16_t width, int16_t rows) {
-  list.X = x;
-  list.Y = y;
-  list.Width = width;
-  list.Rows = rows;
-  list.ThumbRow = -1;
-  list.FocusOnList = 1;
-  list.HiliteCol = static_cast<int16_t>(x + 1);
-  list.HiliteWidth = static_cast<int16_t>(width - 2);
-  list.Top = 1;
-  list.Current = 1;
-  list.Count = 0;
-}
-
-void DrawFrameOf(const textui::ListBrowser& list) {
-  textui::DrawFrame(list.X - 2, list.Y - 1, list.X + list.Width + 1, list.Y + list.Rows + 1, kFrameFg, kFrameBg, 0,
-                    "");
-}
 
 // The frame, scroll bar, rows and highlight, with the mouse pointer hidden.
 void DrawWhole(textui::ListBrowser& list) {
   textui::HideMouseCursor();
-  DrawFrameOf(list);
+  list.DrawPlainFrame();
   list.ThumbRow = -1;
   list.DrawScrollBar();
   if (list.Count > 0) list.DrawRows();
@@ -148,10 +130,8 @@ std::string MenuFolder() { return CurrentLanguageFolder + "MENUS\\"; }
 
 void MenuItemList::CountItems() { Count = static_cast<int16_t>(std::min(file_.MenuItemCount(), kMostRows)); }
 
-void MenuItemList::DrawListFrame() { DrawFrameOf(*this); }
-
 int MenuItemList::Init(std::string_view name, int16_t x, int16_t y, int16_t width, int16_t rows) {
-  SetUpList(*this, x, y, width, rows);
+  Place(x, y, width, rows);
   if (const int err = file_.Init(MenuFolder(), std::string(name)); err != 0) return err;
   CountItems();
   DrawWhole(*this);
@@ -181,7 +161,7 @@ void MenuItemList::DrawRow(int16_t x, int16_t y, int16_t row) {
 void MenuItemList::Redraw(bool frame) {
   KeepCurrentInView();
   textui::HideMouseCursor();
-  if (frame) DrawListFrame();
+  if (frame) DrawPlainFrame();
   ThumbRow = -1;
   DrawScrollBar();
   DrawRows();
@@ -273,7 +253,7 @@ void MenuItemList::RemoveRow(int16_t row) {
 // --------------------------------------------------------- command list
 
 void CommandPickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
-  SetUpList(*this, x, y, width, rows);
+  Place(x, y, width, rows);
   Count = kMenuCommandCount - 1;
   DrawWhole(*this);
 }
@@ -289,7 +269,7 @@ void CommandPickList::DrawRow(int16_t x, int16_t y, int16_t row) {
 // ------------------------------------------------------ menu file picks
 
 void MenuFilePickList::Init(std::string_view pattern, int16_t x, int16_t y, int16_t width, int16_t rows) {
-  SetUpList(*this, x, y, width, rows);
+  Place(x, y, width, rows);
   Names.clear();
   platform::SearchRec rec;
   for (int err = platform::FindFirst(pattern, platform::kAttrAnyFile, rec); err == 0; err = platform::FindNext(rec)) {

@@ -58,7 +58,6 @@ class MenuItemList final : public textui::ListBrowser {
 
  private:
   void CountItems();
-  void DrawListFrame();
   // The list drawn again after its rows changed.
   void Redraw(bool frame);
 

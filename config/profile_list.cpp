@@ -114,22 +114,8 @@ int16_t ProfileList::RebuildProfileIndex() {
   return n;
 }
 
-void ProfileList::DrawListFrame() {
-  textui::DrawFrame(X - 2, Y - 1, X + Width + 1, Y + Rows + 1, kFrameFg, kFrameBg, 0, "");
-}
-
 int ProfileList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
-  X = x;
-  Y = y;
-  Width = width;
-  Rows = rows;
-  ThumbRow = -1;
-  FocusOnList = 1;
-  HiliteCol = static_cast<int16_t>(X + 1);
-  HiliteWidth = static_cast<int16_t>(Width - 2);
-  Top = 1;
-  Current = 1;
-  Count = 0;
+  Place(x, y, width, rows);
   RowEntries.fill(-1);
 
   table_.reset(platform::NewChecked<ProfileTable>());
@@ -158,7 +144,7 @@ int ProfileList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
 
   Count = RebuildProfileIndex();
   textui::HideMouseCursor();
-  DrawListFrame();
+  DrawPlainFrame();
   DrawScrollBar();
   DrawRows();
   HighlightRow();
@@ -251,7 +237,7 @@ void ProfileList::Redraw() {
   if (Top + Rows > Count && Top > 1) --Top;
   KeepCurrentInView();
   textui::HideMouseCursor();
-  DrawListFrame();
+  DrawPlainFrame();
   ThumbRow = -1;
   DrawScrollBar();
   DrawRows();

@@ -69,7 +69,6 @@ class ProfileList final : public textui::ListBrowser {
   // Count again from the table, the current row one back, and the list
   // drawn again from its frame.
   void Redraw();
-  void DrawListFrame();
 
   std::string fileName_{kProfileFileName};
   std::unique_ptr<ProfileTable> table_;

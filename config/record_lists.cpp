@@ -215,22 +215,8 @@ bool RecordListEditor::Append(int64_t end) {
 
 void RecordListEditor::CountRecords() { Count = static_cast<int16_t>(std::min(Records(), kMostRows)); }
 
-void RecordListEditor::DrawListFrame() {
-  textui::DrawFrame(X - 2, Y - 1, X + Width + 1, Y + Rows + 1, kFrameFg, kFrameBg, 0, "");
-}
-
 int RecordListEditor::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
-  X = x;
-  Y = y;
-  Width = width;
-  Rows = rows;
-  ThumbRow = -1;
-  FocusOnList = 1;
-  HiliteCol = static_cast<int16_t>(X + 1);
-  HiliteWidth = static_cast<int16_t>(Width - 2);
-  Top = 1;
-  Current = 1;
-  Count = 0;
+  Place(x, y, width, rows);
 
   // The file is opened to learn its size: a folder scan reads the name as
   // a pattern cut to 8.3, so the events of node 1000 would be measured by
@@ -265,7 +251,7 @@ int RecordListEditor::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   if (kind_.keepBlankTail) KeepBlankTail();
   CountRecords();
   textui::HideMouseCursor();
-  DrawListFrame();
+  DrawPlainFrame();
   DrawScrollBar();
   DrawRows();
   HighlightRow();
@@ -396,7 +382,7 @@ void RecordListEditor::RemoveRow(int16_t row) {
   if (Top + Rows > Count && Top > 1) --Top;
   KeepCurrentInView();
   textui::HideMouseCursor();
-  DrawListFrame();
+  DrawPlainFrame();
   ThumbRow = -1;
   DrawScrollBar();
   DrawRows();

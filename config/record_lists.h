@@ -73,7 +73,6 @@ class RecordListEditor : public textui::ListBrowser {
   // and false comes back.
   bool Append(int64_t end);
   void CountRecords();
-  void DrawListFrame();
   [[noreturn]] void Fail(int error);
 
   const RecordListKind& kind_;

@@ -48,10 +48,6 @@ void RestoreWholeScreen(std::unique_ptr<textui::ScreenSaveBuffer>& saved) {
 
 UserList::~UserList() = default;
 
-void UserList::DrawListFrame() {
-  textui::DrawFrame(X - 2, Y - 1, X + Width + 1, Y + Rows + 1, kFrameFg, kFrameBg, 0, "");
-}
-
 void UserList::CountUsers() { Count = static_cast<int16_t>(std::min(base_.UserCount(), kMostRows)); }
 
 void UserList::TellFailure(const std::string& what, int error) {
@@ -67,24 +63,14 @@ void UserList::RebuildIndex() {
 }
 
 int UserList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
-  X = x;
-  Y = y;
-  Width = width;
-  Rows = rows;
-  ThumbRow = -1;
-  FocusOnList = 1;
-  HiliteCol = static_cast<int16_t>(X + 1);
-  HiliteWidth = static_cast<int16_t>(Width - 2);
-  Top = 1;
-  Current = 1;
-  Count = 0;
+  Place(x, y, width, rows);
   IndexDirty = 0;
 
   if (const int err = base_.Init(kUserFolder)) return err;
   CountUsers();
   Finder.clear();
   textui::HideMouseCursor();
-  DrawListFrame();
+  DrawPlainFrame();
   DrawScrollBar();
   DrawRows();
   HighlightRow();
@@ -234,7 +220,7 @@ void UserList::Find() {
   KeepCurrentInView();
   RestoreWholeScreen(saved);
   textui::HideMouseCursor();
-  DrawListFrame();
+  DrawPlainFrame();
   ThumbRow = -1;
   DrawScrollBar();
   DrawRows();
@@ -249,7 +235,7 @@ void UserList::Redraw() {
   if (Top + Rows > Count && Top > 1) --Top;
   KeepCurrentInView();
   textui::HideMouseCursor();
-  DrawListFrame();
+  DrawPlainFrame();
   ThumbRow = -1;
   DrawScrollBar();
   DrawRows();

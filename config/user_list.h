@@ -47,7 +47,6 @@ class UserList final : public textui::ListBrowser {
   // Count again from the user file, the current row one back, and the
   // list drawn again from its frame.
   void Redraw();
-  void DrawListFrame();
   void CountUsers();
   void TellFailure(const std::string& what, int error);
 

@@ -40,13 +40,23 @@ int16_t Narrow(int v) noexcept {
 
 }  // namespace
 
-ListBrowser::ListBrowser(int x, int y, int width, int rows) noexcept
-    : X(Narrow(x)),
-      Y(Narrow(y)),
-      Width(Narrow(width)),
-      Rows(Narrow(std::max(rows, 0))),
-      HiliteCol(Narrow(x + 1)),
-      HiliteWidth(Narrow(width - 2)) {}
+ListBrowser::ListBrowser(int x, int y, int width, int rows) noexcept { Place(x, y, width, rows); }
+
+void ListBrowser::Place(int x, int y, int width, int rows) noexcept {
+  X = Narrow(x);
+  Y = Narrow(y);
+  Width = Narrow(width);
+  Rows = Narrow(std::max(rows, 0));
+  HiliteCol = Narrow(x + 1);
+  HiliteWidth = Narrow(width - 2);
+  Top = 1;
+  Current = 1;
+  Count = 0;
+  ThumbRow = -1;
+  FocusOnList = 1;
+}
+
+void ListBrowser::DrawPlainFrame() const { DrawFrame(X - 2, Y - 1, X + Width + 1, Y + Rows + 1, 15, 3, 0, ""); }
 
 int ListBrowser::PageStep() const noexcept { return std::max<int>(Rows, 1); }
 

@@ -83,12 +83,18 @@ class ListBrowser {
   int16_t Current = 1;
   uint8_t FocusOnList = 1;      // beside a form: 1 while keys go to the list
 
- protected:
-  ListBrowser() = default;
   // The set-up every concrete list shares: the place and size, the
   // highlight one column in from the frame on each side, the first row
   // current, the focus on the list, no rows yet.  Draws nothing; the
-  // concrete list sets Count and draws.
+  // concrete list sets Count and draws.  The constructor does the same for
+  // a list made in its place.
+  void Place(int x, int y, int width, int rows) noexcept;
+  // The plain frame of a list, white on cyan, around its rows and its
+  // scroll bar.
+  void DrawPlainFrame() const;
+
+ protected:
+  ListBrowser() = default;
   ListBrowser(int x, int y, int width, int rows) noexcept;
 
  private:
