@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kWorkingNoteMs = 1500;
 constexpr int kResultNoteMs = 1000;
-constexpr uint8_t kRowFg = 11, kRowBg = 3, kFrameFg = 15, kFrameBg = 3;
+constexpr uint8_t kRowFg = 11, kRowBg = 3;
 constexpr std::size_t kName = 0, kNameCapacity = 12, kDownloads = 46;
 constexpr std::size_t kPickNameWidth = 34;
 

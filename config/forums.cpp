@@ -19,7 +19,6 @@ namespace config {
 namespace {
 
 constexpr uint8_t kRowFg = 11, kRowBg = 3;       // light cyan on cyan
-constexpr uint8_t kFrameFg = 15, kFrameBg = 3;   // white on cyan
 constexpr int kRemovingNoteMs = 200;
 
 bool ValidEntry(int entry) noexcept { return entry >= 0 && entry < kForumEntries; }

@@ -60,7 +60,6 @@ uint8_t MenuFilePicked = 0;
 namespace {
 
 constexpr uint8_t kRowFg = 11, kRowBg = 3;       // light cyan on cyan
-constexpr uint8_t kFrameFg = 15, kFrameBg = 3;   // white on cyan
 constexpr int kNoFunctionNoteMs = 1500;
 constexpr int kRemovingNoteMs = 200;
 constexpr int16_t kFirstWindowCommand = 34;      // the window commands run without a key

@@ -19,7 +19,6 @@ namespace config {
 namespace {
 
 constexpr uint8_t kRowFg = 11, kRowBg = 3;       // light cyan on cyan
-constexpr uint8_t kFrameFg = 15, kFrameBg = 3;   // white on cyan
 constexpr int kRemovingNoteMs = 200;
 constexpr std::size_t kNameWidth = 18;
 // Where "USER2.CRS" leaves room for the level it edits: after the label of

@@ -24,7 +24,6 @@ namespace config {
 namespace {
 
 constexpr uint8_t kRowFg = 11, kRowBg = 3;        // light cyan on cyan
-constexpr uint8_t kFrameFg = 15, kFrameBg = 3;    // white on cyan
 constexpr int kNameWidth = 34;
 constexpr int kNoteAfterMs = 200;                 // the NOTE stays this long after a change
 constexpr int kBasePathNoteMs = 1500;

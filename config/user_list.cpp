@@ -19,7 +19,6 @@ namespace config {
 namespace {
 
 constexpr uint8_t kRowFg = 11, kRowBg = 3;       // light cyan on cyan
-constexpr uint8_t kFrameFg = 15, kFrameBg = 3;   // white on cyan
 constexpr std::size_t kNameWidth = 34;
 constexpr int kAccessColumn = 44;                // from the row's x
 constexpr int kNotFoundNoteMs = 1500;
