@@ -12,6 +12,7 @@
 // the Canvas too, so that NullCanvas (the Canvas of a program without a
 // display) silences all of them.  The operations are defined by subject:
 // canvas.cpp (viewport, pointer, line style, perspective, lines and boxes),
+// canvas_curves.cpp (arcs, ellipses, B-splines and the open path),
 // canvas_text.cpp (fonts and text), icons.cpp (the icon cache, flood fill,
 // areas, bevels and the scroll bar).
 #pragma once
@@ -77,6 +78,17 @@ class Canvas {
   virtual void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
   virtual void FilledBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
 
+  // Curves (canvas_curves.cpp).  Arc3 runs from P1 through P2 to P3 and
+  // leaves ArcTipPoint and ArcMidPoint; EllipseInQuad bends the circle of
+  // a square into the quadrilateral P1..P4 (fillColour kNoFill: outline
+  // only); Curve is a B-spline from P1 to P2 shaped by P3 and P4.  The
+  // last argument of Curve has no effect.
+  virtual void Arc3(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t colour);
+  virtual void EllipseInQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4,
+                             int16_t y4, int16_t lineColour, int16_t fillColour);
+  virtual void Curve(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4, int16_t y4,
+                     int16_t colour, int16_t spare);
+
   // Icons and areas (icons.cpp).
   virtual void FloodFill(int16_t x, int16_t y, int16_t fillColour, int16_t borderColour);
   virtual void StoreIcon(std::string_view name, const Icon& icon);
@@ -98,6 +110,16 @@ class Canvas {
   virtual void HThumbFlat(int16_t x, int16_t y);
   virtual void VThumbRaised(int16_t x, int16_t y);
   virtual void VThumbFlat(int16_t x, int16_t y);
+
+  // The open path (canvas_curves.cpp).  PathPoint adds a vertex (mapped
+  // by the perspective), drawing the line to it at once when `draw` is 1;
+  // AtLastPoint tells whether (x, y) is the last point handed to it;
+  // PathSegment continues the path by a move, line, arc or B-spline
+  // (kPathMove, kPathLine, kPathArc, kPathSpline).
+  virtual void PathPoint(int16_t x, int16_t y, uint8_t draw);
+  virtual bool AtLastPoint(int16_t x, int16_t y);
+  virtual void PathSegment(int16_t kind, int16_t colour, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
+                           int16_t y3, int16_t x4, int16_t y4);
 
   // The viewport, inclusive screen pixels.
   int16_t ViewX1 = 0, ViewY1 = 0, ViewX2 = 639, ViewY2 = 479;
@@ -125,7 +147,8 @@ class Canvas {
 };
 
 // The Canvas of a program without a display: the same fields, and every
-// operation does nothing; HasIcon answers false and IconPtr nullptr.
+// operation does nothing; HasIcon and AtLastPoint answer false and IconPtr
+// nullptr.
 class NullCanvas : public Canvas {
  public:
   NullCanvas() : Canvas(Silent{}) {}
@@ -146,6 +169,10 @@ class NullCanvas : public Canvas {
   void Line(int16_t, int16_t, int16_t, int16_t, int16_t) override {}
   void Rectangle(int16_t, int16_t, int16_t, int16_t, int16_t) override {}
   void FilledBox(int16_t, int16_t, int16_t, int16_t, int16_t) override {}
+  void Arc3(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t) override {}
+  void EllipseInQuad(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t,
+                     int16_t) override {}
+  void Curve(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t) override {}
   void FloodFill(int16_t, int16_t, int16_t, int16_t) override {}
   void StoreIcon(std::string_view, const Icon&) override {}
   void DrawIconByName(std::string_view, int16_t, int16_t) override {}
@@ -162,6 +189,10 @@ class NullCanvas : public Canvas {
   void HThumbFlat(int16_t, int16_t) override {}
   void VThumbRaised(int16_t, int16_t) override {}
   void VThumbFlat(int16_t, int16_t) override {}
+  void PathPoint(int16_t, int16_t, uint8_t) override {}
+  bool AtLastPoint(int16_t, int16_t) override { return false; }
+  void PathSegment(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t,
+                   int16_t) override {}
 };
 
 }  // namespace gfxui
