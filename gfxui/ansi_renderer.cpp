@@ -107,7 +107,7 @@ void CursorOn() {
 
 // ------------------------------------------------------------ the screen
 
-void FillRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void FillBackground(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   GfxSetFill(1, AnsiBg);
   GfxBar(x1, y1, x2, y2);
 }
@@ -132,7 +132,7 @@ void ScrollUp() {
   PointerAside aside(true);
   const int16_t h = CharHeight;
   platform::GxScreenCopy(0, h, 639, static_cast<int16_t>(kAnsiRows * h - 1), 0, 0, 0, 0);
-  FillRows(0, static_cast<int16_t>((kAnsiRows - 1) * h), 639, static_cast<int16_t>(kAnsiRows * h - 1));
+  FillBackground(0, static_cast<int16_t>((kAnsiRows - 1) * h), 639, static_cast<int16_t>(kAnsiRows * h - 1));
 }
 
 void ClearScreen() {
@@ -146,7 +146,7 @@ void ClearScreen() {
   CursorOff();
   if (NoDisplay == 0) {
     PointerAside aside(true);
-    FillRows(0, 0, 639, static_cast<int16_t>(kAnsiRows * CharHeight - 1));
+    FillBackground(0, 0, 639, static_cast<int16_t>(kAnsiRows * CharHeight - 1));
   }
   AnsiCol = AnsiRow = 1;
   CursorOn();
@@ -171,7 +171,7 @@ void EraseSegment(int a, int b, int r) {
     return;
   }
   const int h = CharHeight;
-  FillRows(static_cast<int16_t>(8 * (a - 1)), static_cast<int16_t>(h * (r - 1)), static_cast<int16_t>(8 * b - 1),
+  FillBackground(static_cast<int16_t>(8 * (a - 1)), static_cast<int16_t>(h * (r - 1)), static_cast<int16_t>(8 * b - 1),
            static_cast<int16_t>(h * r - 1));
 }
 
