@@ -12,4 +12,9 @@ extern uint8_t NoDisplay;
 // "ZQWIN.ICO"; empty: the current folder.
 extern std::string DataDir;
 
+// 1 graphics (set when the UI starts); any other value selects the text
+// forms of the dialogs, and the window manager then leaves the mouse alone.
+extern int16_t OutputMode;
+int16_t UiOutputMode() noexcept;
+
 }  // namespace gfxui
