@@ -50,13 +50,13 @@ class WindowTest : public CanvasTest {
   gfxui::Window* Open(const std::string& name, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t modal = 0,
                       const std::string& title = "Title") {
     desktop->AddWindow(std::make_unique<gfxui::Window>(canvas.get(), modal), name, title, x, y, w, h);
-    return desktop->FindWindow(name);
+    return desktop->Active;
   }
   // The backdrop over the screen above the bottom 80 pixels.
   gfxui::Window* OpenBackdrop() {
     desktop->AddWindow(std::make_unique<gfxui::BackdropWindow>(canvas.get(), 1), "BAR", "Window", 0, 0,
                        gfxui::ScreenMaxX, static_cast<int16_t>(gfxui::ScreenMaxY - 80));
-    return desktop->FindWindow("BAR");
+    return desktop->Active;
   }
 
   // The pixels of a screen rectangle (inclusive), row by row.
