@@ -404,5 +404,17 @@ TEST_F(Desk, DesktopStartsTheStackingCounterAgain) {
   EXPECT_EQ(w->GetZ(), 6);
 }
 
+TEST_F(Desk, ADesktopThatOutlivesTheScreenClosesQuietly) {
+  // The program's one desktop lives to the very end, past the screen's.
+  OpenBackdrop();
+  Open("A", 10, 10, 200, 150);
+  Open("B", 100, 100, 200, 150);
+  desktop->AddFieldToActive(std::make_unique<InputField>(canvas.get(), "F", "", "", 10, 10, 5));
+  SetPointerKind(1);
+  ScreenDone();
+  desktop.reset();
+  EXPECT_EQ(FindFreeImageSlot(), 5);
+}
+
 }  // namespace
 }  // namespace gfxui
