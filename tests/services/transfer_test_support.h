@@ -53,6 +53,11 @@ class MemoryPort final : public services::SerialPort {
   void Feed(const std::string& bytes) {
     for (char c : bytes) input.push_back(static_cast<uint8_t>(c));
   }
+  void Reset() {
+    sent.clear();
+    input.clear();
+    taken_ = 0;
+  }
   std::string TakeSent() {
     std::string s = sent.substr(taken_);
     taken_ = sent.size();
@@ -254,5 +259,35 @@ class TransferTest : public ::testing::Test {
   testsupport::TempBoard board;
   platform::HeapErrorFunction savedHeapError_ = nullptr;
 };
+
+}  // namespace xfertest
+
+namespace xfertest {
+
+// A block as a sender puts it on the line: data padded with 1Ah to 128 or
+// 1024 bytes by its start character.
+inline std::string MakeBlock(uint8_t number, std::string data, bool crc = true, bool big = false) {
+  data.resize(big ? 1024 : 128, '\x1A');
+  std::string b;
+  b += static_cast<char>(big ? 0x02 : 0x01);
+  b += static_cast<char>(number);
+  b += static_cast<char>(255 - number);
+  b += data;
+  b += ReferenceCheck(data, crc);
+  return b;
+}
+
+// A YMODEM header block: zero-padded instead.
+inline std::string MakeHeader(const std::string& fields, bool crc = true) {
+  std::string data = fields;
+  data.resize(data.size() > 128 ? 1024 : 128, '\0');
+  std::string b;
+  b += static_cast<char>(data.size() > 128 ? 0x02 : 0x01);
+  b += '\0';
+  b += '\xFF';
+  b += data;
+  b += ReferenceCheck(data, crc);
+  return b;
+}
 
 }  // namespace xfertest
