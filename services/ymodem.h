@@ -69,7 +69,7 @@ class YmodemTransfer : public XmodemTransfer {
   static YmodemTransfer* YmodemInit(SerialPort* port, bool use1K, bool useG);
   static YmodemTransfer* YmodemInitOptions(SerialPort* port, bool use1K, bool useG, uint16_t options);
   // Builds the object; HeaderBuffer stays nil when there was no memory for it.
-  YmodemTransfer(SerialPort* port, bool use1K, bool useG, uint16_t options);
+  YmodemTransfer(SerialPort* port, bool use1K, bool useG, uint16_t options = DefaultYmodemOptions);
   ~YmodemTransfer() override;  // YmodemDone
 
   uint8_t FirstBlockNumber() override { return FirstBlock; }
