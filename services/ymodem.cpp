@@ -87,8 +87,9 @@ std::size_t BuildYmodemHeader(uint8_t* data, std::string_view path, bool wholePa
 
 YmodemHeader ParseYmodemHeader(const uint8_t* data, std::size_t len) {
   YmodemHeader h;
-  std::size_t first = std::min<std::size_t>(len, 128);
-  h.endOfBatch = std::all_of(data, data + first, [](uint8_t b) { return b == 0; });
+  // A header without a name ends the batch, as the published protocol has
+  // it: some senders put fields after the empty name of their end block.
+  h.endOfBatch = len == 0 || data[0] == 0;
   if (h.endOfBatch) return h;
   // Every field is looked for inside the block only: a header without its
   // zero bytes must not lead the reading past the data.

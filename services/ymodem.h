@@ -30,7 +30,7 @@ enum YmodemState : uint8_t {
 
 // What a header block says.
 struct YmodemHeader {
-  bool endOfBatch = false;  // the first 128 bytes are zero
+  bool endOfBatch = false;  // the name is empty
   std::string name;         // as sent, "/" turned to "\" and upper-cased
   int32_t size = 0;         // 0 when missing or not a number
   bool dateGiven = false;   // a date text was there

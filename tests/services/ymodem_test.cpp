@@ -130,12 +130,15 @@ TEST_F(YmodemTest, HeaderWithoutItsZeroBytesIsReadInsideTheBlock) {
   }
 }
 
-TEST_F(YmodemTest, EndOfBatchIsAZeroFirst128Bytes) {
+TEST_F(YmodemTest, EndOfBatchIsAHeaderWithoutName) {
   std::vector<uint8_t> block(1024, 0);
   EXPECT_TRUE(ParseYmodemHeader(block.data(), 128).endOfBatch);
   for (std::size_t i = 128; i < 1024; ++i) block[i] = 'j';
   EXPECT_TRUE(ParseYmodemHeader(block.data(), 1024).endOfBatch);
-  block[127] = 'x';
+  // As lrzsz ends its batches: fields after the empty name.
+  std::memcpy(block.data() + 1, "0 0 0 0 0 0", 11);
+  EXPECT_TRUE(ParseYmodemHeader(block.data(), 128).endOfBatch);
+  block[0] = 'x';
   EXPECT_FALSE(ParseYmodemHeader(block.data(), 1024).endOfBatch);
 }
 
