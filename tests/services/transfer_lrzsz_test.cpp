@@ -311,6 +311,7 @@ TEST_F(LrzszTest, YmodemBatchToRb) {
   std::string a = Pattern(12345, 21), b = Pattern(4096, 22);
   WriteHost(board_->Path("OUT/ALPHA.BIN"), a, kDateA);
   WriteHost(board_->Path("OUT/BETA.DAT"), b, kDateB);
+  WriteHost(board_->Path("OUT/EMPTY.TXT"), "", kDateA);
   StartPeer({"rb", "-b"});
   ASSERT_NE(port_, nullptr);
   YmodemTransfer* y = YmodemTransfer::YmodemInit(port_, true, false);
@@ -323,6 +324,8 @@ TEST_F(LrzszTest, YmodemBatchToRb) {
   ExpectPeerDone();
   EXPECT_EQ(ReadHost(PeerDir() + "/alpha.bin"), a);
   EXPECT_EQ(ReadHost(PeerDir() + "/beta.dat"), b);
+  EXPECT_TRUE(std::filesystem::exists(PeerDir() + "/empty.txt"));
+  EXPECT_EQ(ReadHost(PeerDir() + "/empty.txt"), "");
   EXPECT_EQ(MtimeOf(PeerDir() + "/alpha.bin"), kDateA);
   EXPECT_EQ(MtimeOf(PeerDir() + "/beta.dat"), kDateB);
 }
@@ -331,7 +334,8 @@ TEST_F(LrzszTest, YmodemBatchFromSb) {
   std::string a = Pattern(10000, 31), b = Pattern(777, 32);
   WriteHost(PeerDir() + "/first.bin", a, kDateA);
   WriteHost(PeerDir() + "/second.txt", b, kDateB);
-  StartPeer({"sb", "-b", "first.bin", "second.txt"});
+  WriteHost(PeerDir() + "/empty.dat", "", kDateB);
+  StartPeer({"sb", "-b", "first.bin", "empty.dat", "second.txt"});
   ASSERT_NE(port_, nullptr);
   YmodemTransfer* y = YmodemTransfer::YmodemInit(port_, true, false);
   ASSERT_NE(y, nullptr);
@@ -343,6 +347,8 @@ TEST_F(LrzszTest, YmodemBatchFromSb) {
   ExpectPeerDone();
   EXPECT_EQ(ReadHost(board_->Path("IN/FIRST.BIN")), a);
   EXPECT_EQ(ReadHost(board_->Path("IN/SECOND.TXT")), b);
+  EXPECT_TRUE(std::filesystem::exists(board_->Path("IN/EMPTY.DAT")));
+  EXPECT_EQ(ReadHost(board_->Path("IN/EMPTY.DAT")), "");
   EXPECT_EQ(MtimeOf(board_->Path("IN/FIRST.BIN")), kDateA);
   EXPECT_EQ(MtimeOf(board_->Path("IN/SECOND.TXT")), kDateB);
 }

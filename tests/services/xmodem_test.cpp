@@ -538,6 +538,24 @@ TEST_F(XmodemTest, ReceiverEndsABlockThatNeverCompletes) {
   EXPECT_EQ(LinkStatus, link::kTimeOut);
 }
 
+TEST_F(XmodemTest, ReceiverEndsASenderOfOnlyBadBlocks) {
+  XmodemTransfer& x = Receiver();
+  ASSERT_TRUE(xfertest::StepUntil(x, false, [&] { return !port.sent.empty(); }));
+  std::string bad = MakeBlock(1, "a");
+  bad[50] ^= 1;
+  int naks = 0;
+  StepResult r = kStepAgain;
+  for (int round = 0; round < 20 && r != kStepFinished; ++round) {
+    std::string answer = Answer(x, bad);
+    if (answer == kNakS) ++naks;
+    r = x.ReceiveStep();
+  }
+  EXPECT_EQ(Finish(x, false), kStepFinished);
+  EXPECT_EQ(LinkStatus, link::kTooManyErrors);
+  EXPECT_EQ(naks, 5);  // the sixth bad block ends it
+  EXPECT_NE(port.sent.find(kCancelSequence), std::string::npos);
+}
+
 // --- Two engines over a cable.
 
 struct Mode {

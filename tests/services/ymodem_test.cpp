@@ -163,6 +163,9 @@ TEST_F(YmodemTest, ReceivedNamesStayPlainNamesInTheReceiveFolder) {
       {"NAME.", "IN\\NAME", "NAME"},
       {"CON:X\\Y", "IN\\Y", "CON_X\\Y"},
       {"\x01\x02.\x7F", "IN\\__._", "__._"},
+      // A long path: the name at its end is what counts.
+      {"A123456789\\B123456789\\C123456789\\D123456789\\E123456789\\F123456789\\G123456789\\H123456789\\END.TXT",
+       "IN\\END.TXT", "A1234567\\B1234567\\C1234567\\D1234567\\E1234567\\F1234567\\G1234567\\H1234567\\END.TXT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
@@ -286,6 +289,29 @@ TEST_F(YmodemTest, AHeaderWithoutReplyIsSentAgainThenTheBatchEnds) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(blocks[static_cast<std::size_t>(i)].substr(0, 6), std::string("a.bin\0", 6));
   EXPECT_EQ(blocks[6], std::string(128, '\0'));  // the end block still goes
   EXPECT_EQ(pos, port.sent.size());
+}
+
+TEST_F(YmodemTest, TheReceiverCancelsWhileTheHeaderTravels) {
+  board.Write("A.BIN", "abc");
+  MemoryPort port;
+  YmodemTransfer tx(&port, true, false);
+  tx.SetFileMask("A.BIN");
+  tx.BeginSend();
+  port.Feed("C");
+  ASSERT_TRUE(xfertest::StepUntil(tx, true, [&] { return port.sent.size() >= 133; }));
+  port.Feed("\x18\x18");
+  xfertest::StepUntil(tx, true, [] { return false; });
+  EXPECT_EQ(tx.SendStep(), kStepFinished);
+  EXPECT_EQ(LinkStatus, link::kCancelled);
+  // The header went once, then the end block; no data.
+  std::size_t pos = 0;
+  xfertest::LineBlock b;
+  int blocks = 0;
+  while (xfertest::ReadLineBlock(port.sent, pos, true, b)) {
+    ++blocks;
+    EXPECT_EQ(b.number, 0);
+  }
+  EXPECT_EQ(blocks, 2);
 }
 
 // --- The receiver against a scripted sender.
