@@ -1,5 +1,7 @@
 #include "services/transfer.h"
 
+#include "platform/pc_machine.h"
+
 #include "services/transfer_files.h"
 
 namespace services {
@@ -7,7 +9,12 @@ namespace services {
 void DefaultStatusHook(TransferEngine&, bool, bool) noexcept {}
 void DefaultLogHook(TransferEngine&, uint16_t) noexcept {}
 bool AcceptAnyFile(TransferEngine&) noexcept { return true; }
-void DefaultIdleHook(TransferEngine&) noexcept {}
+// A step that is waiting for the line gives the machine a millisecond to
+// bring something, instead of calling again at once: a transfer left to its
+// own loop never spins a core.
+void DefaultIdleHook(TransferEngine& engine) {
+  if (engine.Port == nullptr || !engine.Port->CharReady()) platform::IdlePc(1000);
+}
 
 TransferEngine::TransferEngine(SerialPort* port, uint16_t options) {
   LinkStatus = 0;

@@ -55,7 +55,8 @@ using IdleHookProcedure = void (*)(TransferEngine& engine);
 void DefaultStatusHook(TransferEngine& engine, bool starting, bool ending) noexcept;
 void DefaultLogHook(TransferEngine& engine, uint16_t code) noexcept;
 bool AcceptAnyFile(TransferEngine& engine) noexcept;
-void DefaultIdleHook(TransferEngine& engine) noexcept;
+// Waits briefly on the line (the default between waiting steps).
+void DefaultIdleHook(TransferEngine& engine);
 
 class TransferEngine : public RootObject {
  public:
