@@ -5,6 +5,7 @@
 // as a C++ exception, so everything on the way is destroyed properly.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -37,6 +38,10 @@ struct ProgramHalt {
 // then main, then the exit chain, the console's shutdown and the runtime's
 // message.  Returns the exit code for main() to return.
 int RunMain(int argc, char** argv, int (*programMain)(const std::vector<std::string>& args));
+
+// One line for the operator on standard error, beside whatever the console
+// shows: what a program says when it cannot even start its screen.
+void ReportLine(std::string_view line) noexcept;
 
 // Runs the exit chain (RunMain does it; tests may call it).
 void RunExitChain() noexcept;
