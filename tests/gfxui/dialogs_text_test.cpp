@@ -227,6 +227,17 @@ TEST_F(TextDialogs, NoteBoxAndItsColourCodes) {
   CloseNoteAnsi();
 }
 
+TEST_F(TextDialogs, TheDialogsTakeTheirTextFormOutsideGraphicsMode) {
+  PlayKeys(Keys("n\rok\r"));
+  EXPECT_FALSE(AskYesNo("Save file?", "Title", "Yes", "No"));
+  EXPECT_EQ(InputText("Name: ", "", "T", "DONE", 8), "ok");
+  ShowNoteWindow("Note", "Saved");
+  EXPECT_EQ(Terminal().At(36, 8).ch, 0xC9);
+  CloseNoteWindow();
+  EXPECT_EQ(UiLayer().desktop->Active->Name, "BAR");
+  EXPECT_EQ(remote.mirrored, 0);
+}
+
 // Each dialog puts back the rows it kept, on the terminal and on the local
 // text screen, and the cursor where it stood.
 TEST_F(TextDialogs, EachDialogPutsTheScreenBack) {
