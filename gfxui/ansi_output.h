@@ -38,12 +38,16 @@ std::string AnsiBackgroundParams(int16_t colour);
 
 // The template field of the text screen: an InputField whose X and Y are
 // a cell (column, row, from 1).  A name starting with "^" draws no brackets
-// and no underscore line; a template of exactly "EXIT" or "DONE" makes the
-// field a button that shows its template and takes no characters.  It
-// takes no mouse and draws its characters as it takes them.
+// and no underscore line; a template of exactly "EXIT" or "DONE" (as given,
+// before it is padded to the width) makes the field a button that shows its
+// template and takes no characters.  It takes no mouse and draws each
+// character as it takes it; the characters behind an insertion are not
+// drawn again.  Texts and literals go out as they are, so a typed "{"
+// shows.
 class AnsiTemplateField : public InputField {
  public:
-  // Draws the field's line and the field unfocused.
+  // Draws the field's line and the field unfocused.  The width is held to
+  // 1..80.
   AnsiTemplateField(gfxui::Canvas* canvas, std::string_view name, std::string_view tmpl, std::string_view text,
                     int16_t column, int16_t row, int16_t width);
 
@@ -58,9 +62,17 @@ class AnsiTemplateField : public InputField {
   uint8_t HandleMouse(int16_t, int16_t, int16_t) override { return 0; }
   void DrawText() override {}
 
-  bool IsButton() const noexcept;  // the template is "EXIT" or "DONE"
+  bool IsButton() const noexcept { return pressCode_ != 0; }  // the template is "EXIT" or "DONE"
 
   uint8_t NoBrackets = 0;
+
+ private:
+  struct Look;
+  void Draw(const Look& look);
+  // The typed characters at their columns, each run of literals passed by.
+  void DrawTypedText();
+
+  int16_t pressCode_ = 0;  // what Enter gives on a button: kNavExit or kNavDone
 };
 
 // AnsiTemplateField's navigation codes beyond the InputField's.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gfxui/ansi_output.h"
 #include "gfxui/buttons.h"
 #include "gfxui/canvas.h"
 #include "gfxui/canvas_text.h"
@@ -381,6 +382,14 @@ void AddButton(std::string_view name, int16_t kind, int16_t x, int16_t y, int16_
     default: return;
   }
   g_ui.desktop->AddButtonToActive(std::move(b));
+}
+
+// The text dialogs' field: no hot area, since the text screen takes no
+// mouse, and no mirror, since its drawing reaches the remote terminal as
+// ANSI text.
+void AddTextTemplateField(std::string_view name, std::string_view tmpl, int16_t x, int16_t y, int16_t length) {
+  if (g_ui.desktop == nullptr) return;
+  g_ui.desktop->AddFieldToActive(std::make_unique<AnsiTemplateField>(g_ui.canvas.get(), name, tmpl, "", x, y, length));
 }
 
 }  // namespace gfxui
