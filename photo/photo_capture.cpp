@@ -171,9 +171,10 @@ void SaveAndConvert(const std::string& baseName) {
   platform::ClrScr();
   platform::TextColor(14);
   if (saved < 0) {
-    const std::string why = textui::DirExists(kJpegFolder) ? "the file could not be written"
-                                                           : "the folder " + std::string(kJpegFolder) + " does not exist";
-    platform::WriteLine("Could not save " + std::string(kTempGif) + ": " + why + "; no JPEG was made.");
+    const std::string why = textui::DirExists(kJpegFolder) ? "it could not be written"
+                                                           : "there is no folder " + std::string(kJpegFolder);
+    platform::WriteLine("Could not save " + std::string(kTempGif) + ": " + why + ".");
+    platform::WriteLine("No photo was made.");
     return;
   }
   const std::string jpeg = std::string(kJpegFolder) + baseName + ".JPG";

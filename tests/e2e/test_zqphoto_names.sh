@@ -27,14 +27,31 @@ took=$(( ($(date +%s%N) - begin) / 1000000 ))
 screen_text | grep -qxF "Sorry... This program requires a 256 colour SVGA display." || fail "no 256-colour message"
 end_run
 
-# 800 x 600; a blank name ends the program with nothing saved.
+# 800 x 600: the window, the dialogs in the larger screen's free space and
+# the banner whole at the right end of the top row; Esc over the picture
+# ends with nothing saved.
 start_zqphoto -H800
 find_window
 eval "$(xdotool getwindowgeometry --shell "$ZQ_WIN")"
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "-H800 opened ${WIDTH}x${HEIGHT}"
-# The name dialog keeps its place in the larger screen's free space:
-# (147, 131) to (663, 221).
+# The name dialog: (147, 131) to (663, 221).
 wait_pixels "near(px(100, 170), (0, 0, 0), 8)" "not near(px(200, 170), (0, 0, 0), 8)"
+xtype 'photos\pic'
+xkeys Return
+xkeys n
+wait_picture
+# " Click LAST BUTTON when Done " from x 568: its last letters lie beyond
+# the 640 x 400 backdrop.
+wait_pixels "any(sum(px(x, y)) > 600 for x in range(760, 796) for y in range(2, 14))"
+xkeys_last Escape
+[ "$(wait_exit)" = "EXIT=0" ] || fail "Esc did not end with 0"
+[ -z "$(ls "$BOARD/JPEG")" ] || fail "Esc saved something"
+end_run
+
+# A blank name ends the program with nothing saved.
+start_zqphoto
+find_window
+wait_name_dialog
 xtype "   "
 xkeys_last Return
 [ "$(wait_exit)" = "EXIT=0" ] || fail "a blank name did not end with 0"
