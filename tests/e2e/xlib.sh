@@ -41,11 +41,12 @@ start_zqphoto() {  # [args]
   tmux -L "$SOCK" set -g remain-on-exit on >/dev/null
 }
 
-# The program's window: its id in ZQ_WIN once it is shown (up to ~10 s).
+# The program's window: its id in ZQ_WIN once it is shown (up to ~30 s: a
+# sanitizer build on a loaded machine starts slowly).
 find_window() {
   local i
   ZQ_WIN=
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     ZQ_WIN=$(xdotool search --onlyvisible --name '^ZQphoto$' 2>/dev/null | head -1 || true)
     [ -n "$ZQ_WIN" ] && return 0
     sleep 0.1

@@ -125,7 +125,7 @@ def main():
         return 1 if failed else 0
     if cmd == "wait":
         grab, window, conds = sys.argv[2], sys.argv[3], sys.argv[4:]
-        deadline = time.time() + 15
+        deadline = time.time() + 30
         failed = conds
         while time.time() < deadline:
             r = subprocess.run([grab, window], capture_output=True)
