@@ -21,7 +21,7 @@
 #include "platform/speaker.h"
 #include "services/serial_port.h"
 #include "services/xmodem.h"
-#include "tests/gfxui/window_fixture.h"
+#include "tests/gfxui/remote_fixture.h"
 #include "tests/services/transfer_test_support.h"
 
 using namespace gfxui;
@@ -112,15 +112,12 @@ struct FarEnd {
 struct RemoteLine {
   RemoteLine() {
     ResetRemoteSender();
+    remotetest::UseRemoteTerminal(terminal);
     UiLayerState& ui = UiLayer();
-    ui.remoteFlag = 1;
-    ui.localOnly = 0;
-    ui.outputMode = 1;
     ui.commMode = 2;
     auto p = std::make_unique<MemoryPort>();
     port = p.get();
     ui.port = std::move(p);
-    ui.remote = &terminal;
     far.port = port;
     port->peer = &farPort;
     port->filter = [this](uint8_t& b, std::size_t) {
@@ -150,20 +147,6 @@ struct RemoteLine {
   FarEnd far;
 };
 
-// A few palette entries with values that show in the bytes.
-void SetPaletteEntries() {
-  ScreenPalette.fill(0);
-  const auto set = [](int i, uint8_t r, uint8_t g, uint8_t b) {
-    ScreenPalette[static_cast<size_t>(3 * i)] = r;
-    ScreenPalette[static_cast<size_t>(3 * i + 1)] = g;
-    ScreenPalette[static_cast<size_t>(3 * i + 2)] = b;
-  };
-  set(1, 0, 0, 42);
-  set(4, 42, 0, 0);
-  set(7, 42, 42, 42);
-  set(255, 63, 1, 2);
-}
-
 // The encodings and the mirror, without a screen.
 class RemoteLineTest : public ::testing::Test {
  protected:
@@ -172,7 +155,7 @@ class RemoteLineTest : public ::testing::Test {
     platform::SetCurrentPc(nullptr);
     ResetUiLayer();
     savedPalette_ = ScreenPalette;
-    SetPaletteEntries();
+    remotetest::SetPaletteEntries();
     line = std::make_unique<RemoteLine>();
   }
   void TearDown() override {
@@ -491,28 +474,16 @@ TEST_F(RemoteLineTest, AbortCheckSeesALostCarrier) {
 
 // ------------------------------------------------------------ with the UI layer
 
-// The UI layer started on a 640 x 480 screen in memory (canvas, desktop
-// with its backdrop, fonts), with the remote terminal on a port in memory.
-class RemoteUiTest : public WindowTest {
+// With the UI layer, the remote terminal on a port in memory.
+class RemoteUiTest : public remotetest::RemoteUiBase {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    savedPalette_ = ScreenPalette;
-    SetPaletteEntries();
-    UiLayerState& ui = UiLayer();
-    ui.canvas = std::move(canvas);
-    ui.desktop = std::move(desktop);
-    ui.desktop->AddWindow(std::make_unique<BackdropWindow>(ui.canvas.get(), 1), kBackdropName, "Window", 0, 0,
-                          ScreenMaxX, static_cast<int16_t>(ScreenMaxY - 80));
-    SelectFont("SYS_8X16");
-    RestartInactivityTimer();
+    RemoteUiBase::SetUp();
     line = std::make_unique<RemoteLine>();
   }
   void TearDown() override {
     line.reset();
-    ResetUiLayer();
-    ScreenPalette = savedPalette_;
-    WindowTest::TearDown();
+    RemoteUiBase::TearDown();
   }
   std::string Sent() { return line->Sent(); }
   Desktop& D() { return *UiLayer().desktop; }
@@ -526,9 +497,6 @@ class RemoteUiTest : public WindowTest {
   }
 
   std::unique_ptr<RemoteLine> line;
-
- private:
-  Palette savedPalette_{};
 };
 
 TEST_F(RemoteUiTest, TheNameDialogMirrorsEveryCallInOrder) {
