@@ -54,6 +54,8 @@ constexpr CombinedPairs kCombined[] = {
 [[noreturn]] void PushCannotStart(uint16_t status) {
   Tone(kFailToneHz, kFailToneMs);
   ScreenDone();
+  // A fresh text screen, as the mode switch of the PC gave it.
+  platform::SetTextMode(25);
   platform::WriteLine(std::to_string(status));
   platform::Halt(0);
 }

@@ -711,9 +711,7 @@ TEST_F(RemoteUiTest, APushThatCannotStartEndsTheProgramWithItsStatus) {
   } catch (const platform::ProgramHalt& h) {
     EXPECT_EQ(h.code, 0);
   }
-  bool shown = false;
-  for (int row = 1; row <= 25; ++row) shown = shown || platform::ScreenRowText(row).rfind("8 ", 0) == 0;
-  EXPECT_TRUE(shown) << "the status (8, no memory) as a line";
+  EXPECT_EQ(platform::ScreenRowText(1).substr(0, 2), "8 ") << "the status (8, no memory) as a line";
   const std::vector<platform::Tone> tones = Tones();
   ASSERT_FALSE(tones.empty());
   EXPECT_EQ(tones.back().hz, 300);
