@@ -39,6 +39,23 @@ inline void UseRemoteTerminal(gfxui::RemoteTerminal& terminal) {
   ui.remote = &terminal;
 }
 
+// The UI-layer calls of the photo program's name dialog, InputText("Gif
+// File Name : ", "", "ZQphoto", "DONE", 42), up to its key loop.
+inline void NameDialogCalls() {
+  using namespace gfxui;
+  SetTextColour(7);
+  OpenWindow("NOTEWIN", "ZQphoto", 64, 100, 514, 90, 1);
+  SelectFont("SYS_8X16");
+  SetTextColour(0);
+  DrawText("Gif File Name : ", 8, 12);
+  AddTemplateField("TEMPED", "", 152, 10, 42);
+  FocusField("TEMPED");
+  SetFieldText("TEMPED", "!");
+  SetTextColour(1);
+  AddButton("NO", 1, 206, 32, 100, 21);
+  DrawText("DONE", 240, 36);
+}
+
 class RemoteUiBase : public WindowTest {
  protected:
   void SetUp() override {

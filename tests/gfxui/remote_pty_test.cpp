@@ -202,17 +202,7 @@ TEST_F(RemotePtyTest, TheNameDialogAndAFilePushReachARealTerminal) {
 
   // The photo program's name dialog, a key for its field, and the field
   // text that pushes a file.
-  SetTextColour(7);
-  OpenWindow("NOTEWIN", "ZQphoto", 64, 100, 514, 90, 1);
-  SelectFont("SYS_8X16");
-  SetTextColour(0);
-  DrawText("Gif File Name : ", 8, 12);
-  AddTemplateField("TEMPED", "", 152, 10, 42);
-  FocusField("TEMPED");
-  SetFieldText("TEMPED", "!");
-  SetTextColour(1);
-  AddButton("NO", 1, 206, 32, 100, 21);
-  DrawText("DONE", 240, 36);
+  remotetest::NameDialogCalls();
   FieldKey('a', kKeyOrdinary);
   SetFieldText("TEMPED", "@PIC");
 

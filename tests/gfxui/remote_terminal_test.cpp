@@ -500,19 +500,7 @@ class RemoteUiTest : public remotetest::RemoteUiBase {
 };
 
 TEST_F(RemoteUiTest, TheNameDialogMirrorsEveryCallInOrder) {
-  // What InputText("Gif File Name : ", "", "ZQphoto", "DONE", 42) does
-  // through the UI layer.
-  SetTextColour(7);
-  OpenWindow("NOTEWIN", "ZQphoto", 64, 100, 514, 90, 1);
-  SelectFont("SYS_8X16");
-  SetTextColour(0);
-  DrawText("Gif File Name : ", 8, 12);
-  AddTemplateField("TEMPED", "", 152, 10, 42);
-  FocusField("TEMPED");
-  SetFieldText("TEMPED", "!");
-  SetTextColour(1);
-  AddButton("NO", 1, 206, 32, 100, 21);
-  DrawText("DONE", 240, 36);
+  remotetest::NameDialogCalls();
 
   const std::string expected =
       "OJJJ"                                                                   // colour 7
