@@ -49,8 +49,8 @@ constexpr CombinedPairs kCombined[] = {
     {'5', 4, {0, 1, 2, 3}}, {'6', 3, {0, 1, 2}}, {'7', 2, {0, 1}}, {'8', 2, {2, 3}}, {'9', 2, {1, 2}},
 };
 
-// A transfer that cannot even start leaves the program nothing to show on:
-// it ends in text mode with the status as its last line.
+// A push whose transfer object cannot be made (no memory) ends the
+// program, in text mode with the status as its last line.
 [[noreturn]] void PushCannotStart(uint16_t status) {
   Tone(kFailToneHz, kFailToneMs);
   ScreenDone();
