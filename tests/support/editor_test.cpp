@@ -24,6 +24,8 @@ void EditorTest::SetUp() {
   platform::ResetRuntime();
   textui::SetVarBinding({config::GetVarText, config::SetVarText});
   config::CurrentNode = 1;
+  // The editor's variables start each run as a new run has them.
+  config::ResetUserGroupVariables();
   // A NOTE box waits for a key: read it, then press one (a wait may go
   // idle again before the key is taken, so answer each box once).
   console->onIdle = [this](platform::MemoryConsole& c) {

@@ -1,12 +1,18 @@
 #include "tests/support/screen_test.h"
 
 #include "platform/clock.h"
+#include "textui/mouse_cursor.h"
 #include "textui/screen.h"
 
 namespace testsupport {
 
 void ScreenTest::SetUp() {
   console = &platform::MemoryConsole::Install();
+  // Keys an earlier test left unread in the console's queue are not this
+  // test's keys.
+  platform::ClearKeys();
+  // Nor is a text mouse pointer an earlier test left shown.
+  textui::ResetMouseDriver();
   UseRows(50);
 }
 
