@@ -57,7 +57,7 @@ class Forums : public testsupport::ScreenTest {
     platform::MakeDir("KIVODATA");
     console->onIdle = [this](platform::MemoryConsole& c) {
       if (!textui::NoteBoxShown()) return;
-      const std::string row = platform::ScreenRowText(9);
+      const std::string row = NoteText();
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
       if (row.find("One Moment") == std::string::npos) c.Key(13, 28);

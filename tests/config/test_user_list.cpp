@@ -128,7 +128,7 @@ class UserLists : public testsupport::EditorTest {
         if (row.find(textui::UpperCase(f)) != std::string::npos) shown.push_back(platform::ScreenRowText(r));
     }
     if (textui::NoteBoxShown()) {
-      const std::string row = platform::ScreenRowText(9);
+      const std::string row = NoteText();
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
       if (row.find("One Moment") != std::string::npos || row.find("Not Found") != std::string::npos) return;

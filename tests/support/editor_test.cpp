@@ -31,7 +31,7 @@ void EditorTest::SetUp() {
   console->onIdle = [this](platform::MemoryConsole& c) {
     if (!textui::NoteBoxShown() || answered) return;
     answered = true;
-    notes.push_back(platform::ScreenRowText(9));
+    notes.push_back(NoteText());
     c.Key(13, 28);
   };
 }

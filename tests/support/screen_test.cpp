@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
+#include "textui/strings.h"
 
 namespace testsupport {
 
@@ -21,6 +22,20 @@ void ScreenTest::TearDown() { platform::SetConsoleBackend(nullptr); }
 void ScreenTest::UseRows(int rows) {
   textui::SetScreenSize(rows);
   platform::SetTextMode(rows);
+}
+
+std::string ScreenTest::NoteText() {
+  if (!textui::NoteBoxShown()) return {};
+  const int left = textui::NoteBoxLeft + 1;
+  std::string text;
+  for (int row = 9; row <= textui::ScreenRows && platform::ScreenCharAt(left, row) == 0xBA; ++row) {
+    int right = left + 1;
+    while (right <= 80 && platform::ScreenCharAt(right, row) != 0xBA) ++right;
+    const std::string line = textui::Trim(Text(left + 1, row, right - left - 1));
+    if (!text.empty()) text += ' ';
+    text += line;
+  }
+  return text;
 }
 
 std::string ScreenTest::Text(int col, int row, int n) {
