@@ -80,7 +80,7 @@ FileEntryList::~FileEntryList() {
 void FileEntryList::ReadEntry(int32_t n) { swap_.Read(n, entry_); }
 void FileEntryList::WriteEntry(int32_t n) { swap_.Write(n, entry_); }
 
-int FileEntryList::Init(int16_t areaRow, int16_t x, int16_t y, int16_t width, int16_t rows) {
+int FileEntryList::Init(int32_t areaRow, int16_t x, int16_t y, int16_t width, int16_t rows) {
   AreaRow = areaRow;
   Place(x, y, width, rows);
   CurrentEntry = &entry_;
@@ -103,7 +103,7 @@ int FileEntryList::Init(int16_t areaRow, int16_t x, int16_t y, int16_t width, in
   }
 
   LoadArea();
-  Count = static_cast<int16_t>(EntryCount);
+  Count = EntryCount;
   Top = 1;
   Current = 1;
   ThumbRow = -1;
@@ -266,7 +266,7 @@ void FileEntryList::SortArea() {
 
 // ------------------------------------------------------------- the rows
 
-void FileEntryList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void FileEntryList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (row < 1 || row > EntryCount) return;
   ReadEntry(row);
   const int end = X + Width;   // the last column of a row
@@ -299,9 +299,9 @@ void FileEntryList::DrawRow(int16_t x, int16_t y, int16_t row) {
   if (col <= end) put(std::string(static_cast<std::size_t>(end - col + 1), ' '), kWhite);
 }
 
-void FileEntryList::AddRow(int16_t) {}
+void FileEntryList::AddRow(int32_t) {}
 
-void FileEntryList::MarkRow(int16_t row) {
+void FileEntryList::MarkRow(int32_t row) {
   if (row >= 1 && row <= EntryCount) {
     ReadEntry(row);
     entry_.SetInt16(kEntryMark, entry_.Int16(kEntryMark) == 1 ? 0 : 1);
@@ -314,7 +314,7 @@ void FileEntryList::MarkRow(int16_t row) {
   textui::LastKey = 0;
 }
 
-void FileEntryList::EditRow(int16_t row) {
+void FileEntryList::EditRow(int32_t row) {
   if (row < 1 || row > EntryCount) return;
   std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
   if (saved) textui::SaveScreen(*saved);
@@ -341,7 +341,7 @@ void FileEntryList::EditRow(int16_t row) {
       ImportList(AreaFolder() + listName);
       EntryCount = 0;
       LoadArea();
-      Count = static_cast<int16_t>(EntryCount);
+      Count = EntryCount;
       KeepCurrentInView();
     }
     Redraw();
@@ -369,12 +369,12 @@ void FileEntryList::EditRow(int16_t row) {
     for (int32_t r = 1; r <= Count; ++r) {
       ReadEntry(r);
       if (entry_.PString(kName, kNameCapacity) == name) {
-        Current = static_cast<int16_t>(r);
+        Current = r;
         break;
       }
     }
     Top = Current;
-    if (Top > Count - Rows) Top = static_cast<int16_t>(Count - Rows);
+    if (Top > Count - Rows) Top = Count - Rows;
     if (Top < 1) Top = 1;
   }
   textui::HideMouseCursor();
@@ -403,15 +403,15 @@ void FileEntryList::Import() {
     ImportList(path);
     EntryCount = 0;
     LoadArea();
-    Count = static_cast<int16_t>(EntryCount);
+    Count = EntryCount;
   }
   Top = 1;
   Current = 1;
   Redraw();
 }
 
-void FileEntryList::RemoveRow(int16_t) { DeleteMarkedFiles(*this); }
-void FileEntryList::OKeyAction(int16_t) { OrphanMarkedFiles(*this); }
+void FileEntryList::RemoveRow(int32_t) { DeleteMarkedFiles(*this); }
+void FileEntryList::OKeyAction(int32_t) { OrphanMarkedFiles(*this); }
 void FileEntryList::CopyMarked() { CopyMarkedFiles(*this); }
 
 // ------------------------------------------------------------- the screen
@@ -457,7 +457,7 @@ void RunButton(FileEntryList& list, textui::Form& form, Button b) {
 
 }  // namespace
 
-void ManageFileArea(int16_t areaRow) {
+void ManageFileArea(int32_t areaRow) {
   auto form = std::make_unique<textui::Form>();
   if (!LoadScreen(*form, "MANAGE.CRS")) return;
   if (form->Current) form->Current->Hide();

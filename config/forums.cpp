@@ -127,7 +127,7 @@ void ForumList::Done() {
   }
 }
 
-void ForumList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void ForumList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (!table_ || row < 1 || row > kForumEntries) return;
   const int entry = RowEntries[static_cast<std::size_t>(row - 1)];
   if (!ValidEntry(entry)) return;
@@ -147,7 +147,7 @@ void ForumList::EditEntry(int entry) {
   table_->SetName(entry, NewFile.substr(0, kForumNameCapacity));
 }
 
-void ForumList::EditRow(int16_t row) {
+void ForumList::EditRow(int32_t row) {
   // A list that shows no forum has no entry on its row: nothing to edit.
   if (row < 1 || row > Count || row > kForumEntries) return;
   EditEntry(RowEntries[static_cast<std::size_t>(row - 1)]);
@@ -157,7 +157,7 @@ void ForumList::EditRow(int16_t row) {
   textui::ShowMouseCursor();
 }
 
-void ForumList::AddRow(int16_t) {
+void ForumList::AddRow(int32_t) {
   if (!table_) return;
   int n = 0;
   {
@@ -175,7 +175,7 @@ void ForumList::AddRow(int16_t) {
   Redraw();
 }
 
-void ForumList::RemoveRow(int16_t row) {
+void ForumList::RemoveRow(int32_t row) {
   if (!table_ || Count <= 1 || row < 1 || row > Count) return;
   const int entry = RowEntries[static_cast<std::size_t>(row - 1)];
   textui::ShowNoteBox("One Moment... Removing.");

@@ -43,12 +43,12 @@ class ForumList final : public textui::ListBrowser {
   // Writes the whole table back; a failed write is told and the file is
   // left as it was.
   void Done() override;
-  void EditRow(int16_t row) override;
+  void EditRow(int32_t row) override;
   // Asks for a forum number and edits that forum's name.
-  void AddRow(int16_t row) override;
+  void AddRow(int32_t row) override;
   // Empties the row's forum name.
-  void RemoveRow(int16_t row) override;
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void RemoveRow(int32_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
 
   // The named forums in ascending order into the row entries; the count.
   int16_t RebuildForumIndex();

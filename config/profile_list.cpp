@@ -162,7 +162,7 @@ void ProfileList::Done() {
   }
 }
 
-void ProfileList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void ProfileList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (!table_ || row < 1 || row > kProfileLevels) return;
   const int level = RowEntries[static_cast<std::size_t>(row - 1)];
   if (!ValidLevel(level)) return;
@@ -188,7 +188,7 @@ void ProfileList::EditLevel(int level) {
   table_->SetProfile(level, EditedProfile);
 }
 
-void ProfileList::EditRow(int16_t row) {
+void ProfileList::EditRow(int32_t row) {
   // A list that shows no level has no profile on its row: nothing to edit.
   if (row < 1 || row > Count || row > kProfileLevels) return;
   EditLevel(RowEntries[static_cast<std::size_t>(row - 1)]);
@@ -198,7 +198,7 @@ void ProfileList::EditRow(int16_t row) {
   textui::ShowMouseCursor();
 }
 
-void ProfileList::AddRow(int16_t) {
+void ProfileList::AddRow(int32_t) {
   if (!table_) return;
   int level = -1;
   {
@@ -217,7 +217,7 @@ void ProfileList::AddRow(int16_t) {
   Redraw();
 }
 
-void ProfileList::RemoveRow(int16_t row) {
+void ProfileList::RemoveRow(int32_t row) {
   if (!table_ || Count <= 1 || row < 1 || row > Count) return;
   const int level = RowEntries[static_cast<std::size_t>(row - 1)];
   textui::ShowNoteBox("One Moment... Removing.");

@@ -48,12 +48,12 @@ class ProfileList final : public textui::ListBrowser {
   // left as it was.
   void Done() override;
   // The row's profile on its screen.
-  void EditRow(int16_t row) override;
+  void EditRow(int32_t row) override;
   // Asks for an access level and edits that level's profile.
-  void AddRow(int16_t row) override;
+  void AddRow(int32_t row) override;
   // Empties the row's profile name; its other fields stay.
-  void RemoveRow(int16_t row) override;
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void RemoveRow(int32_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
 
   // The named levels, highest first, into the row entries; the count.
   int16_t RebuildProfileIndex();

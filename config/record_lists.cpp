@@ -27,8 +27,6 @@ constexpr uint8_t kRowFg = 11, kRowBg = 3;        // light cyan on cyan
 constexpr int kNameWidth = 34;
 constexpr int kNoteAfterMs = 200;                 // the NOTE stays this long after a change
 constexpr int kBasePathNoteMs = 1500;
-// Row numbers are signed 16-bit: rows past this are not shown.
-constexpr int64_t kMostRows = 32767;
 
 // s with blanks up to n characters; a longer s is kept whole.
 std::string PadRightTo(std::string s, std::size_t n) {
@@ -212,7 +210,7 @@ bool RecordListEditor::Append(int64_t end) {
   return false;
 }
 
-void RecordListEditor::CountRecords() { Count = static_cast<int16_t>(std::min(Records(), kMostRows)); }
+void RecordListEditor::CountRecords() { Count = static_cast<int32_t>(std::min<int64_t>(Records(), INT32_MAX)); }
 
 int RecordListEditor::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   Place(x, y, width, rows);
@@ -270,7 +268,7 @@ void RecordListEditor::KeepBlankTail() {
   Append(n);
 }
 
-void RecordListEditor::DrawRow(int16_t x, int16_t y, int16_t row) {
+void RecordListEditor::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (row < 1 || row > Records()) return;
   ReadAt(row - 1);
   const uint8_t* rec = kind_.buffer();
@@ -280,7 +278,7 @@ void RecordListEditor::DrawRow(int16_t x, int16_t y, int16_t row) {
   platform::GotoXY(x, y);
   textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - x)), ' '), kRowFg, kRowBg);
   platform::GotoXY(x, y);
-  textui::WriteAtCursor(textui::IntToText(row) + "      ", kRowFg, kRowBg);
+  textui::WriteAtCursor(std::to_string(row) + "      ", kRowFg, kRowBg);
   platform::GotoXY(x + 5, y);
   textui::WriteAtCursor("\xB3 " + PadRightTo(name, kNameWidth), kRowFg, kRowBg);
   if (kind_.thirdColumnText) {
@@ -289,7 +287,7 @@ void RecordListEditor::DrawRow(int16_t x, int16_t y, int16_t row) {
   }
 }
 
-void RecordListEditor::EditRow(int16_t row) {
+void RecordListEditor::EditRow(int32_t row) {
   std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
   if (saved) textui::SaveScreen(*saved);
   auto form = std::make_unique<textui::Form>();
@@ -319,7 +317,7 @@ void RecordListEditor::EditRow(int16_t row) {
   platform::GotoXY(80, textui::ScreenRows);
 }
 
-void RecordListEditor::AddRow(int16_t row) {
+void RecordListEditor::AddRow(int32_t row) {
   textui::ShowNoteBox(kind_.addingNote);
   Wait(kind_.noteWaitMs);
   const int64_t n = Records();
@@ -359,7 +357,7 @@ void RecordListEditor::AddRow(int16_t row) {
   EditRow(row);
 }
 
-void RecordListEditor::RemoveRow(int16_t row) {
+void RecordListEditor::RemoveRow(int32_t row) {
   if (Count <= 1) return;
   const int64_t n = Records();
   if (row < 1 || row > n) return;

@@ -45,13 +45,13 @@ class RecordListEditor : public textui::ListBrowser {
   void Done() override;
   // The record of the row on its edit screen; it is written back however
   // the screen ends.
-  void EditRow(int16_t row) override;
+  void EditRow(int32_t row) override;
   // A new record before the row, then edited.
-  void AddRow(int16_t row) override;
+  void AddRow(int32_t row) override;
   // The row's record taken out; the last record is never removed.
-  void RemoveRow(int16_t row) override;
+  void RemoveRow(int32_t row) override;
   // Draws one row; the caller hides the mouse pointer around it.
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
 
   // Appends a blank record when the file is empty or its last record is
   // named; the buffer then holds that blank record or the last record.

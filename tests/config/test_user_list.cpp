@@ -363,6 +363,33 @@ TEST_F(UserLists, TheFindButtonAndTheFKeySearchFromTheList) {
   EXPECT_TRUE(Bytes(kData) == User("Ann") + User("Bob")) << "Zed found by F, then Zoe Ann after Bob by the button";
 }
 
+// A board with more users than a signed 16-bit row number reaches: every
+// user is on the list and found, and a row number of six digits keeps the
+// bar in line.
+TEST_F(UserLists, EveryUserIsListedAndFoundPastRow32767) {
+  constexpr int kUsers = 100000;
+  std::string users;
+  users.reserve(kUsers * R);
+  for (int n = 0; n < kUsers; ++n) users += User("Member " + std::to_string(n));
+  board.Write(kData, users);
+  board.Write(kIndex, IndexOf(users));
+  UserList list;
+  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
+  EXPECT_EQ(list.Count, kUsers);
+  EXPECT_TRUE(notes.empty()) << "the index matched: nothing to tell";
+  Type("member 99990");
+  Keys({kEnter, kEnter});
+  Run([&] { list.Find(); });
+  EXPECT_EQ(list.Current, 99991);
+  EXPECT_EQ(RowText(7), UserRow(99991, "Member 99990", 0));
+  EXPECT_FALSE(NoteSeen("Not Found"));
+  // The last page: the six-digit row starts one column early.
+  list.Current = list.Top = kUsers - 11;
+  list.DrawRows();
+  EXPECT_EQ(textui::Trim(Text(9, 7 + 11, 51)), "100000\xB3 Member 99999" + std::string(25, ' ') + "\xB3   0");
+  list.Done();
+}
+
 TEST_F(UserLists, AFailedAddOrReadIsToldAndChangesNothing) {
   const std::string users = User("Ann") + User("Bob");
   board.Write(kData, users);
