@@ -121,12 +121,12 @@ void UserList::EditRow(int32_t row) {
       // Every key has reached CurrentUser; it is written back however the
       // screen ends.
       PollUntilAccepted(form);
-      // A user whose level has no named profile keeps the limits it had,
-      // rather than those of the user saved before it.
-      if (ApplyAccessProfile(CurrentUser.Int16(kUserAccess))) {
-        CurrentUser.SetInt16(kUserProfileDailyFiles, AppliedDailyFiles);
-        CurrentUser.SetInt16(kUserProfileDailyKilos, AppliedDailyKilos);
-      }
+      // Without a profile for its level (no profile file yet, a level of
+      // -1) the user takes the limits applied last, -1 ("no limit") until
+      // a profile applies: never 0, which the board reads as nothing a day.
+      ApplyAccessProfile(CurrentUser.Int16(kUserAccess));
+      CurrentUser.SetInt16(kUserProfileDailyFiles, AppliedDailyFiles);
+      CurrentUser.SetInt16(kUserProfileDailyKilos, AppliedDailyKilos);
       CurrentUser.SetInt16(kUserBankDaily, SystemConfig.Int16(kTimeBankDaily));
       base_.CopyFromCurrentUser();
       written = base_.WriteUser(row - 1);

@@ -195,6 +195,9 @@ TEST_F(UserLists, AUserAddedAndNamedReachesTheFileAndTheIndexButNeverShowsItsPas
   added.replace(37, 3, "\x02Js");
   added.replace(74, 8, "\x07Zebra42");   // as the board reads it: proper-cased, in the clear
   PutInt16(added, kUserBankDaily, SystemConfig.Int16(kTimeBankDaily));
+  // No profile file on a new board: the limits are none (-1), not 0.
+  PutInt16(added, kUserProfileDailyFiles, -1);
+  PutInt16(added, kUserProfileDailyKilos, -1);
   std::string blank(R, '\0');
   for (std::size_t off = 340; off < 354; ++off) blank[off] = '\xFF';
   const std::string data = Bytes(kData);
@@ -226,29 +229,39 @@ TEST_F(UserLists, EditingAUserKeepsEveryByteNoFieldTouchesAndAppliesItsProfile) 
   EXPECT_EQ(Bytes(kIndex), IndexOf(data));
 }
 
-TEST_F(UserLists, AUserWithoutANamedProfileKeepsTheLimitsItHad) {
-  board.Write(kProfiles, NewProfileTable());
-  std::string users = User("Ann", "", 5) + User("Neg", "", -1) + User("Three", "", 3);
-  PutInt16(users, R + kUserProfileDailyFiles, 77);
-  PutInt16(users, R + kUserProfileDailyKilos, 777);
+// A user saved when no profile applies takes the limits applied last in
+// the run: -1, "no limit", before any profile applied (no profile file
+// yet), then those of the last profile applied; never 0, which the board
+// reads as no files and no kilobytes a day.
+TEST_F(UserLists, AUserWithoutAProfileTakesTheLimitsAppliedLast) {
+  std::string users = User("Neg", "", -1) + User("Ann", "", 5) + User("Neg2", "", -1) + User("Three", "", 3);
+  for (int u = 0; u < 4; ++u) {
+    PutInt16(users, u * R + kUserProfileDailyFiles, 0);
+    PutInt16(users, u * R + kUserProfileDailyKilos, 0);
+  }
   board.Write(kData, users);
   UserList list;
   ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
-  for (int16_t row : {1, 2, 3}) {
+  auto save = [&](int32_t row) {
     Keys({kEsc});
     Run([&] { list.EditRow(row); });
-  }
+  };
+  save(1);   // no ACCPROF.DAT on this board yet
+  board.Write(kProfiles, NewProfileTable());
+  for (int32_t row : {2, 3, 4}) save(row);
   list.Done();
   const std::string data = Bytes(kData);
   auto at = [&](int user, std::size_t off) {
     return static_cast<int16_t>(static_cast<unsigned char>(data[user * R + off]) |
                                 (static_cast<unsigned char>(data[user * R + off + 1]) << 8));
   };
-  EXPECT_EQ(at(0, kUserProfileDailyFiles), 8);
-  EXPECT_EQ(at(1, kUserProfileDailyFiles), 77) << "not the values of the user saved before";
-  EXPECT_EQ(at(1, kUserProfileDailyKilos), 777);
-  EXPECT_EQ(at(2, kUserProfileDailyFiles), 0) << "level 3 takes Locked Out";
-  EXPECT_EQ(at(2, kUserProfileDailyKilos), 0);
+  EXPECT_EQ(data.substr(kUserProfileDailyFiles, 4), "\xFF\xFF\xFF\xFF") << "no profile applied yet: no limit";
+  EXPECT_EQ(at(1, kUserProfileDailyFiles), 8) << "Verified";
+  EXPECT_EQ(at(1, kUserProfileDailyKilos), 4096);
+  EXPECT_EQ(at(2, kUserProfileDailyFiles), 8) << "level -1 keeps the values applied last";
+  EXPECT_EQ(at(2, kUserProfileDailyKilos), 4096);
+  EXPECT_EQ(at(3, kUserProfileDailyFiles), 0) << "level 3 takes Locked Out";
+  EXPECT_EQ(at(3, kUserProfileDailyKilos), 0);
 }
 
 TEST_F(UserLists, RemovingAUserKeepsTheIndexInStepAndNeverTheLastUser) {

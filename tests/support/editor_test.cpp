@@ -6,6 +6,7 @@
 #include "config/editor_vars.h"
 #include "config/keywords.h"
 #include "config/languages.h"
+#include "config/user_base.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -26,6 +27,7 @@ void EditorTest::SetUp() {
   config::CurrentNode = 1;
   // The editor's variables start each run as a new run has them.
   config::ResetUserGroupVariables();
+  config::AppliedDailyFiles = config::AppliedDailyKilos = -1;
   // A NOTE box waits for a key: read it, then press one (a wait may go
   // idle again before the key is taken, so answer each box once).
   console->onIdle = [this](platform::MemoryConsole& c) {
