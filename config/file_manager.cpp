@@ -103,6 +103,7 @@ int FileEntryList::Init(int32_t areaRow, int16_t x, int16_t y, int16_t width, in
   }
 
   LoadArea();
+  if (!textui::Trim(AreaBase()).empty()) TellPartialDatabaseRecords(AreaBase());
   Count = EntryCount;
   Top = 1;
   Current = 1;
@@ -130,7 +131,7 @@ std::string FileEntryList::SaveRefusal() const {
   if (Loaded.entriesLost) return "the manager's swap file " + std::string(kSavedEntrySwapName) + " failed";
   if (Loaded.folderCut) return area + " holds more than " + std::to_string(kMostAreaFiles) + " files";
   if (Loaded.databaseUnread)
-    return AreaBase() + ".MDB could not be read (" + platform::DosErrorText(Loaded.databaseError) + ")";
+    return Loaded.databaseFile + " could not be read (" + platform::DosErrorText(Loaded.databaseError) + ")";
   if (textui::Trim(AreaBase()).empty()) return "the area has no name for its description files";
   return {};
 }
@@ -140,9 +141,10 @@ void FileEntryList::Done() {
     const std::string refusal = SaveRefusal();
     if (!refusal.empty()) {
       NoteUntilKey("The descriptions were not saved: " + refusal + ".");
-    } else if (const int err = SaveAreaDatabase(swap_, EntryCount, AreaBase()); err != 0) {
-      NoteUntilKey("Could not write " + AreaBase() + ".MDB (" + DatabaseErrorText(err) +
-                   "); the descriptions were left as they were.");
+    } else {
+      std::string failed;
+      if (const int err = SaveAreaDatabase(swap_, EntryCount, AreaBase(), &failed); err != 0)
+        NoteUntilKey(DatabaseWriteNote(err, failed, AreaBase(), "the descriptions were left as they were"));
     }
   }
   swap_.Close();
@@ -179,7 +181,9 @@ void FileEntryList::LoadArea() {
 
   const std::string base = AreaBase();
   if (!textui::Trim(base).empty()) {
-    const int err = ReadAreaDatabase(base, [&](const FileDbRecord& db) {
+    const int err = ReadAreaDatabase(
+        base,
+        [&](const FileDbRecord& db) {
       const std::string name = textui::UpperCase(ImageView(const_cast<uint8_t*>(db.header.data()), db.header.size())
                                                      .PString(kName, kNameCapacity));
       const auto k = firstOf.find(name);
@@ -187,7 +191,8 @@ void FileEntryList::LoadArea() {
       MergeDbRecord(db);
       entry_.SetInt16(kEntryStatus, IsFileList(name) ? 3 : 1);
       WriteEntry(k->second);
-    });
+        },
+        &Loaded.databaseFile);
     if (err != 0) {
       Loaded.databaseUnread = true;
       Loaded.databaseError = err;
@@ -198,7 +203,7 @@ void FileEntryList::LoadArea() {
                  " are listed; the descriptions will not be saved.");
   }
   if (Loaded.databaseUnread) {
-    NoteUntilKey("Cannot read " + base + ".MDB (" + platform::DosErrorText(Loaded.databaseError) +
+    NoteUntilKey("Cannot read " + Loaded.databaseFile + " (" + platform::DosErrorText(Loaded.databaseError) +
                  "); the descriptions will not be saved.");
   }
   SortArea();
@@ -337,8 +342,9 @@ void FileEntryList::EditRow(int32_t row) {
     if (extended) key = static_cast<uint8_t>(platform::ReadKey());
     textui::LastKey = extended ? key : static_cast<uint8_t>(textui::UpperCase(std::string(1, static_cast<char>(key)))[0]);
     if (saved) textui::RestoreScreen(*saved);
-    if (!extended && textui::LastKey == 'Y') {
-      ImportList(AreaFolder() + listName);
+    // Only an import that ran replaces what the manager holds: the edits
+    // not yet written stay when the list could not be read.
+    if (!extended && textui::LastKey == 'Y' && ImportList(AreaFolder() + listName).imported) {
       EntryCount = 0;
       LoadArea();
       Count = EntryCount;
@@ -399,8 +405,9 @@ void FileEntryList::Import() {
   form.reset();
   if (saved) textui::RestoreScreen(*saved);
   const std::string path = textui::Trim(NewFile);
-  if (!cancelled && !path.empty()) {
-    ImportList(path);
+  // Only an import that ran replaces what the manager holds: the edits
+  // not yet written stay when the list could not be read.
+  if (!cancelled && !path.empty() && ImportList(path).imported) {
     EntryCount = 0;
     LoadArea();
     Count = EntryCount;

@@ -87,6 +87,7 @@ class FileEntryList final : public textui::ListBrowser {
     bool folderCut = false;        // the folder held more files than the list
     bool databaseUnread = false;   // the database could not be read
     int databaseError = 0;
+    std::string databaseFile;      // the file of it that could not be read
     bool entriesLost = false;      // a copy could not give them back
   } Loaded;
   // Why the database may not be written from what the manager holds; ""

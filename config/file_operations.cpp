@@ -273,9 +273,10 @@ void SaveTargetDatabase(FileEntryList& list, EntrySwapFile& saved, int32_t n) {
   const std::string target = FileAreaBuffer.PString(176, 45);   // FDOSNAME
   if (const std::string refusal = list.SaveRefusal(); !refusal.empty()) {
     NoteUntilKey("The copies have no descriptions there: " + refusal + ".");
-  } else if (const int err = SaveAreaDatabase(list.Swap(), list.EntryCount, target); err != 0) {
-    NoteUntilKey("Could not write " + target + ".MDB (" + DatabaseErrorText(err) +
-                 "); the copies have no descriptions there.");
+  } else {
+    std::string failed;
+    if (const int err = SaveAreaDatabase(list.Swap(), list.EntryCount, target, &failed); err != 0)
+      NoteUntilKey(DatabaseWriteNote(err, failed, target, "the copies have no descriptions there"));
   }
 }
 
@@ -306,9 +307,10 @@ void CopyMarkedFiles(FileEntryList& list) {
     NoteFor("CANNOT COPY TO SAME DIRECTORY.", kWorkingNoteMs);
     return;
   }
-  // A blank row, or an area whose folder is gone, has nowhere to copy to.
+  // A blank row, or an area whose folder is gone, has nowhere to copy to:
+  // no file can be copied there.
   if (to.empty() || !textui::DirExists(to)) {
-    NoteFor("Base Path Does not exist!", kWorkingNoteMs);
+    NoteFor("ERROR COPYING FILES!", kResultNoteMs);
     return;
   }
   // Made before any file is copied, so that its failure changes nothing.

@@ -35,9 +35,9 @@ class ForumList final : public textui::ListBrowser {
   ForumList() = default;
   ~ForumList() override;
 
-  // Reads the table (a missing or empty file is made anew with a new
-  // table; a short one keeps the entries it holds), frames the list and
-  // draws it.  0, or the error that kept the table from being read (8: no
+  // Reads the table (a missing, empty or short file is made anew with a
+  // new table, a short one's bytes kept beside it first), frames the list
+  // and draws it.  0, or the error that kept the table from being read (8: no
   // memory for it); then nothing is drawn and the list must not be used.
   int Init(int16_t x, int16_t y, int16_t width, int16_t rows);
   // Writes the whole table back; a failed write is told and the file is

@@ -6,6 +6,7 @@
 #include "config/editor_vars.h"
 #include "config/item_screens.h"
 #include "config/languages.h"
+#include "config/partial_record.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"
@@ -132,6 +133,7 @@ int MenuItemList::Init(std::string_view name, int16_t x, int16_t y, int16_t widt
   if (const int err = file_.Init(MenuFolder(), std::string(name)); err != 0) return err;
   CountItems();
   DrawWhole(*this);
+  TellPartialRecord(file_.Path(), file_.PartialItemBytes());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "config/editor_vars.h"
 #include "config/item_screens.h"
+#include "config/table_files.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -119,27 +120,12 @@ int ProfileList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
 
   table_.reset(platform::NewChecked<ProfileTable>());
   if (!table_) return platform::kDosNotEnoughMemory;
-  std::string bytes;
-  const int err = platform::ReadWholeFile(fileName_, bytes);
-  table_->MakeNew();
-  if (err == platform::kDosFileNotFound || (err == 0 && bytes.empty())) {
-    const std::string_view image(reinterpret_cast<const char*>(table_->bytes.data()), kProfileTableSize);
-    if (const int werr = platform::WriteWholeFile(fileName_, image); werr != 0) {
-      table_.reset();
-      return werr;
-    }
-  } else if (err != 0) {
-    // A file that is there but cannot be read is not replaced: it may hold
-    // the board's profiles.
+  TableFile loaded;
+  if (const int err = LoadTableFile(fileName_, table_->bytes, [this] { table_->MakeNew(); }, loaded); err != 0) {
     table_.reset();
     return err;
-  } else {
-    // A short table keeps the levels it holds; the levels past its end are
-    // those of a new table.  The bytes of a longer file after the table
-    // are written back with it.
-    std::memcpy(table_->bytes.data(), bytes.data(), std::min(bytes.size(), kProfileTableSize));
-    tail_ = bytes.size() > kProfileTableSize ? bytes.substr(kProfileTableSize) : std::string();
   }
+  tail_ = std::move(loaded.tail);
 
   Count = RebuildProfileIndex();
   textui::HideMouseCursor();
@@ -148,6 +134,7 @@ int ProfileList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   DrawRows();
   HighlightRow();
   textui::ShowMouseCursor();
+  TellShortTable(fileName_, loaded);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "config/editor_vars.h"
 #include "config/item_screens.h"
+#include "config/partial_record.h"
 #include "config/system_records.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
@@ -74,6 +75,7 @@ int UserList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   textui::ShowMouseCursor();
   if (base_.RecoveredFromWorkFile())
     NoteUntilKey("KIVOUSER.DAT was missing; the users were taken back from KIVOUSER.TMP.");
+  TellPartialRecord(base_.DataFileName(), base_.PartialRecordBytes());
   if (!base_.UserIndexMatches()) RebuildIndex();
   return 0;
 }

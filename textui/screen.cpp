@@ -76,6 +76,21 @@ void DrawDesktop() {
 }
 
 void ScrollRect(int x1, int y1, int x2, int y2, int direction) {
+  // Row by row where both rows lie in text memory: a long import scrolls
+  // its window once a line.
+  const int c1 = x1 + 1, c2 = x2 + 1;
+  const auto inMemory = [](int row) { return row >= 1 && row <= platform::kTextMaxRows; };
+  bool rowWise = c1 >= 1 && c1 <= c2 && c2 <= platform::kTextCols;
+  for (int y = y1; rowWise && y <= y2 - 1; ++y) rowWise = inMemory(y) && inMemory(direction >= 0 ? y + 1 : y - 1);
+  if (rowWise) {
+    const std::size_t n = static_cast<std::size_t>(c2 - c1 + 1) * 2;
+    if (direction >= 0) {
+      for (int y = y1; y <= y2 - 1; ++y) std::memmove(&CellChar(c1, y), &CellChar(c1, y + 1), n);
+    } else {
+      for (int y = y2 - 1; y >= y1; --y) std::memmove(&CellChar(c1, y), &CellChar(c1, y - 1), n);
+    }
+    return;
+  }
   for (int x = x1; x <= x2; ++x) {
     if (direction >= 0) {
       for (int y = y1; y <= y2 - 1; ++y) {

@@ -296,10 +296,12 @@ TEST_F(FileManager, AFailedRewriteAtClosingKeepsTheOldDatabase) {
   list.ReadEntry(1);
   list.Entry().SetPString(kEntryDesc, kEntryDescCapacity, "new a");
   list.WriteEntry(1);
-  // The third of the four work files cannot be made.
+  // The third of the four work files cannot be made: the NOTE names the
+  // name index, the file that failed.
   platform::fault::FailNth(platform::fault::Op::Create, 3, platform::kDosDiskFull);
   list.Done();
-  EXPECT_TRUE(NoteSeen("Could not write FILESDB.MDB")) << (notes.empty() ? "" : notes.back());
+  EXPECT_TRUE(NoteSeen("Could not write FILESDB.NDB (disk write error); the descriptions were left as they were."))
+      << (notes.empty() ? "" : notes.back());
   const Db now = ReadDb("FILESDB");
   EXPECT_EQ(now.mdb, old.mdb);
   EXPECT_EQ(now.tdb, old.tdb);

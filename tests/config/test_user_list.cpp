@@ -403,6 +403,21 @@ TEST_F(UserLists, EveryUserIsListedAndFoundPastRow32767) {
   list.Done();
 }
 
+// Opening the list changes nothing of a user file that ends in a partial
+// record: three users are listed, the index holds three entries, and the
+// operator is told once which file it is.
+TEST_F(UserLists, AUserFileEndingInAPartialRecordIsToldAndLeftAsItIs) {
+  const std::string users = User("Ann") + User("Bob") + User("Cy") + std::string(110, '\x11');
+  board.Write(kData, users);
+  Keys({kEsc});
+  Choose(1);
+  EXPECT_TRUE(Bytes(kData) == users);
+  EXPECT_EQ(Bytes(kIndex), IndexOf(users));
+  EXPECT_EQ(Bytes(kIndex).size(), 24u);
+  EXPECT_EQ(notes, std::vector<std::string>{"KIVODATA\\KIVOUSER.DAT ends in a partial record of 110 bytes; it is "
+                                            "not shown, and it stays at the end of the file as it is."});
+}
+
 TEST_F(UserLists, AFailedAddOrReadIsToldAndChangesNothing) {
   const std::string users = User("Ann") + User("Bob");
   board.Write(kData, users);
@@ -573,23 +588,26 @@ TEST_F(ProfileLists, EditingShowsTheLevelAndRemovingEmptiesOnlyTheName) {
   EXPECT_EQ(Level(0), before.substr(0, 40));
 }
 
-TEST_F(ProfileLists, AShortTableKeepsItsLevelsAndALongerOneItsTail) {
-  std::string t(5 * 40 + 10, '\0');
-  t.replace(3 * 40, 6, "\x05Three");
+// A profile file shorter than the table: its bytes are kept beside it as
+// ACCPROF.CUT and a new table takes its place, told in one NOTE; no level
+// of the short file ("Zork" with no main menu and no limits) is shown.
+TEST_F(ProfileLists, AShortTableIsKeptBesideANewOneAndALongerOneKeepsItsTail) {
+  std::string t(100, '\0');
+  t.replace(0, 5, "\x04Zork");
   board.Write(kProfiles, t);
   {
     ProfileList list;
     Open(list);
-    EXPECT_EQ(list.Count, 2) << "level 3 from the file, SysOp from a new table";
-    EXPECT_EQ(list.RowEntries[0], 999);
-    EXPECT_EQ(list.RowEntries[1], 3);
+    EXPECT_EQ(list.Count, 4);
+    EXPECT_EQ(ProfileRowText(7), ProfileRow(999, "SysOp"));
+    EXPECT_EQ(ProfileRowText(10), ProfileRow(0, "Locked Out"));
+    EXPECT_TRUE(NoteSeen("KIVODATA\\ACCPROF.DAT held only 100 bytes, not a whole table: they are kept in "
+                         "KIVODATA\\ACCPROF.CUT, and a new table takes its place."));
     list.Done();
   }
   const std::string fresh = NewProfileTable();
-  const std::string after = Bytes(kProfiles);
-  ASSERT_EQ(after.size(), kProfileTableSize);
-  EXPECT_TRUE(after.substr(0, t.size()) == t);
-  EXPECT_TRUE(after.substr(t.size()) == fresh.substr(t.size()));
+  EXPECT_TRUE(Bytes(kProfiles) == fresh);
+  EXPECT_TRUE(Bytes("KIVODATA/ACCPROF.CUT") == t);
 
   board.Write(kProfiles, fresh + "tail");
   {
