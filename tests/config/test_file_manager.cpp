@@ -412,4 +412,94 @@ TEST_F(FileManager, TheImportKeyAsksForTheListAndEscImportsNothing) {
   list.Done();
 }
 
+// An import that does not run (the list named is not there, or empty)
+// leaves the manager as it was, the description typed and not yet saved
+// among it, and says why in a NOTE naming the list; the edit then reaches
+// the database when the manager closes.
+TEST_F(FileManager, AnImportThatDoesNotRunKeepsTheEditsAndNamesTheList) {
+  Area(2);
+  AddFile("AREA", "A.ZIP", "a");
+  board.Write("LISTS/EMPTY.BBS", "");
+  WriteDb("FILESDB", BuildDb({Described("A.ZIP", 940101, 1, {"old"})}));
+  FileEntryList list;
+  ASSERT_EQ(Open(list), 0);
+  list.ReadEntry(1);
+  list.Entry().SetPString(kEntryDesc, kEntryDescCapacity, "typed, not saved yet");
+  list.WriteEntry(1);
+  struct Case {
+    const char* path;
+    const char* told;
+  };
+  for (const Case& c : {Case{"C:\\LISTS\\NOSUCH.BBS",
+                             "Could not import C:\\LISTS\\NOSUCH.BBS (file not found); the descriptions were left as "
+                             "they were."},
+                        Case{"C:\\NOWHERE\\NEW.BBS",
+                             "Could not import C:\\NOWHERE\\NEW.BBS (path not found); the descriptions were left as "
+                             "they were."},
+                        Case{"C:\\LISTS\\EMPTY.BBS", "C:\\LISTS\\EMPTY.BBS is empty; nothing was imported."}}) {
+    SCOPED_TRACE(c.path);
+    notes.clear();
+    console->Text(c.path);
+    console->Key(13);
+    console->Key(13);
+    list.HandleKey('i', 0);
+    EXPECT_TRUE(console->ScriptDone());
+    EXPECT_EQ(notes, std::vector<std::string>{c.told});
+    list.ReadEntry(1);
+    EXPECT_EQ(list.Entry().PString(kEntryDesc, kEntryDescCapacity), "typed, not saved yet");
+  }
+  list.Done();
+  EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, std::vector<std::string>{"typed, not saved yet"});
+}
+
+// The import's database is written at once; when one of its four files
+// cannot be, the NOTE names that file, and the manager keeps what it held.
+TEST_F(FileManager, AnImportWhoseDatabaseCannotBeWrittenNamesTheFile) {
+  Area(2);
+  AddFile("AREA", "A.ZIP", "a");
+  board.Write("LISTS/NEW.BBS", "A.ZIP  Imported\r\n");
+  WriteDb("FILESDB", BuildDb({Described("A.ZIP", 940101, 1, {"old"})}));
+  FileEntryList list;
+  ASSERT_EQ(Open(list), 0);
+  notes.clear();
+  console->Text("C:\\LISTS\\NEW.BBS");
+  console->Key(13);
+  console->Key(13);
+  // The text file's work file is the second made.
+  platform::fault::FailNth(platform::fault::Op::Create, 2, platform::kDosDiskFull);
+  list.HandleKey('i', 0);
+  EXPECT_EQ(notes, std::vector<std::string>{"Could not write FILESDB.TDB (disk write error); the descriptions were left "
+                                            "as they were."});
+  EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, std::vector<std::string>{"old"});
+  list.ReadEntry(1);
+  EXPECT_EQ(list.Entry().PString(kEntryDesc, kEntryDescCapacity), "old");
+  list.Done();
+}
+
+// The databases follow the rule of every record file: a main file that
+// ends in a partial record is read for its whole records, told once when
+// the manager opens, and written anew with the partial record kept behind
+// the new records.
+TEST_F(FileManager, ADatabaseEndingInAPartialRecordKeepsItBehindItsRecords) {
+  Area(2);
+  AddFile("AREA", "A.ZIP", "a");
+  Db old = BuildDb({Described("A.ZIP", 940101, 1, {"old a"})});
+  const std::string part(40, '\x7E');
+  old.mdb += part;
+  WriteDb("FILESDB", old);
+  FileEntryList list;
+  ASSERT_EQ(Open(list), 0);
+  EXPECT_TRUE(NoteSeen("FILESDB.MDB ends in a partial record of 40 bytes; it is not shown, and it stays at the end "
+                       "of the file as it is."));
+  EXPECT_EQ(Status(list, 1), 1);
+  list.ReadEntry(1);
+  list.Entry().SetPString(kEntryDesc, kEntryDescCapacity, "new a");
+  list.WriteEntry(1);
+  list.Done();
+  const Db now = ReadDb("FILESDB");
+  const Db want = BuildDb({Described("A.ZIP", 940101, 1, {"new a"})});
+  EXPECT_EQ(now.mdb, want.mdb + part);
+  EXPECT_EQ(now.tdb, want.tdb);
+}
+
 }  // namespace
