@@ -32,6 +32,21 @@ class FileManager : public FileAreaTest {
     WriteAreas({AreaRecord("Area", "C:\\AREA\\", base, sortType)});
   }
   bool SwapExists() const { return board.Exists(std::string(kEntrySwapName)); }
+  // An area of one file, A.ZIP, described "old" in its database.
+  void OneDescribedFile() {
+    Area(2);
+    AddFile("AREA", "A.ZIP", "a");
+    WriteDb("FILESDB", BuildDb({Described("A.ZIP", 940101, 1, {"old"})}));
+  }
+  // The I key with a list's path typed on its screen and Enter on the
+  // Import button.
+  void ImportByKey(FileEntryList& list, const std::string& path) {
+    console->Text(path);
+    console->Key(13);   // to the button
+    console->Key(13);
+    list.HandleKey('i', 0);
+    EXPECT_TRUE(console->ScriptDone());
+  }
 };
 
 TEST_F(FileManager, TheFolderAndTheDatabaseMakeTheList) {
@@ -388,10 +403,8 @@ TEST_F(FileManager, EnterAndYOnTheFileListImportsIt) {
 }
 
 TEST_F(FileManager, TheImportKeyAsksForTheListAndEscImportsNothing) {
-  Area(2);
-  AddFile("AREA", "A.ZIP", "a");
+  OneDescribedFile();
   board.Write("LISTS/NEW.BBS", "A.ZIP  Imported\r\n");
-  WriteDb("FILESDB", BuildDb({Described("A.ZIP", 940101, 1, {"old"})}));
   FileEntryList list;
   ASSERT_EQ(Open(list), 0);
 
@@ -401,11 +414,7 @@ TEST_F(FileManager, TheImportKeyAsksForTheListAndEscImportsNothing) {
   EXPECT_TRUE(console->ScriptDone());
   EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, std::vector<std::string>{"old"});
 
-  console->Text("C:\\LISTS\\NEW.BBS");
-  console->Key(13);   // to the button
-  console->Key(13);
-  list.HandleKey('i', 0);
-  EXPECT_TRUE(console->ScriptDone());
+  ImportByKey(list, "C:\\LISTS\\NEW.BBS");
   EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, std::vector<std::string>{"Imported"});
   EXPECT_EQ(Status(list, 1), 1);
   EXPECT_EQ(list.Current, 1);
@@ -417,10 +426,8 @@ TEST_F(FileManager, TheImportKeyAsksForTheListAndEscImportsNothing) {
 // among it, and says why in a NOTE naming the list; the edit then reaches
 // the database when the manager closes.
 TEST_F(FileManager, AnImportThatDoesNotRunKeepsTheEditsAndNamesTheList) {
-  Area(2);
-  AddFile("AREA", "A.ZIP", "a");
+  OneDescribedFile();
   board.Write("LISTS/EMPTY.BBS", "");
-  WriteDb("FILESDB", BuildDb({Described("A.ZIP", 940101, 1, {"old"})}));
   FileEntryList list;
   ASSERT_EQ(Open(list), 0);
   list.ReadEntry(1);
@@ -439,11 +446,7 @@ TEST_F(FileManager, AnImportThatDoesNotRunKeepsTheEditsAndNamesTheList) {
                         Case{"C:\\LISTS\\EMPTY.BBS", "C:\\LISTS\\EMPTY.BBS is empty; nothing was imported."}}) {
     SCOPED_TRACE(c.path);
     notes.clear();
-    console->Text(c.path);
-    console->Key(13);
-    console->Key(13);
-    list.HandleKey('i', 0);
-    EXPECT_TRUE(console->ScriptDone());
+    ImportByKey(list, c.path);
     EXPECT_EQ(notes, std::vector<std::string>{c.told});
     list.ReadEntry(1);
     EXPECT_EQ(list.Entry().PString(kEntryDesc, kEntryDescCapacity), "typed, not saved yet");
@@ -455,19 +458,14 @@ TEST_F(FileManager, AnImportThatDoesNotRunKeepsTheEditsAndNamesTheList) {
 // The import's database is written at once; when one of its four files
 // cannot be, the NOTE names that file, and the manager keeps what it held.
 TEST_F(FileManager, AnImportWhoseDatabaseCannotBeWrittenNamesTheFile) {
-  Area(2);
-  AddFile("AREA", "A.ZIP", "a");
+  OneDescribedFile();
   board.Write("LISTS/NEW.BBS", "A.ZIP  Imported\r\n");
-  WriteDb("FILESDB", BuildDb({Described("A.ZIP", 940101, 1, {"old"})}));
   FileEntryList list;
   ASSERT_EQ(Open(list), 0);
   notes.clear();
-  console->Text("C:\\LISTS\\NEW.BBS");
-  console->Key(13);
-  console->Key(13);
   // The text file's work file is the second made.
   platform::fault::FailNth(platform::fault::Op::Create, 2, platform::kDosDiskFull);
-  list.HandleKey('i', 0);
+  ImportByKey(list, "C:\\LISTS\\NEW.BBS");
   EXPECT_EQ(notes, std::vector<std::string>{"Could not write FILESDB.TDB (disk write error); the descriptions were left "
                                             "as they were."});
   EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, std::vector<std::string>{"old"});

@@ -9,15 +9,6 @@
 exit_crs="$BOARD/CFGRES/Exit.CRS"
 cp "$exit_crs" "$WORK/Exit.CRS"
 
-# Each start in a terminal of its own (a tmux server per start).
-runs=0
-new_terminal() {
-  tmux -L "$SOCK" kill-server 2>/dev/null || true
-  runs=$((runs + 1))
-  SOCK="tw$$-$runs"
-  rm -f "$WORK/exit"
-}
-
 run_case() {  # what told
   new_terminal
   start_kivocfg 25 -25

@@ -27,11 +27,6 @@ open(sys.argv[1], "wb").write(area("Test", "C:\\KIVOZQ\\AREA\\", "TEST") + area(
                               + area("Big", "C:\\KIVOZQ\\BIG\\", "BIG") + bytes(304))
 PY
 
-# A NOTE box whole on the 80 columns: the line with the text has both of
-# the box's sides.
-note_whole() {  # text on one of its lines
-  screen_text | grep -qE "║ [^║]*$1[^║]* ║" || fail "the NOTE with \"$1\" is not whole on the screen"
-}
 # The manager's buttons: Tab to the form, up to its first button (the form
 # keeps the button it had), down to button n, Enter.
 button() {  # n
@@ -69,12 +64,7 @@ keys -l 'C:\KIVOZQ\NOSUCH.BBS'
 keys Enter
 sleep 0.2
 keys Enter
-wait_for "Could not import"
-screen_text | grep -qF 'Could not import C:\KIVOZQ\NOSUCH.BBS (file not found)' || fail "the list is not named"
-note_whole "Could not import"
-screen_text | grep -qF "left as they were." || fail "the NOTE's last words are missing"
-keys Enter
-wait_gone "Could not import"
+told "Could not import" 'Could not import C:\KIVOZQ\NOSUCH.BBS (file not found)' "left as they were."
 wait_for "Typed words"
 
 # --------------------------------------------------------------- item 12
@@ -112,31 +102,18 @@ keys m
 wait_gone "Sorting File Area!"
 wait_for "Typed words"
 keys Escape
-wait_for "Could not write"
-screen_text | grep -qF "Could not write TEST.NDB (file access denied)" || fail "the NOTE does not name TEST.NDB"
-note_whole "Could not write"
-screen_text | grep -qF "left as they were." || fail "the NOTE's last words are missing"
-keys Enter
-wait_gone "Could not write"
+told "Could not write" "Could not write TEST.NDB (file access denied)" "left as they were."
 cmp -s "$BOARD/TEST.MDB" "$WORK/TEST.MDB" || fail "TEST.MDB changed"
 
 # A folder of more files than the manager lists.
 keys Down Down
 sleep 0.2
 keys m
-wait_for "Only the first 1000 files"
-screen_text | grep -qF 'Only the first 1000 files of C:\KIVOZQ\BIG\' || fail "the folder is not named"
-note_whole "Only the first 1000 files"
-screen_text | grep -qF "will not be saved." || fail "the NOTE's last words are missing"
-keys Enter
-wait_gone "Only the first"
+told "Only the first 1000 files" 'Only the first 1000 files of C:\KIVOZQ\BIG\' "will not be saved."
 wait_gone "Sorting File Area!"
 wait_for "F1001.ZIP"
 keys Escape
-wait_for "The descriptions were not saved"
-note_whole "The descriptions were not saved"
-keys Enter
-wait_gone "The descriptions were not saved"
+told "The descriptions were not saved" 'C:\KIVOZQ\BIG\ holds more than 1000' "files."
 wait_for "Area name"
 leave "Area name"
 code=$(save_and_exit)

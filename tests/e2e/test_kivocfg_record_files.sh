@@ -11,22 +11,7 @@ dat="$data/KIVOUSER.DAT"
 R=548
 mkdir -p "$data"
 
-# Each start in a terminal of its own (a tmux server per start).
-runs=0
-new_terminal() {
-  tmux -L "$SOCK" kill-server 2>/dev/null || true
-  runs=$((runs + 1))
-  SOCK="tw$$-$runs"
-  rm -f "$WORK/exit"
-}
-
 hex_at() { od -An -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'; }
-
-# A NOTE box whole on the 80 columns: the line with the text has both of
-# the box's sides.
-note_whole() {  # text on its first line
-  screen_text | grep -qE "║ [^║]*$1[^║]* ║" || fail "the NOTE with \"$1\" is not whole on the screen"
-}
 
 # Users: one of access -1, a user file that ends in 110 bytes that are no
 # user, made by the board's tools as the operator found it.
@@ -47,8 +32,8 @@ def rec(name, size):
     return bytes(b)
 frag = b"\x05ABCDE" + b"\x11" * 68
 open(w + "/bulletins", "wb").write(rec("First", 213) + rec("Second", 213) + frag)
-open(w + "/forums", "wb").write(b"\x04Zork" + bytes(range(95)))
-open(w + "/profiles", "wb").write(b"\x04Zork" + bytes(95))
+open(w + "/FORUM", "wb").write(b"\x04Zork" + bytes(range(95)))
+open(w + "/ACCPROF", "wb").write(b"\x04Zork" + bytes(95))
 PY
 
 # ---------------------------------------------------------------- item 1
@@ -83,14 +68,8 @@ wait_for "KIVOCFG 1.04"
 item M-u 3 "Profile name"
 wait_for "999  │ SysOp"
 leave "Profile name"
-keys M-u
-sleep 0.3
-keys Enter
-wait_for "ends in a partial record of 110"
-screen_text | grep -qF 'KIVODATA\KIVOUSER.DAT ends in a partial record of 110' || fail "the NOTE does not name KIVOUSER.DAT"
-note_whole "ends in a partial record"
-keys Enter
-wait_gone "partial record"
+item M-u 1 "ends in a partial record of 110"
+told "ends in a partial record" 'KIVODATA\KIVOUSER.DAT ends in a partial record of 110' "as it is."
 wait_for "3    │ Cy"
 screen_text | grep -q "4    │" && fail "the partial record is shown as a user"
 cmp -s "$dat" "$WORK/users" || fail "opening the list changed KIVOUSER.DAT"
@@ -112,19 +91,8 @@ screen_text | grep -q "partial record" && fail "told twice"
 # Two bulletins and 74 bytes: two rows and the blank one, never "ABCDE";
 # the blank record goes before the 74 bytes, which stay as they were.
 cp "$WORK/bulletins" "$data/BULLBASE.DAT"
-item_note() {  # hotkey n text
-  keys "$1"
-  sleep 0.3
-  local i
-  for i in $(seq 2 "$2"); do keys Down; sleep 0.05; done
-  keys Enter
-  wait_for "$3"
-}
-item_note M-d 2 "ends in a partial record of 74"
-screen_text | grep -qF 'KIVODATA\BULLBASE.DAT ends in a partial record of 74' || fail "the NOTE does not name BULLBASE.DAT"
-note_whole "ends in a partial record"
-keys Enter
-wait_gone "partial record"
+item M-d 2 "ends in a partial record of 74"
+told "ends in a partial record" 'KIVODATA\BULLBASE.DAT ends in a partial record of 74' "as it is."
 wait_for "2    │ Second"
 screen_text | grep -q "ABCDE" && fail "the partial record is shown as a bulletin"
 screen_text | grep -q "4369" && fail "the partial record's access is shown"
@@ -136,36 +104,22 @@ PY
 leave "Title"
 
 # ---------------------------------------------------------------- item 4
-# A 100-byte FORUM.DAT: kept as FORUM.CUT, a new table in its place, both
-# named in the NOTE; no garbage forum is shown or written.
-cp "$WORK/forums" "$data/FORUM.DAT"
-item_note M-m 1 "held only 100 bytes"
-screen_text | grep -qF 'KIVODATA\FORUM.DAT held only 100 bytes' || fail "the NOTE does not name FORUM.DAT"
-screen_text | grep -qF 'KIVODATA\FORUM.CUT' || fail "the NOTE does not name FORUM.CUT"
-note_whole "held only 100 bytes"
-keys Enter
-wait_gone "held only"
-wait_for "1    │ Main Forum"
-screen_text | grep -q "Zork" && fail "a forum of the short file is shown"
-leave "Forum name"
-cmp -s "$data/FORUM.CUT" "$WORK/forums" || fail "FORUM.CUT is not the short file"
-[ "$(stat -c %s "$data/FORUM.DAT")" = 33000 ] || fail "FORUM.DAT is not a new table"
+# A 100-byte FORUM.DAT or ACCPROF.DAT: kept as .CUT, a new table in its
+# place, both files named in the NOTE; nothing of the short file is shown.
+short_table() {  # file hotkey item first-row-of-a-new-table screen-text size
+  cp "$WORK/$1" "$data/$1.DAT"
+  item "$2" "$3" "held only 100 bytes"
+  told "held only 100 bytes" "KIVODATA\\$1.DAT held only 100 bytes" "KIVODATA\\$1.CUT, and a new table takes its place."
+  wait_for "$4"
+  screen_text | grep -q "Zork" && fail "$1: an entry of the short file is shown"
+  leave "$5"
+  cmp -s "$data/$1.CUT" "$WORK/$1" || fail "$1.CUT is not the short file"
+  [ "$(stat -c %s "$data/$1.DAT")" = "$6" ] || fail "$1.DAT is not a new table"
+}
+short_table FORUM M-m 1 "1    │ Main Forum" "Forum name" 33000
 [ "$(pstring_at "$data/FORUM.DAT" 0)" = "Main Forum" ] || fail "the new table's first forum"
 [ "$(byte_at "$data/FORUM.DAT" 33)" = 0 ] || fail "a second forum in the new table"
-
-# The same for a 100-byte ACCPROF.DAT with its level 0 "Zork".
-cp "$WORK/profiles" "$data/ACCPROF.DAT"
-item_note M-u 3 "held only 100 bytes"
-screen_text | grep -qF 'KIVODATA\ACCPROF.DAT held only 100 bytes' || fail "the NOTE does not name ACCPROF.DAT"
-screen_text | grep -qF 'KIVODATA\ACCPROF.CUT' || fail "the NOTE does not name ACCPROF.CUT"
-note_whole "held only 100 bytes"
-keys Enter
-wait_gone "held only"
-wait_for "0    │ Locked Out"
-screen_text | grep -q "Zork" && fail "a profile of the short file is shown"
-leave "Profile name"
-cmp -s "$data/ACCPROF.CUT" "$WORK/profiles" || fail "ACCPROF.CUT is not the short file"
-[ "$(stat -c %s "$data/ACCPROF.DAT")" = 40000 ] || fail "ACCPROF.DAT is not a new table"
+short_table ACCPROF M-u 3 "0    │ Locked Out" "Profile name" 40000
 [ "$(pstring_at "$data/ACCPROF.DAT" 0)" = "Locked Out" ] || fail "level 0 of the new table"
 [ "$(pstring_at "$data/ACCPROF.DAT" 17)" = "MAIN" ] || fail "level 0's main menu"
 
