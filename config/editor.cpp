@@ -252,7 +252,8 @@ void CheckPullDownScreens() {
       int items = 0;
       while (items < need && form.FindField(std::to_string(items + 1))) ++items;
       if (items == 0) wrong = "holds no menu items; its menu needs " + std::to_string(need);
-      else if (items < need) wrong = "holds " + std::to_string(items) + " of the " + std::to_string(need) + " items of its menu";
+      else if (items < need)
+        wrong = "holds " + std::to_string(items) + " of the " + std::to_string(need) + " items of its menu";
     }
     if (!wrong.empty()) {
       platform::SetTextMode(25);

@@ -164,34 +164,34 @@ bool AreaDatabaseWriter::Add(const FileDbHeader& header, std::span<const std::st
 }
 
 int AreaDatabaseWriter::Commit(std::string_view base, std::string* failedFile) const {
-  struct Part {
+  struct Target {
     std::string_view extension;
     std::size_t recordSize;
     const std::string& records;
     std::string name, bytes;
   };
-  Part parts[] = {{".MDB", kDbMainSize, main_, {}, {}},
-                  {".TDB", kDbTextSize, text_, {}, {}},
-                  {".NDB", kDbNameSize, names_, {}, {}},
-                  {".DDB", kDbDateSize, dates_, {}, {}}};
-  for (Part& p : parts) {
-    p.name = DatabaseFile(base, p.extension);
+  Target targets[] = {{".MDB", kDbMainSize, main_, {}, {}},
+                      {".TDB", kDbTextSize, text_, {}, {}},
+                      {".NDB", kDbNameSize, names_, {}, {}},
+                      {".DDB", kDbDateSize, dates_, {}, {}}};
+  for (Target& t : targets) {
+    t.name = DatabaseFile(base, t.extension);
     // A partial record at the end of the old file stays behind the new
     // records, as in every record file.
     std::string partial;
-    if (const int err = ReadPartialRecordOf(p.name, p.recordSize, partial); err != 0) {
-      if (failedFile) *failedFile = p.name;
+    if (const int err = ReadPartialRecordOf(t.name, t.recordSize, partial); err != 0) {
+      if (failedFile) *failedFile = t.name;
       return err;
     }
-    p.bytes = p.records + partial;
+    t.bytes = t.records + partial;
   }
-  const platform::WholeFile files[] = {{parts[0].name, parts[0].bytes},
-                                       {parts[1].name, parts[1].bytes},
-                                       {parts[2].name, parts[2].bytes},
-                                       {parts[3].name, parts[3].bytes}};
+  const platform::WholeFile files[] = {{targets[0].name, targets[0].bytes},
+                                       {targets[1].name, targets[1].bytes},
+                                       {targets[2].name, targets[2].bytes},
+                                       {targets[3].name, targets[3].bytes}};
   std::size_t failed = 0;
   const int err = platform::WriteWholeFiles(files, &failed);
-  if (err != 0 && failedFile) *failedFile = parts[std::min<std::size_t>(failed, 3)].name;
+  if (err != 0 && failedFile) *failedFile = targets[std::min<std::size_t>(failed, 3)].name;
   return err;
 }
 

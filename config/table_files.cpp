@@ -35,7 +35,8 @@ int KeepShortFile(std::string_view fileName, std::string& keptAs) {
 std::string ShortTableName(std::string_view fileName, int attempt) {
   const std::size_t cut = fileName.find_last_of("\\/");
   const std::size_t dot = fileName.rfind('.');
-  const std::size_t stem = dot == std::string_view::npos || (cut != std::string_view::npos && dot < cut) ? fileName.size() : dot;
+  const bool noExtension = dot == std::string_view::npos || (cut != std::string_view::npos && dot < cut);
+  const std::size_t stem = noExtension ? fileName.size() : dot;
   return std::string(fileName.substr(0, stem)) + (attempt == 0 ? std::string(".CUT") : ".CU" + std::to_string(attempt));
 }
 

@@ -175,7 +175,9 @@ std::vector<std::string> NoteBoxLines(std::string_view message) {
     std::string_view word = message.substr(at, end - at);
     at = end;
     while (!word.empty()) {
-      const std::size_t room = line.empty() ? kNoteLineWidth : kNoteLineWidth - std::min(kNoteLineWidth, line.size() + 1);
+      // What the line can still take after a blank.
+      const std::size_t room =
+          line.empty() ? kNoteLineWidth : kNoteLineWidth - std::min(kNoteLineWidth, line.size() + 1);
       if (word.size() <= room) {
         if (!line.empty()) line += ' ';
         line += word;

@@ -118,7 +118,8 @@ TEST_F(Editor, APullDownScreenWithoutItsItemsIsRefusedAndNamed) {
   };
   const Case cases[] = {
       {"empty", "", "holds no menu items; its menu needs 2."},
-      {"random bytes", std::string("\x8F\x01\xFE[\x00^\x13\x7F\x10+\xFF", 12), "holds no menu items; its menu needs 2."},
+      {"random bytes", std::string("\x8F\x01\xFE[\x00^\x13\x7F\x10+\xFF", 12),
+       "holds no menu items; its menu needs 2."},
       {"CR-only line ends", header.substr(0, header.size() - 1) + "+^ DOS Shell ^\r+^ Save and Exit ^\r",
        "holds no menu items; its menu needs 2."},
       {"cut after its header", header, "holds no menu items; its menu needs 2."},

@@ -466,8 +466,8 @@ TEST_F(FileManager, AnImportWhoseDatabaseCannotBeWrittenNamesTheFile) {
   // The text file's work file is the second made.
   platform::fault::FailNth(platform::fault::Op::Create, 2, platform::kDosDiskFull);
   ImportByKey(list, "C:\\LISTS\\NEW.BBS");
-  EXPECT_EQ(notes, std::vector<std::string>{"Could not write FILESDB.TDB (disk write error); the descriptions were left "
-                                            "as they were."});
+  EXPECT_EQ(notes, std::vector<std::string>{
+                       "Could not write FILESDB.TDB (disk write error); the descriptions were left as they were."});
   EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, std::vector<std::string>{"old"});
   list.ReadEntry(1);
   EXPECT_EQ(list.Entry().PString(kEntryDesc, kEntryDescCapacity), "old");
