@@ -51,6 +51,9 @@ std::unique_ptr<textui::ScreenSaveBuffer> g_pullDownScreen;
 using Handler = void (*)();
 constexpr Handler kHandlers[9] = {nullptr,      ExitMenu,    SystemMenu,    UserMenu,  MessagesMenu,
                                   FilesMenu,    DisplayMenu, LanguagesMenu, NodesMenu};
+// The items each handler answers, numbered from 1: its pull-down must hold
+// them all, or an item (Save and Exit among them) could not be chosen.
+constexpr int kHandlerItems[9] = {0, 2, 3, 4, 2, 4, 4, 2, 4};
 
 void ComputeTitleColumns() {
   MenuTitles[1].Column = 3;
@@ -230,14 +233,33 @@ void MainLoopPass() {
   platform::Halt(1);
 }
 
+int PullDownItems(int title) { return title >= 1 && title <= 8 ? kHandlerItems[title] : 0; }
+
 void CheckPullDownScreens() {
   for (int i = 1; i <= 8; ++i) {
-    const std::string name = std::string(textui::kScreenFolder) + std::string(MenuTitles[static_cast<std::size_t>(i)].Title) + ".CRS";
-    const platform::HostPath p = platform::ResolvePath(name, platform::Lookup::Existing);
-    if (p.error != 0) {
+    const std::string title(MenuTitles[static_cast<std::size_t>(i)].Title);
+    const std::string name = std::string(textui::kScreenFolder) + title + ".CRS";
+    std::string wrong;
+    if (platform::ResolvePath(name, platform::Lookup::Existing).error != 0) {
+      wrong = "is missing";
+    } else {
+      // The screen is loaded as its pull-down will be: what it holds is
+      // what the operator could choose.  What it draws goes with the
+      // desktop drawn next.
+      textui::Form form;
+      textui::LoadForm(form, title + ".CRS");
+      const int need = PullDownItems(i);
+      int items = 0;
+      while (items < need && form.FindField(std::to_string(items + 1))) ++items;
+      if (items == 0) wrong = "holds no menu items; its menu needs " + std::to_string(need);
+      else if (items < need)
+        wrong = "holds " + std::to_string(items) + " of the " + std::to_string(need) + " items of its menu";
+    }
+    if (!wrong.empty()) {
       platform::SetTextMode(25);
-      platform::WriteLine(" KIVOCFG cannot start: the screen file " + platform::ExpandDosPath(name) + " is missing.");
-      platform::WriteLine(" Its menu could not be shown; the screen files come with KIVOCFG in its CFGRES folder.");
+      platform::WriteLine(" KIVOCFG cannot start: the screen file " + platform::ExpandDosPath(name));
+      platform::WriteLine(" " + wrong + ".");
+      platform::WriteLine(" Its menu could not be used; the screen files come with KIVOCFG, in CFGRES.");
       platform::Halt(1);
     }
   }

@@ -68,9 +68,12 @@ void ReportChildProgram(std::string_view tail, uint16_t result);
 void MainLoopPass();
 
 // Start-up pieces, in the order EditorMain runs them.
-// Ends the program naming the first pull-down screen missing from
-// "CFGRES\" (the operator could not leave the program without them).
+// Ends the program naming the first pull-down screen of "CFGRES\" that is
+// missing or holds fewer items than its title's handler answers, and what
+// is wrong with it (the operator could not leave the program without them).
 void CheckPullDownScreens();
+// The number of items a title's handler answers (1..8).
+int PullDownItems(int title);
 // Opens the system record file and the record file of the current node,
 // creating them from the defaults only when they do not exist, and reads
 // both records.  Any other failure is fatal.

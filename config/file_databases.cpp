@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "config/area_records.h"
 #include "config/entry_swap.h"
 #include "config/file_entry.h"
+#include "config/file_manager.h"
 #include "config/item_screens.h"
+#include "config/partial_record.h"
 #include "config/record_image.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -69,7 +73,8 @@ std::string DatabaseFile(std::string_view base, std::string_view extension) {
   return std::string(base) + std::string(extension);
 }
 
-int ReadAreaDatabase(std::string_view base, const std::function<void(const FileDbRecord&)>& each) {
+int ReadAreaDatabase(std::string_view base, const std::function<void(const FileDbRecord&)>& each,
+                     std::string* failedFile) {
   std::string main, text;
   auto read = [](const std::string& name, std::string& bytes) {
     const int err = platform::ReadWholeFile(name, bytes);
@@ -80,8 +85,13 @@ int ReadAreaDatabase(std::string_view base, const std::function<void(const FileD
     }
     return err;
   };
-  if (int err = read(DatabaseFile(base, ".MDB"), main); err != 0) return err;
-  if (int err = read(DatabaseFile(base, ".TDB"), text); err != 0) return err;
+  for (auto [extension, bytes] : {std::pair<std::string_view, std::string*>{".MDB", &main}, {".TDB", &text}}) {
+    const std::string name = DatabaseFile(base, extension);
+    if (const int err = read(name, *bytes); err != 0) {
+      if (failedFile) *failedFile = name;
+      return err;
+    }
+  }
   const std::size_t mains = main.size() / kDbMainSize;
   const std::size_t texts = text.size() / kDbTextSize;
   for (std::size_t r = 0; r < mains; ++r) {
@@ -100,6 +110,17 @@ int ReadAreaDatabase(std::string_view base, const std::function<void(const FileD
     each(out);
   }
   return 0;
+}
+
+void TellPartialDatabaseRecords(std::string_view base) {
+  for (auto [extension, size] : {std::pair<std::string_view, std::size_t>{".MDB", kDbMainSize},
+                                 {".TDB", kDbTextSize},
+                                 {".NDB", kDbNameSize},
+                                 {".DDB", kDbDateSize}}) {
+    const std::string name = DatabaseFile(base, extension);
+    std::string partial;
+    if (ReadPartialRecordOf(name, size, partial) == 0) TellPartialRecord(name, static_cast<int64_t>(partial.size()));
+  }
 }
 
 bool AreaDatabaseWriter::Add(const FileDbHeader& header, std::span<const std::string> lines) {
@@ -142,14 +163,39 @@ bool AreaDatabaseWriter::Add(const FileDbHeader& header, std::span<const std::st
   return true;
 }
 
-int AreaDatabaseWriter::Commit(std::string_view base) const {
-  const std::string mdb = DatabaseFile(base, ".MDB"), tdb = DatabaseFile(base, ".TDB"),
-                    ndb = DatabaseFile(base, ".NDB"), ddb = DatabaseFile(base, ".DDB");
-  const platform::WholeFile files[] = {{mdb, main_}, {tdb, text_}, {ndb, names_}, {ddb, dates_}};
-  return platform::WriteWholeFiles(files);
+int AreaDatabaseWriter::Commit(std::string_view base, std::string* failedFile) const {
+  struct Target {
+    std::string_view extension;
+    std::size_t recordSize;
+    const std::string& records;
+    std::string name, bytes;
+  };
+  Target targets[] = {{".MDB", kDbMainSize, main_, {}, {}},
+                      {".TDB", kDbTextSize, text_, {}, {}},
+                      {".NDB", kDbNameSize, names_, {}, {}},
+                      {".DDB", kDbDateSize, dates_, {}, {}}};
+  for (Target& t : targets) {
+    t.name = DatabaseFile(base, t.extension);
+    // A partial record at the end of the old file stays behind the new
+    // records, as in every record file.
+    std::string partial;
+    if (const int err = ReadPartialRecordOf(t.name, t.recordSize, partial); err != 0) {
+      if (failedFile) *failedFile = t.name;
+      return err;
+    }
+    t.bytes = t.records + partial;
+  }
+  const platform::WholeFile files[] = {{targets[0].name, targets[0].bytes},
+                                       {targets[1].name, targets[1].bytes},
+                                       {targets[2].name, targets[2].bytes},
+                                       {targets[3].name, targets[3].bytes}};
+  std::size_t failed = 0;
+  const int err = platform::WriteWholeFiles(files, &failed);
+  if (err != 0 && failedFile) *failedFile = targets[std::min<std::size_t>(failed, 3)].name;
+  return err;
 }
 
-int SaveAreaDatabase(EntrySwapFile& entries, int32_t count, std::string_view base) {
+int SaveAreaDatabase(EntrySwapFile& entries, int32_t count, std::string_view base, std::string* failedFile) {
   AreaDatabaseWriter db;
   FileEntry e;
   for (int32_t i = 1; i <= count; ++i) {
@@ -167,7 +213,15 @@ int SaveAreaDatabase(EntrySwapFile& entries, int32_t count, std::string_view bas
   }
   // What the swap file gave back is not the area's entries.
   if (entries.Failed()) return kDbSwapFailed;
-  return db.Commit(base);
+  return db.Commit(base, failedFile);
+}
+
+std::string DatabaseWriteNote(int error, std::string_view failedFile, std::string_view base,
+                              std::string_view outcome) {
+  if (error == kDbSwapFailed)
+    return "The manager's swap file " + std::string(kEntrySwapName) + " failed; " + std::string(outcome) + ".";
+  const std::string file = failedFile.empty() ? DatabaseFile(base, ".MDB") : std::string(failedFile);
+  return "Could not write " + file + " (" + DatabaseErrorText(error) + "); " + std::string(outcome) + ".";
 }
 
 std::string DatabaseErrorText(int error) {
@@ -233,6 +287,7 @@ void ImportWindow::WriteAt(int col, std::string_view text, uint8_t fg) {
 
 void ImportWindow::NewLine() {
   col_ = 1;
+  ShowProgress();
   if (line_ < bottom_) {
     ++line_;
     return;
@@ -244,9 +299,53 @@ void ImportWindow::NewLine() {
   }
 }
 
+void ImportWindow::ShowProgress() {
+  // About twenty times a second: often enough to watch, seldom enough that
+  // drawing never costs the import much.
+  constexpr uint64_t kEveryMicros = 50000;
+  const uint64_t now = platform::NowMicros();
+  if (shownAt_ != 0 && now - shownAt_ < kEveryMicros) return;
+  shownAt_ = now;
+  // Presents the screen and takes the input that came meanwhile, so a
+  // signal to stop is acted on here too.
+  platform::WaitForInput(0);
+}
+
 // ------------------------------------------------------------------ import
 
 namespace {
+
+// The files of an area's folder by upper-cased name, read in one scan: a
+// list names its files one line at a time, and each scan of the folder
+// would read all of it again.
+class FolderIndex {
+ public:
+  explicit FolderIndex(std::string_view folder) {
+    platform::SearchRec rec;
+    for (int err = platform::FindFirst(std::string(folder) + "*.*", platform::kAttrAnyFile, rec); err == 0;
+         err = platform::FindNext(rec)) {
+      // The first entry of a name is the one a lookup by that name finds.
+      const bool isFolder = (rec.attr & platform::kAttrDirectory) != 0;
+      files_.emplace(rec.name, File{isFolder ? 0 : static_cast<int32_t>(std::clamp<int64_t>(rec.size, 0, INT32_MAX)),
+                                    PackedTimeToDate(rec.time)});
+    }
+  }
+  // Size (0 for a folder or no such file) and date of a plain file name.
+  int32_t Size(const std::string& upperName) const {
+    const auto f = files_.find(upperName);
+    return f == files_.end() ? 0 : f->second.size;
+  }
+  int32_t Date(const std::string& upperName) const {
+    const auto f = files_.find(upperName);
+    return f == files_.end() ? 0 : f->second.date;
+  }
+
+ private:
+  struct File {
+    int32_t size, date;
+  };
+  std::unordered_map<std::string, File> files_;
+};
 
 // The file waiting for its continuation lines.
 struct PendingFile {
@@ -268,12 +367,18 @@ ImportOutcome ImportFileList(std::string_view name, std::string_view folder, std
                              std::string_view base, ImportWindow* window) {
   ImportOutcome out;
   const std::string listName = std::string(folder) + std::string(name);
-  if (textui::FileSizeOf(listName) == 0) return out;
+  const bool empty = textui::FileSizeOf(listName) == 0;
   std::string bytes;
   if (int err = platform::ReadWholeFile(listName, bytes); err != 0) {
     out.error = err;
+    out.failedFile = listName;
     return out;
   }
+  if (empty || bytes.empty()) {
+    out.emptyList = true;
+    return out;
+  }
+  const FolderIndex files(areaFolder);
 
   AreaDatabaseWriter db;
   PendingFile pending;
@@ -330,10 +435,9 @@ ImportOutcome ImportFileList(std::string_view name, std::string_view folder, std
       textui::FastDelete(rest, 1, 3);
       rest = textui::Trim(rest);
     }
-    const std::string file = std::string(areaFolder) + fileName;
-    const int32_t size = IsPlainFileName(fileName) ? textui::FileSizeOf(file) : 0;
+    const int32_t size = IsPlainFileName(fileName) ? files.Size(fileName) : 0;
     if (size <= 0) continue;
-    pending = PendingFile{fileName, size, textui::FileDateOf(file), {Cut(rest, 44)}, 1};
+    pending = PendingFile{fileName, size, files.Date(fileName), {Cut(rest, 44)}, 1};
     havePending = true;
     newLine();
     show(1, fileName, kWhite);
@@ -344,7 +448,7 @@ ImportOutcome ImportFileList(std::string_view name, std::string_view folder, std
   }
   writePending();
   out.files = db.Files();
-  out.error = db.Commit(base);
+  out.error = db.Commit(base, &out.failedFile);
   out.imported = out.error == 0;
   return out;
 }
@@ -367,9 +471,14 @@ ImportOutcome ImportList(std::string_view path) {
   window.NewLine();
   const ImportOutcome out = ImportFileList(name, folder, areaFolder, base, &window);
   if (saved) textui::RestoreScreen(*saved);
-  if (out.error != 0) {
-    NoteUntilKey("Could not import " + folder + name + " (" + DatabaseErrorText(out.error) +
+  const std::string list = folder + name;
+  if (out.error != 0 && out.failedFile == list) {
+    NoteUntilKey("Could not import " + list + " (" + platform::DosErrorText(out.error) +
                  "); the descriptions were left as they were.");
+  } else if (out.error != 0) {
+    NoteUntilKey(DatabaseWriteNote(out.error, out.failedFile, base, "the descriptions were left as they were"));
+  } else if (out.emptyList) {
+    NoteUntilKey(list + " is empty; nothing was imported.");
   } else if (out.cutShort) {
     NoteUntilKey("The list names more files than a database holds; the first " + std::to_string(out.files) +
                  " were imported.");

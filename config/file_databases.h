@@ -54,8 +54,12 @@ std::string DatabaseFile(std::string_view base, std::string_view extension);
 // empty; a record cut short at the end of the file is not a record; lines
 // that lie outside the text file, or past the first ten, are not read.
 // 0, or the DOS error that kept a file from being read (nothing is handed
-// over then).
-int ReadAreaDatabase(std::string_view base, const std::function<void(const FileDbRecord&)>& each);
+// over then; failedFile, when given, names the file).
+int ReadAreaDatabase(std::string_view base, const std::function<void(const FileDbRecord&)>& each,
+                     std::string* failedFile = nullptr);
+// Tells the operator of each of the four files that ends in a partial
+// record (the rule of every record file).
+void TellPartialDatabaseRecords(std::string_view base);
 
 // A database built in memory and written as a whole.
 class AreaDatabaseWriter {
@@ -67,9 +71,11 @@ class AreaDatabaseWriter {
   bool Add(const FileDbHeader& header, std::span<const std::string> lines);
   int32_t Files() const noexcept { return files_; }
   // Writes the four files through work files that replace the old ones
-  // only when all four are complete.  0 or the DOS error; on an error the
-  // old database is as it was.
-  int Commit(std::string_view base) const;
+  // only when all four are complete; a partial record at the end of an old
+  // file stays behind the new records.  0 or the DOS error (failedFile,
+  // when given, names the file it was on); on an error the old database
+  // is as it was.
+  int Commit(std::string_view base, std::string* failedFile = nullptr) const;
 
  private:
   std::string main_, text_, names_, dates_;
@@ -79,8 +85,10 @@ class AreaDatabaseWriter {
 // Writes the database `base` anew from the described entries 1 to count of
 // the manager's swap file, in their order: lines FDESC1 to the last that is
 // not blank (at least one).  Orphans and file lists are left out.  0 or the
-// DOS error; the old database stays on an error.
-int SaveAreaDatabase(EntrySwapFile& entries, int32_t count, std::string_view base);
+// DOS error (failedFile, when given, names the file it was on); the old
+// database stays on an error.
+int SaveAreaDatabase(EntrySwapFile& entries, int32_t count, std::string_view base,
+                     std::string* failedFile = nullptr);
 
 // The media class of an imported file from its name and description lines:
 // 1 other, 2 sound, 3 picture, 4 animation (also pictures with sound),
@@ -106,28 +114,42 @@ class ImportWindow {
   void NewLine();
 
  private:
+  // The screen brought up to date now and then while the import runs, so
+  // the operator sees it go (a long import never waits for input).
+  void ShowProgress();
+
   int left_, top_, right_, bottom_;
   int col_ = 1, line_;
+  uint64_t shownAt_ = 0;
 };
 
 struct ImportOutcome {
-  int error = 0;          // DOS error: the list unreadable or the database not written
-  bool imported = false;  // the database was written anew
-  int32_t files = 0;      // described files written
-  bool cutShort = false;  // the list held more than the database's record numbers hold
+  int error = 0;           // DOS error: the list unreadable or the database not written
+  std::string failedFile;  // the file the error was on
+  bool emptyList = false;  // the list holds nothing: no import ran
+  bool imported = false;   // the database was written anew
+  int32_t files = 0;       // described files written
+  bool cutShort = false;   // the list held more than the database's record numbers hold
 };
 
 // Rebuilds the database `base` from the list file folder + name for the
 // files of areaFolder.  A missing or empty list leaves the database as it
 // was.  A name in the list that is not a plain file name of the area's
 // folder, or whose file is missing or empty, is left out with its
-// continuation lines.  What is read is echoed in `window` (nullptr: not
-// shown).
+// continuation lines.  The folder is read once, so the time grows with the
+// list and the folder, not with their product.  What is read is echoed in
+// `window` (nullptr: not shown), which the screen shows as it goes.
 ImportOutcome ImportFileList(std::string_view name, std::string_view folder, std::string_view areaFolder,
                              std::string_view base, ImportWindow* window);
 
 // The import window around ImportFileList for the area in the file area
-// record buffer; a failure is told in a NOTE box.
+// record buffer; a list that cannot be read, an empty one and a database
+// that cannot be written are told in a NOTE box naming the file.
 ImportOutcome ImportList(std::string_view path);
+
+// The NOTE of a database that could not be written: the file it failed on
+// (base + ".MDB" for the database as a whole) and what became of it.
+std::string DatabaseWriteNote(int error, std::string_view failedFile, std::string_view base,
+                              std::string_view outcome);
 
 }  // namespace config

@@ -80,7 +80,7 @@ FileEntryList::~FileEntryList() {
 void FileEntryList::ReadEntry(int32_t n) { swap_.Read(n, entry_); }
 void FileEntryList::WriteEntry(int32_t n) { swap_.Write(n, entry_); }
 
-int FileEntryList::Init(int16_t areaRow, int16_t x, int16_t y, int16_t width, int16_t rows) {
+int FileEntryList::Init(int32_t areaRow, int16_t x, int16_t y, int16_t width, int16_t rows) {
   AreaRow = areaRow;
   Place(x, y, width, rows);
   CurrentEntry = &entry_;
@@ -103,7 +103,8 @@ int FileEntryList::Init(int16_t areaRow, int16_t x, int16_t y, int16_t width, in
   }
 
   LoadArea();
-  Count = static_cast<int16_t>(EntryCount);
+  if (!textui::Trim(AreaBase()).empty()) TellPartialDatabaseRecords(AreaBase());
+  Count = EntryCount;
   Top = 1;
   Current = 1;
   ThumbRow = -1;
@@ -130,7 +131,7 @@ std::string FileEntryList::SaveRefusal() const {
   if (Loaded.entriesLost) return "the manager's swap file " + std::string(kSavedEntrySwapName) + " failed";
   if (Loaded.folderCut) return area + " holds more than " + std::to_string(kMostAreaFiles) + " files";
   if (Loaded.databaseUnread)
-    return AreaBase() + ".MDB could not be read (" + platform::DosErrorText(Loaded.databaseError) + ")";
+    return Loaded.databaseFile + " could not be read (" + platform::DosErrorText(Loaded.databaseError) + ")";
   if (textui::Trim(AreaBase()).empty()) return "the area has no name for its description files";
   return {};
 }
@@ -140,9 +141,10 @@ void FileEntryList::Done() {
     const std::string refusal = SaveRefusal();
     if (!refusal.empty()) {
       NoteUntilKey("The descriptions were not saved: " + refusal + ".");
-    } else if (const int err = SaveAreaDatabase(swap_, EntryCount, AreaBase()); err != 0) {
-      NoteUntilKey("Could not write " + AreaBase() + ".MDB (" + DatabaseErrorText(err) +
-                   "); the descriptions were left as they were.");
+    } else {
+      std::string failed;
+      if (const int err = SaveAreaDatabase(swap_, EntryCount, AreaBase(), &failed); err != 0)
+        NoteUntilKey(DatabaseWriteNote(err, failed, AreaBase(), "the descriptions were left as they were"));
     }
   }
   swap_.Close();
@@ -179,7 +181,9 @@ void FileEntryList::LoadArea() {
 
   const std::string base = AreaBase();
   if (!textui::Trim(base).empty()) {
-    const int err = ReadAreaDatabase(base, [&](const FileDbRecord& db) {
+    const int err = ReadAreaDatabase(
+        base,
+        [&](const FileDbRecord& db) {
       const std::string name = textui::UpperCase(ImageView(const_cast<uint8_t*>(db.header.data()), db.header.size())
                                                      .PString(kName, kNameCapacity));
       const auto k = firstOf.find(name);
@@ -187,7 +191,8 @@ void FileEntryList::LoadArea() {
       MergeDbRecord(db);
       entry_.SetInt16(kEntryStatus, IsFileList(name) ? 3 : 1);
       WriteEntry(k->second);
-    });
+        },
+        &Loaded.databaseFile);
     if (err != 0) {
       Loaded.databaseUnread = true;
       Loaded.databaseError = err;
@@ -198,7 +203,7 @@ void FileEntryList::LoadArea() {
                  " are listed; the descriptions will not be saved.");
   }
   if (Loaded.databaseUnread) {
-    NoteUntilKey("Cannot read " + base + ".MDB (" + platform::DosErrorText(Loaded.databaseError) +
+    NoteUntilKey("Cannot read " + Loaded.databaseFile + " (" + platform::DosErrorText(Loaded.databaseError) +
                  "); the descriptions will not be saved.");
   }
   SortArea();
@@ -266,7 +271,7 @@ void FileEntryList::SortArea() {
 
 // ------------------------------------------------------------- the rows
 
-void FileEntryList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void FileEntryList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (row < 1 || row > EntryCount) return;
   ReadEntry(row);
   const int end = X + Width;   // the last column of a row
@@ -299,9 +304,9 @@ void FileEntryList::DrawRow(int16_t x, int16_t y, int16_t row) {
   if (col <= end) put(std::string(static_cast<std::size_t>(end - col + 1), ' '), kWhite);
 }
 
-void FileEntryList::AddRow(int16_t) {}
+void FileEntryList::AddRow(int32_t) {}
 
-void FileEntryList::MarkRow(int16_t row) {
+void FileEntryList::MarkRow(int32_t row) {
   if (row >= 1 && row <= EntryCount) {
     ReadEntry(row);
     entry_.SetInt16(kEntryMark, entry_.Int16(kEntryMark) == 1 ? 0 : 1);
@@ -314,7 +319,7 @@ void FileEntryList::MarkRow(int16_t row) {
   textui::LastKey = 0;
 }
 
-void FileEntryList::EditRow(int16_t row) {
+void FileEntryList::EditRow(int32_t row) {
   if (row < 1 || row > EntryCount) return;
   std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
   if (saved) textui::SaveScreen(*saved);
@@ -337,11 +342,12 @@ void FileEntryList::EditRow(int16_t row) {
     if (extended) key = static_cast<uint8_t>(platform::ReadKey());
     textui::LastKey = extended ? key : static_cast<uint8_t>(textui::UpperCase(std::string(1, static_cast<char>(key)))[0]);
     if (saved) textui::RestoreScreen(*saved);
-    if (!extended && textui::LastKey == 'Y') {
-      ImportList(AreaFolder() + listName);
+    // Only an import that ran replaces what the manager holds: the edits
+    // not yet written stay when the list could not be read.
+    if (!extended && textui::LastKey == 'Y' && ImportList(AreaFolder() + listName).imported) {
       EntryCount = 0;
       LoadArea();
-      Count = static_cast<int16_t>(EntryCount);
+      Count = EntryCount;
       KeepCurrentInView();
     }
     Redraw();
@@ -369,12 +375,12 @@ void FileEntryList::EditRow(int16_t row) {
     for (int32_t r = 1; r <= Count; ++r) {
       ReadEntry(r);
       if (entry_.PString(kName, kNameCapacity) == name) {
-        Current = static_cast<int16_t>(r);
+        Current = r;
         break;
       }
     }
     Top = Current;
-    if (Top > Count - Rows) Top = static_cast<int16_t>(Count - Rows);
+    if (Top > Count - Rows) Top = Count - Rows;
     if (Top < 1) Top = 1;
   }
   textui::HideMouseCursor();
@@ -399,19 +405,20 @@ void FileEntryList::Import() {
   form.reset();
   if (saved) textui::RestoreScreen(*saved);
   const std::string path = textui::Trim(NewFile);
-  if (!cancelled && !path.empty()) {
-    ImportList(path);
+  // Only an import that ran replaces what the manager holds: the edits
+  // not yet written stay when the list could not be read.
+  if (!cancelled && !path.empty() && ImportList(path).imported) {
     EntryCount = 0;
     LoadArea();
-    Count = static_cast<int16_t>(EntryCount);
+    Count = EntryCount;
   }
   Top = 1;
   Current = 1;
   Redraw();
 }
 
-void FileEntryList::RemoveRow(int16_t) { DeleteMarkedFiles(*this); }
-void FileEntryList::OKeyAction(int16_t) { OrphanMarkedFiles(*this); }
+void FileEntryList::RemoveRow(int32_t) { DeleteMarkedFiles(*this); }
+void FileEntryList::OKeyAction(int32_t) { OrphanMarkedFiles(*this); }
 void FileEntryList::CopyMarked() { CopyMarkedFiles(*this); }
 
 // ------------------------------------------------------------- the screen
@@ -457,7 +464,7 @@ void RunButton(FileEntryList& list, textui::Form& form, Button b) {
 
 }  // namespace
 
-void ManageFileArea(int16_t areaRow) {
+void ManageFileArea(int32_t areaRow) {
   auto form = std::make_unique<textui::Form>();
   if (!LoadScreen(*form, "MANAGE.CRS")) return;
   if (form->Current) form->Current->Hide();

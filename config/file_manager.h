@@ -42,25 +42,25 @@ class FileEntryList final : public textui::ListBrowser {
   // database into it, sorts it, frames the list and draws it.  0, or the
   // DOS error that kept the swap file from being made or the area's record
   // from being read; then nothing is drawn and only Done may follow.
-  int Init(int16_t areaRow, int16_t x, int16_t y, int16_t width, int16_t rows);
+  int Init(int32_t areaRow, int16_t x, int16_t y, int16_t width, int16_t rows);
   // Writes the area's database anew from the described entries, unless
   // what the manager holds is not the whole area (then the old database
   // stays and the operator is told), and erases the swap file.
   void Done() override;
 
-  void EditRow(int16_t row) override;
+  void EditRow(int32_t row) override;
   // Files enter the list only from the folder: Ins and N do nothing.
-  void AddRow(int16_t row) override;
+  void AddRow(int32_t row) override;
   // Deletes the marked files (the row is not used).
-  void RemoveRow(int16_t row) override;
-  void MarkRow(int16_t row) override;
+  void RemoveRow(int32_t row) override;
+  void MarkRow(int32_t row) override;
   // Copies the marked files with their descriptions to another area.
   void CopyMarked() override;
   // Orphans the marked files: their descriptions go at closing.
-  void OKeyAction(int16_t row) override;
+  void OKeyAction(int32_t row) override;
   // Imports a list file named on "IMPNAME.CRS".
   void Import() override;
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
 
   // The area in the record buffer read anew: the folder's files (those
   // above 0 bytes) as orphans and file lists, then merged with the
@@ -80,13 +80,14 @@ class FileEntryList final : public textui::ListBrowser {
   void Redraw();
 
   int32_t EntryCount = 0;
-  int16_t AreaRow = 0;   // of the file area list, from 1
+  int32_t AreaRow = 0;   // of the file area list, from 1
   // What the last LoadArea found that keeps the database from being
   // written from the entries.
   struct LoadNotes {
     bool folderCut = false;        // the folder held more files than the list
     bool databaseUnread = false;   // the database could not be read
     int databaseError = 0;
+    std::string databaseFile;      // the file of it that could not be read
     bool entriesLost = false;      // a copy could not give them back
   } Loaded;
   // Why the database may not be written from what the manager holds; ""
@@ -106,6 +107,6 @@ class FileEntryList final : public textui::ListBrowser {
 
 // Files, File Areas, Manage: the manager of the area on row areaRow beside
 // "MANAGE.CRS", until the operator closes it.
-void ManageFileArea(int16_t areaRow);
+void ManageFileArea(int32_t areaRow);
 
 }  // namespace config

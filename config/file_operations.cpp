@@ -65,7 +65,7 @@ bool AnyMarked(FileEntryList& list) {
   return false;
 }
 
-int ReadAreaRecord(int16_t areaRow, FileAreaRecord& into) {
+int ReadAreaRecord(int32_t areaRow, FileAreaRecord& into) {
   platform::RecordFile areas(kFileAreaRecordSize);
   int err = areas.Open(kFileAreaFileName, platform::DosFile::Mode::Read);
   if (err == 0) err = areas.Seek(areaRow - 1);
@@ -111,7 +111,7 @@ void DeleteMarkedFiles(FileEntryList& list) {
   if (erased > 0) list.SortArea();
   else if (!anyMarked) NoteFor("No Marked Files Found.", kResultNoteMs);
 
-  list.Count = static_cast<int16_t>(list.EntryCount);
+  list.Count = list.EntryCount;
   if (list.Current > list.Count) list.Current = list.Top = 1;
   if (list.Top + list.Rows > list.Count && list.Top > 1) --list.Top;
   list.KeepCurrentInView();
@@ -142,7 +142,7 @@ void OrphanMarkedFiles(FileEntryList& list) {
   } else {
     NoteFor("No Marked Files Found.", kResultNoteMs);
   }
-  list.Count = static_cast<int16_t>(list.EntryCount);
+  list.Count = list.EntryCount;
   textui::HideMouseCursor();
   list.ThumbRow = -1;
   list.DrawScrollBar();
@@ -171,7 +171,7 @@ int AreaPickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
     file_.Close();
     return err;
   }
-  Count = static_cast<int16_t>(std::min<int64_t>(n, 32767));
+  Count = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
   textui::HideMouseCursor();
   DrawPlainFrame();
   DrawScrollBar();
@@ -183,7 +183,7 @@ int AreaPickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
 
 void AreaPickList::Done() { file_.Close(); }
 
-bool AreaPickList::ReadRecord(int16_t row) {
+bool AreaPickList::ReadRecord(int32_t row) {
   if (row < 1 || row > Count) return false;
   int err = file_.Seek(row - 1);
   if (err == 0) err = file_.Read(FileAreaBuffer.bytes.data());
@@ -191,14 +191,14 @@ bool AreaPickList::ReadRecord(int16_t row) {
   return true;
 }
 
-void AreaPickList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void AreaPickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (!ReadRecord(row)) return;
   std::string name = FileAreaBuffer.PString(0, 35);   // FNAME
   if (name.size() < kPickNameWidth) name.append(kPickNameWidth - name.size(), ' ');
   platform::GotoXY(x, y);
   textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - x)), ' '), kRowFg, kRowBg);
   platform::GotoXY(x, y);
-  textui::WriteAtCursor(textui::IntToText(row) + "      ", kRowFg, kRowBg);
+  textui::WriteAtCursor(std::to_string(row) + "      ", kRowFg, kRowBg);
   platform::GotoXY(x + 5, y);
   textui::WriteAtCursor("\xB3  " + name, kRowFg, kRowBg);
 }
@@ -273,9 +273,10 @@ void SaveTargetDatabase(FileEntryList& list, EntrySwapFile& saved, int32_t n) {
   const std::string target = FileAreaBuffer.PString(176, 45);   // FDOSNAME
   if (const std::string refusal = list.SaveRefusal(); !refusal.empty()) {
     NoteUntilKey("The copies have no descriptions there: " + refusal + ".");
-  } else if (const int err = SaveAreaDatabase(list.Swap(), list.EntryCount, target); err != 0) {
-    NoteUntilKey("Could not write " + target + ".MDB (" + DatabaseErrorText(err) +
-                 "); the copies have no descriptions there.");
+  } else {
+    std::string failed;
+    if (const int err = SaveAreaDatabase(list.Swap(), list.EntryCount, target, &failed); err != 0)
+      NoteUntilKey(DatabaseWriteNote(err, failed, target, "the copies have no descriptions there"));
   }
 }
 
@@ -306,9 +307,10 @@ void CopyMarkedFiles(FileEntryList& list) {
     NoteFor("CANNOT COPY TO SAME DIRECTORY.", kWorkingNoteMs);
     return;
   }
-  // A blank row, or an area whose folder is gone, has nowhere to copy to.
+  // A blank row, or an area whose folder is gone, has nowhere to copy to:
+  // no file can be copied there.
   if (to.empty() || !textui::DirExists(to)) {
-    NoteFor("Base Path Does not exist!", kWorkingNoteMs);
+    NoteFor("ERROR COPYING FILES!", kResultNoteMs);
     return;
   }
   // Made before any file is copied, so that its failure changes nothing.

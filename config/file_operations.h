@@ -33,10 +33,10 @@ class AreaPickList final : public textui::ListBrowser {
   // and draws the list.  0 or the DOS error; then nothing is drawn.
   int Init(int16_t x, int16_t y, int16_t width, int16_t rows);
   void Done() override;
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
   // Record row - 1 into the file area record buffer; false for a row the
   // list does not have.
-  bool ReadRecord(int16_t row);
+  bool ReadRecord(int32_t row);
 
  private:
   platform::RecordFile file_{kFileAreaRecordSize};

@@ -5,6 +5,7 @@
 
 #include "config/editor_vars.h"
 #include "config/item_screens.h"
+#include "config/table_files.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -83,27 +84,12 @@ int ForumList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
 
   table_.reset(platform::NewChecked<ForumTable>());
   if (!table_) return platform::kDosNotEnoughMemory;
-  std::string bytes;
-  const int err = platform::ReadWholeFile(fileName_, bytes);
-  if (err == platform::kDosFileNotFound || (err == 0 && bytes.empty())) {
-    table_->MakeNew();
-    const std::string_view image(reinterpret_cast<const char*>(table_->bytes.data()), kForumTableSize);
-    if (const int werr = platform::WriteWholeFile(fileName_, image); werr != 0) {
-      table_.reset();
-      return werr;
-    }
-  } else if (err != 0) {
-    // A file that is there but cannot be read is not replaced: it may hold
-    // the board's forums.
+  TableFile loaded;
+  if (const int err = LoadTableFile(fileName_, table_->bytes, [this] { table_->MakeNew(); }, loaded); err != 0) {
     table_.reset();
     return err;
-  } else {
-    // A short table keeps the entries it holds; the rest are unused.  The
-    // bytes of a longer file after the table are written back with it.
-    const std::size_t n = std::min(bytes.size(), kForumTableSize);
-    std::memcpy(table_->bytes.data(), bytes.data(), n);
-    tail_ = bytes.size() > kForumTableSize ? bytes.substr(kForumTableSize) : std::string();
   }
+  tail_ = std::move(loaded.tail);
 
   Count = RebuildForumIndex();
   textui::HideMouseCursor();
@@ -112,6 +98,7 @@ int ForumList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   DrawRows();
   HighlightRow();
   textui::ShowMouseCursor();
+  TellShortTable(fileName_, loaded);
   return 0;
 }
 
@@ -127,7 +114,7 @@ void ForumList::Done() {
   }
 }
 
-void ForumList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void ForumList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (!table_ || row < 1 || row > kForumEntries) return;
   const int entry = RowEntries[static_cast<std::size_t>(row - 1)];
   if (!ValidEntry(entry)) return;
@@ -147,7 +134,7 @@ void ForumList::EditEntry(int entry) {
   table_->SetName(entry, NewFile.substr(0, kForumNameCapacity));
 }
 
-void ForumList::EditRow(int16_t row) {
+void ForumList::EditRow(int32_t row) {
   // A list that shows no forum has no entry on its row: nothing to edit.
   if (row < 1 || row > Count || row > kForumEntries) return;
   EditEntry(RowEntries[static_cast<std::size_t>(row - 1)]);
@@ -157,7 +144,7 @@ void ForumList::EditRow(int16_t row) {
   textui::ShowMouseCursor();
 }
 
-void ForumList::AddRow(int16_t) {
+void ForumList::AddRow(int32_t) {
   if (!table_) return;
   int n = 0;
   {
@@ -175,7 +162,7 @@ void ForumList::AddRow(int16_t) {
   Redraw();
 }
 
-void ForumList::RemoveRow(int16_t row) {
+void ForumList::RemoveRow(int32_t row) {
   if (!table_ || Count <= 1 || row < 1 || row > Count) return;
   const int entry = RowEntries[static_cast<std::size_t>(row - 1)];
   textui::ShowNoteBox("One Moment... Removing.");

@@ -35,20 +35,20 @@ class ForumList final : public textui::ListBrowser {
   ForumList() = default;
   ~ForumList() override;
 
-  // Reads the table (a missing or empty file is made anew with a new
-  // table; a short one keeps the entries it holds), frames the list and
-  // draws it.  0, or the error that kept the table from being read (8: no
+  // Reads the table (a missing, empty or short file is made anew with a
+  // new table, a short one's bytes kept beside it first), frames the list
+  // and draws it.  0, or the error that kept the table from being read (8: no
   // memory for it); then nothing is drawn and the list must not be used.
   int Init(int16_t x, int16_t y, int16_t width, int16_t rows);
   // Writes the whole table back; a failed write is told and the file is
   // left as it was.
   void Done() override;
-  void EditRow(int16_t row) override;
+  void EditRow(int32_t row) override;
   // Asks for a forum number and edits that forum's name.
-  void AddRow(int16_t row) override;
+  void AddRow(int32_t row) override;
   // Empties the row's forum name.
-  void RemoveRow(int16_t row) override;
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void RemoveRow(int32_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
 
   // The named forums in ascending order into the row entries; the count.
   int16_t RebuildForumIndex();

@@ -60,7 +60,7 @@ void LanguagePickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   textui::ShowMouseCursor();
 }
 
-void LanguagePickList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void LanguagePickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (Count == 0 || row < 1 || row > kPickRows) return;
   std::string name = LanguageNames[static_cast<std::size_t>(row)];
   if (name.size() < kNameCapacity) name.append(kNameCapacity - name.size(), ' ');

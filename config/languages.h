@@ -28,7 +28,7 @@ class LanguagePickList final : public textui::ListBrowser {
   // Frames the list and draws it, the first row current.
   void Init(int16_t x, int16_t y, int16_t width, int16_t rows);
   void Done() override;
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
 };
 
 }  // namespace config

@@ -1,6 +1,8 @@
 #include "config/menu_files.h"
 
-#include <vector>
+#include <string>
+
+#include "config/partial_record.h"
 
 #include "platform/dos_path.h"
 #include "platform/runtime.h"
@@ -46,22 +48,14 @@ int MenuFile::Init(std::string folder, std::string name) {
         return err;
       }
     }
-  } else if (err == 0) {
-    // A file cut short (a crash, a copy broken off) ends inside an item:
-    // it is completed with zero bytes, so what is left of it shows as a row
-    // instead of being overwritten by the next item written.
-    int64_t bytes = 0;
-    err = file_.Raw().Size(bytes);
-    const int64_t part = err == 0 ? bytes % static_cast<int64_t>(kMenuItemSize) : 0;
-    if (part != 0) {
-      const std::vector<uint8_t> zeros(kMenuItemSize - static_cast<std::size_t>(part), 0);
-      err = file_.Raw().Seek(bytes);
-      if (err == 0) err = file_.Raw().Write(zeros.data(), zeros.size());
-      if (err != 0 && file_.Raw().Seek(bytes) == 0) file_.Raw().Truncate();
-    }
   }
   if (err != 0) file_.Close();
   return err;
+}
+
+int64_t MenuFile::PartialItemBytes() {
+  std::string part;
+  return ReadPartialRecord(file_, part) == 0 ? static_cast<int64_t>(part.size()) : 0;
 }
 
 void MenuFile::Done() noexcept { file_.Close(); }
@@ -109,13 +103,7 @@ int MenuFile::InsertItem(int64_t at, const MenuItemRecord& item) {
   } else {
     scratch_ = item;
   }
-  int err = file_.Seek(n);
-  if (err == 0) err = file_.Write(scratch_.bytes.data());
-  if (err != 0) {
-    // A short write may have left part of an item behind.
-    if (file_.Seek(n) != 0 || file_.Truncate() != 0) Fail(err);
-    return err;
-  }
+  if (const int err = AppendRecord(file_, scratch_.bytes.data()); err != 0) return err;
   if (at == n) return 0;
   for (int64_t i = n - 2; i >= at; --i) {
     ReadOrFail(i, scratch_);
@@ -132,9 +120,7 @@ void MenuFile::RemoveItem(int64_t at) {
     ReadOrFail(i, scratch_);
     WriteOrFail(i - 1, scratch_);
   }
-  int err = file_.Seek(n - 1);
-  if (err == 0) err = file_.Truncate();
-  if (err != 0) Fail(err);
+  if (const int err = CutToRecords(file_, n - 1); err != 0) Fail(err);
 }
 
 }  // namespace config

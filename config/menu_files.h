@@ -28,8 +28,7 @@ class MenuFile {
   MenuFile& operator=(const MenuFile&) = delete;
 
   // Opens folder + name; a file that is not there is created with its one
-  // item (NewMenuFileItem).  A file cut short inside an item is completed
-  // with zero bytes, so what is left of that item shows.  0, or the DOS
+  // item (NewMenuFileItem).  0, or the DOS
   // error that kept the file from being opened or created: a file that is
   // there but cannot be opened is never made anew over its items.
   int Init(std::string folder, std::string name);
@@ -43,6 +42,9 @@ class MenuFile {
   int WriteMenuItem(int64_t n);
   // The number of whole items; an I/O error ends the program.
   int64_t MenuItemCount();
+  // The bytes after the last whole item of a file cut short inside one:
+  // they are no item and stay as they are at the end of the file.
+  int64_t PartialItemBytes();
 
   // Makes room at item `at` (0 .. count) by moving the items from there on
   // one place towards the end, and writes `item` there.  The file grows by

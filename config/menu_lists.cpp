@@ -6,6 +6,7 @@
 #include "config/editor_vars.h"
 #include "config/item_screens.h"
 #include "config/languages.h"
+#include "config/partial_record.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/heap.h"
@@ -67,8 +68,6 @@ constexpr uint8_t kWindowCommandKey = 1;
 constexpr int kItemTextWidth = 43;               // key, bar and name: up to the access column
 constexpr int kCommandNameWidth = 42;
 constexpr int kFileNameWidth = 12;
-// Row numbers are signed 16-bit: rows past this are not shown.
-constexpr int64_t kMostRows = 32767;
 
 std::string PadRightTo(std::string s, std::size_t n) {
   if (s.size() < n) s.append(n - s.size(), ' ');
@@ -127,19 +126,20 @@ std::string MenuFolder() { return CurrentLanguageFolder + "MENUS\\"; }
 
 // ------------------------------------------------------------ item list
 
-void MenuItemList::CountItems() { Count = static_cast<int16_t>(std::min(file_.MenuItemCount(), kMostRows)); }
+void MenuItemList::CountItems() { Count = static_cast<int32_t>(std::min<int64_t>(file_.MenuItemCount(), INT32_MAX)); }
 
 int MenuItemList::Init(std::string_view name, int16_t x, int16_t y, int16_t width, int16_t rows) {
   Place(x, y, width, rows);
   if (const int err = file_.Init(MenuFolder(), std::string(name)); err != 0) return err;
   CountItems();
   DrawWhole(*this);
+  TellPartialRecord(file_.Path(), file_.PartialItemBytes());
   return 0;
 }
 
 void MenuItemList::Done() { file_.Done(); }
 
-void MenuItemList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void MenuItemList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (row < 1 || row > Count) return;
   // The whole row first: a shorter name or number must not leave
   // characters of the one drawn here before.
@@ -168,11 +168,11 @@ void MenuItemList::Redraw(bool frame) {
   textui::ShowMouseCursor();
 }
 
-void MenuItemList::EditRow(int16_t row) {
+void MenuItemList::EditRow(int32_t row) {
   // A row past the items (an empty file) has nothing to edit.
   if (row < 1 || row > Count) return;
   if (const int err = file_.ReadMenuItem(row - 1); err != 0) {
-    NoteUntilKey("Could not read item " + textui::IntToText(row) + " of " + file_.Name() + " (" +
+    NoteUntilKey("Could not read item " + std::to_string(row) + " of " + file_.Name() + " (" +
                  platform::DosErrorText(err) + ").");
     return;
   }
@@ -194,7 +194,7 @@ void MenuItemList::EditRow(int16_t row) {
       PollUntilAccepted(form);
       if (const int err = file_.WriteMenuItem(row - 1); err != 0) {
         saved.Restore();
-        NoteUntilKey("Could not save item " + textui::IntToText(row) + " of " + file_.Name() + " (" +
+        NoteUntilKey("Could not save item " + std::to_string(row) + " of " + file_.Name() + " (" +
                      platform::DosErrorText(err) + "); it is as it was.");
       }
     }
@@ -203,7 +203,7 @@ void MenuItemList::EditRow(int16_t row) {
   platform::GotoXY(80, textui::ScreenRows);
 }
 
-void MenuItemList::AddRow(int16_t row) {
+void MenuItemList::AddRow(int32_t row) {
   int button = 0;
   int16_t picked = 0;
   {
@@ -236,7 +236,7 @@ void MenuItemList::AddRow(int16_t row) {
   EditRow(row);
 }
 
-void MenuItemList::RemoveRow(int16_t row) {
+void MenuItemList::RemoveRow(int32_t row) {
   if (Count <= 1 || row < 1 || row > Count) return;
   textui::ShowNoteBox("One Moment... Removing Menu Item.");
   file_.RemoveItem(row - 1);
@@ -259,7 +259,7 @@ void CommandPickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
 
 void CommandPickList::Done() {}
 
-void CommandPickList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void CommandPickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (row < 1 || row >= kMenuCommandCount) return;
   platform::GotoXY(x, y);
   textui::WriteAtCursor(PadRightTo(CommandName(row), kCommandNameWidth), kRowFg, kRowBg);
@@ -274,10 +274,9 @@ void MenuFilePickList::Init(std::string_view pattern, int16_t x, int16_t y, int1
   for (int err = platform::FindFirst(pattern, platform::kAttrAnyFile, rec); err == 0; err = platform::FindNext(rec)) {
     // A folder that happens to match is no menu file.
     if ((rec.attr & (platform::kAttrDirectory | platform::kAttrVolume)) != 0) continue;
-    if (static_cast<int64_t>(Names.size()) >= kMostRows) break;
     Names.push_back(rec.name);
   }
-  Count = static_cast<int16_t>(Names.size());
+  Count = static_cast<int32_t>(Names.size());
   if (Count > 0) Sort(1, Count);
   DrawWhole(*this);
 }
@@ -289,13 +288,13 @@ void MenuFilePickList::Sort(int lo, int hi) {
   std::sort(Names.begin() + (lo - 1), Names.begin() + hi);
 }
 
-void MenuFilePickList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void MenuFilePickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (Count == 0 || row < 1 || row > static_cast<int>(Names.size())) return;
   platform::GotoXY(x, y);
   textui::WriteAtCursor(PadRightTo(Names[static_cast<std::size_t>(row - 1)], kFileNameWidth), kRowFg, kRowBg);
 }
 
-void MenuFilePickList::AddRow(int16_t) {
+void MenuFilePickList::AddRow(int32_t) {
   {
     SavedScreen saved;
     NewFile.clear();
@@ -310,7 +309,7 @@ void MenuFilePickList::AddRow(int16_t) {
   MenuFilePicked = 1;
 }
 
-void MenuFilePickList::OKeyAction(int16_t) {
+void MenuFilePickList::OKeyAction(int32_t) {
   NewFile.clear();
   MenuFilePicked = 1;
 }

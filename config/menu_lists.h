@@ -45,14 +45,14 @@ class MenuItemList final : public textui::ListBrowser {
   void Done() override;
   // The row's item on its command's parameter screen; the item is written
   // back however the screen ends.  An item without a command is refused.
-  void EditRow(int16_t row) override;
+  void EditRow(int32_t row) override;
   // A command chosen from the command list is inserted as a new item
   // before the row; then the item at the row is edited.
-  void AddRow(int16_t row) override;
+  void AddRow(int32_t row) override;
   // The row's item taken out; the last item of a menu is never removed.
-  void RemoveRow(int16_t row) override;
+  void RemoveRow(int32_t row) override;
   // Key, command name and access level of one item.
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
 
   const MenuFile& File() const noexcept { return file_; }
 
@@ -70,7 +70,7 @@ class CommandPickList final : public textui::ListBrowser {
   CommandPickList() = default;
   void Init(int16_t x, int16_t y, int16_t width, int16_t rows);
   void Done() override;
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
 };
 
 // The menu files of a folder in name order.  N or Ins asks for a new name
@@ -83,9 +83,9 @@ class MenuFilePickList final : public textui::ListBrowser {
   // them, frames the list and draws it.
   void Init(std::string_view pattern, int16_t x, int16_t y, int16_t width, int16_t rows);
   void Done() override;
-  void AddRow(int16_t row) override;
-  void OKeyAction(int16_t row) override;
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void AddRow(int32_t row) override;
+  void OKeyAction(int32_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
   // Sorts rows lo to hi (from 1) by character code, a name before a longer
   // one it begins.
   void Sort(int lo, int hi);

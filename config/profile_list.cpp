@@ -5,6 +5,7 @@
 
 #include "config/editor_vars.h"
 #include "config/item_screens.h"
+#include "config/table_files.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -119,27 +120,12 @@ int ProfileList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
 
   table_.reset(platform::NewChecked<ProfileTable>());
   if (!table_) return platform::kDosNotEnoughMemory;
-  std::string bytes;
-  const int err = platform::ReadWholeFile(fileName_, bytes);
-  table_->MakeNew();
-  if (err == platform::kDosFileNotFound || (err == 0 && bytes.empty())) {
-    const std::string_view image(reinterpret_cast<const char*>(table_->bytes.data()), kProfileTableSize);
-    if (const int werr = platform::WriteWholeFile(fileName_, image); werr != 0) {
-      table_.reset();
-      return werr;
-    }
-  } else if (err != 0) {
-    // A file that is there but cannot be read is not replaced: it may hold
-    // the board's profiles.
+  TableFile loaded;
+  if (const int err = LoadTableFile(fileName_, table_->bytes, [this] { table_->MakeNew(); }, loaded); err != 0) {
     table_.reset();
     return err;
-  } else {
-    // A short table keeps the levels it holds; the levels past its end are
-    // those of a new table.  The bytes of a longer file after the table
-    // are written back with it.
-    std::memcpy(table_->bytes.data(), bytes.data(), std::min(bytes.size(), kProfileTableSize));
-    tail_ = bytes.size() > kProfileTableSize ? bytes.substr(kProfileTableSize) : std::string();
   }
+  tail_ = std::move(loaded.tail);
 
   Count = RebuildProfileIndex();
   textui::HideMouseCursor();
@@ -148,6 +134,7 @@ int ProfileList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   DrawRows();
   HighlightRow();
   textui::ShowMouseCursor();
+  TellShortTable(fileName_, loaded);
   return 0;
 }
 
@@ -162,7 +149,7 @@ void ProfileList::Done() {
   }
 }
 
-void ProfileList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void ProfileList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (!table_ || row < 1 || row > kProfileLevels) return;
   const int level = RowEntries[static_cast<std::size_t>(row - 1)];
   if (!ValidLevel(level)) return;
@@ -188,7 +175,7 @@ void ProfileList::EditLevel(int level) {
   table_->SetProfile(level, EditedProfile);
 }
 
-void ProfileList::EditRow(int16_t row) {
+void ProfileList::EditRow(int32_t row) {
   // A list that shows no level has no profile on its row: nothing to edit.
   if (row < 1 || row > Count || row > kProfileLevels) return;
   EditLevel(RowEntries[static_cast<std::size_t>(row - 1)]);
@@ -198,7 +185,7 @@ void ProfileList::EditRow(int16_t row) {
   textui::ShowMouseCursor();
 }
 
-void ProfileList::AddRow(int16_t) {
+void ProfileList::AddRow(int32_t) {
   if (!table_) return;
   int level = -1;
   {
@@ -217,7 +204,7 @@ void ProfileList::AddRow(int16_t) {
   Redraw();
 }
 
-void ProfileList::RemoveRow(int16_t row) {
+void ProfileList::RemoveRow(int32_t row) {
   if (!table_ || Count <= 1 || row < 1 || row > Count) return;
   const int level = RowEntries[static_cast<std::size_t>(row - 1)];
   textui::ShowNoteBox("One Moment... Removing.");

@@ -38,9 +38,9 @@ class ProfileList final : public textui::ListBrowser {
   ProfileList() = default;
   ~ProfileList() override;
 
-  // Reads the table (a missing or empty file is made anew with a new
-  // table; a short one keeps the levels it holds and takes the others from
-  // a new table), frames the list and draws it.  0, or the error that kept
+  // Reads the table (a missing, empty or short file is made anew with a
+  // new table, a short one's bytes kept beside it first), frames the list
+  // and draws it.  0, or the error that kept
   // the table from being read (8: no memory for it); then nothing is drawn
   // and the list must not be used.
   int Init(int16_t x, int16_t y, int16_t width, int16_t rows);
@@ -48,12 +48,12 @@ class ProfileList final : public textui::ListBrowser {
   // left as it was.
   void Done() override;
   // The row's profile on its screen.
-  void EditRow(int16_t row) override;
+  void EditRow(int32_t row) override;
   // Asks for an access level and edits that level's profile.
-  void AddRow(int16_t row) override;
+  void AddRow(int32_t row) override;
   // Empties the row's profile name; its other fields stay.
-  void RemoveRow(int16_t row) override;
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void RemoveRow(int32_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
 
   // The named levels, highest first, into the row entries; the count.
   int16_t RebuildProfileIndex();

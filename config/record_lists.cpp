@@ -8,6 +8,7 @@
 #include "config/editor_vars.h"
 #include "config/file_manager.h"
 #include "config/item_screens.h"
+#include "config/partial_record.h"
 #include "config/system_records.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
@@ -27,8 +28,6 @@ constexpr uint8_t kRowFg = 11, kRowBg = 3;        // light cyan on cyan
 constexpr int kNameWidth = 34;
 constexpr int kNoteAfterMs = 200;                 // the NOTE stays this long after a change
 constexpr int kBasePathNoteMs = 1500;
-// Row numbers are signed 16-bit: rows past this are not shown.
-constexpr int64_t kMostRows = 32767;
 
 // s with blanks up to n characters; a longer s is kept whole.
 std::string PadRightTo(std::string s, std::size_t n) {
@@ -201,18 +200,15 @@ void RecordListEditor::WriteAt(int64_t record) {
   if (err != 0) Fail(err);
 }
 
-bool RecordListEditor::Append(int64_t end) {
-  int err = file_.Seek(end);
-  if (err == 0) err = file_.Write(kind_.buffer());
+bool RecordListEditor::Append() {
+  const int err = AppendRecord(file_, kind_.buffer());
   if (err == 0) return true;
-  // A short write may have left part of a record behind.
-  if (file_.Seek(end) != 0 || file_.Truncate() != 0) Fail(err);
   if (textui::NoteBoxShown()) textui::HideNoteBox();
   NoteUntilKey("Could not add to " + fileName_ + " (" + platform::DosErrorText(err) + "); nothing was added.");
   return false;
 }
 
-void RecordListEditor::CountRecords() { Count = static_cast<int16_t>(std::min(Records(), kMostRows)); }
+void RecordListEditor::CountRecords() { Count = static_cast<int32_t>(std::min<int64_t>(Records(), INT32_MAX)); }
 
 int RecordListEditor::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   Place(x, y, width, rows);
@@ -230,17 +226,6 @@ int RecordListEditor::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   if (err == 0 && bytes == 0) {
     kind_.firstRecord();
     err = file_.Write(kind_.buffer());
-  } else if (err == 0) {
-    // A file cut short (a crash, a copy broken off) ends in part of a
-    // record: it is completed with zero bytes, so what is left of it shows
-    // as a row instead of being overwritten by the next record written.
-    const int64_t part = bytes % static_cast<int64_t>(kind_.recordSize);
-    if (part != 0) {
-      const std::vector<uint8_t> zeros(kind_.recordSize - static_cast<std::size_t>(part), 0);
-      err = file_.Raw().Seek(bytes);
-      if (err == 0) err = file_.Raw().Write(zeros.data(), zeros.size());
-      if (err != 0 && file_.Raw().Seek(bytes) == 0) file_.Raw().Truncate();
-    }
   }
   if (err != 0) {
     file_.Close();
@@ -255,6 +240,7 @@ int RecordListEditor::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   DrawRows();
   HighlightRow();
   textui::ShowMouseCursor();
+  TellPartialRecord(fileName_, static_cast<int64_t>(bytes % static_cast<int64_t>(kind_.recordSize)));
   return 0;
 }
 
@@ -267,10 +253,10 @@ void RecordListEditor::KeepBlankTail() {
     if (kind_.buffer()[0] == 0) return;
   }
   std::fill_n(kind_.buffer(), kind_.recordSize, 0);
-  Append(n);
+  Append();
 }
 
-void RecordListEditor::DrawRow(int16_t x, int16_t y, int16_t row) {
+void RecordListEditor::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (row < 1 || row > Records()) return;
   ReadAt(row - 1);
   const uint8_t* rec = kind_.buffer();
@@ -280,7 +266,7 @@ void RecordListEditor::DrawRow(int16_t x, int16_t y, int16_t row) {
   platform::GotoXY(x, y);
   textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - x)), ' '), kRowFg, kRowBg);
   platform::GotoXY(x, y);
-  textui::WriteAtCursor(textui::IntToText(row) + "      ", kRowFg, kRowBg);
+  textui::WriteAtCursor(std::to_string(row) + "      ", kRowFg, kRowBg);
   platform::GotoXY(x + 5, y);
   textui::WriteAtCursor("\xB3 " + PadRightTo(name, kNameWidth), kRowFg, kRowBg);
   if (kind_.thirdColumnText) {
@@ -289,7 +275,7 @@ void RecordListEditor::DrawRow(int16_t x, int16_t y, int16_t row) {
   }
 }
 
-void RecordListEditor::EditRow(int16_t row) {
+void RecordListEditor::EditRow(int32_t row) {
   std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
   if (saved) textui::SaveScreen(*saved);
   auto form = std::make_unique<textui::Form>();
@@ -319,7 +305,7 @@ void RecordListEditor::EditRow(int16_t row) {
   platform::GotoXY(80, textui::ScreenRows);
 }
 
-void RecordListEditor::AddRow(int16_t row) {
+void RecordListEditor::AddRow(int32_t row) {
   textui::ShowNoteBox(kind_.addingNote);
   Wait(kind_.noteWaitMs);
   const int64_t n = Records();
@@ -328,7 +314,7 @@ void RecordListEditor::AddRow(int16_t row) {
   if (at < n) {
     // The last record first: if the file cannot grow, nothing has moved.
     ReadAt(n - 1);
-    added = Append(n);
+    added = Append();
     for (int64_t i = n - 2; added && i >= at; --i) {
       ReadAt(i);
       WriteAt(i + 1);
@@ -339,7 +325,7 @@ void RecordListEditor::AddRow(int16_t row) {
     }
   } else {
     kind_.newRecord();
-    added = Append(n);
+    added = Append();
   }
   if (!added) {
     CountRecords();
@@ -359,7 +345,7 @@ void RecordListEditor::AddRow(int16_t row) {
   EditRow(row);
 }
 
-void RecordListEditor::RemoveRow(int16_t row) {
+void RecordListEditor::RemoveRow(int32_t row) {
   if (Count <= 1) return;
   const int64_t n = Records();
   if (row < 1 || row > n) return;
@@ -369,9 +355,7 @@ void RecordListEditor::RemoveRow(int16_t row) {
     ReadAt(i);
     WriteAt(i - 1);
   }
-  int err = file_.Seek(n - 1);
-  if (err == 0) err = file_.Truncate();
-  if (err != 0) Fail(err);
+  if (const int err = CutToRecords(file_, n - 1); err != 0) Fail(err);
   Wait(kNoteAfterMs);
   textui::HideNoteBox();
   // The highlight moves to the row above the one removed (row 1 stays).

@@ -37,7 +37,8 @@ class RecordListEditor : public textui::ListBrowser {
   ~RecordListEditor() override = default;
 
   // Opens the file (a missing or empty one is created with the kind's first
-  // record), frames the list and draws it.  0, or the DOS error that kept
+  // record), frames the list and draws it; a file that ends in a partial
+  // record is told once (the partial record is not a row).  0, or the DOS error that kept
   // the file from being opened or created; then nothing is drawn and the
   // list must not be used.
   int Init(int16_t x, int16_t y, int16_t width, int16_t rows);
@@ -45,13 +46,13 @@ class RecordListEditor : public textui::ListBrowser {
   void Done() override;
   // The record of the row on its edit screen; it is written back however
   // the screen ends.
-  void EditRow(int16_t row) override;
+  void EditRow(int32_t row) override;
   // A new record before the row, then edited.
-  void AddRow(int16_t row) override;
+  void AddRow(int32_t row) override;
   // The row's record taken out; the last record is never removed.
-  void RemoveRow(int16_t row) override;
+  void RemoveRow(int32_t row) override;
   // Draws one row; the caller hides the mouse pointer around it.
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
 
   // Appends a blank record when the file is empty or its last record is
   // named; the buffer then holds that blank record or the last record.
@@ -68,10 +69,9 @@ class RecordListEditor : public textui::ListBrowser {
   int64_t Records();
   void ReadAt(int64_t record);
   void WriteAt(int64_t record);
-  // Writes the buffer as record `end` (the file's record count); when the
-  // file cannot grow it is cut back to what it held, the operator is told,
-  // and false comes back.
-  bool Append(int64_t end);
+  // Writes the buffer after the last record; when the file cannot grow it
+  // is as it was, the operator is told, and false comes back.
+  bool Append();
   void CountRecords();
   [[noreturn]] void Fail(int error);
 

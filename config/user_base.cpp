@@ -5,6 +5,7 @@
 
 #include "config/editor.h"
 #include "config/editor_vars.h"
+#include "config/partial_record.h"
 #include "config/profile_list.h"
 #include "config/profile_record.h"
 #include "platform/dos_path.h"
@@ -130,20 +131,6 @@ int UserBase::Init(std::string_view folder) {
       if (err == 0) err = data_.Write(Buffer.bytes.data());
     }
   }
-  if (err == 0) {
-    // A file cut inside a record (a crash, a copy broken off): the rest of
-    // that user is zero, so the part that is there is kept as a user and
-    // the index stays one entry per record.
-    int64_t bytes = 0;
-    err = data_.Raw().Size(bytes);
-    const int64_t part = bytes % static_cast<int64_t>(kUserRecordSize);
-    if (err == 0 && part != 0) {
-      const std::vector<uint8_t> zeros(kUserRecordSize - static_cast<std::size_t>(part), 0);
-      err = data_.Raw().Seek(bytes);
-      if (err == 0) err = data_.Raw().Write(zeros.data(), zeros.size());
-      if (err != 0 && data_.Raw().Seek(bytes) == 0) data_.Raw().Truncate();
-    }
-  }
   if (err != 0) {
     data_.Close();
     return Failed(DataFileName(), err);
@@ -162,6 +149,11 @@ int UserBase::Init(std::string_view folder) {
 void UserBase::Done() noexcept {
   if (data_.IsOpen()) data_.Close();
   if (index_.IsOpen()) index_.Close();
+}
+
+int64_t UserBase::PartialRecordBytes() {
+  std::string part;
+  return ReadPartialRecord(data_, part) == 0 ? static_cast<int64_t>(part.size()) : 0;
 }
 
 int64_t UserBase::UserCount() {
@@ -219,8 +211,16 @@ int UserBase::ReadUser(int64_t n) {
 int UserBase::WriteUser(int64_t n) {
   // A user beyond the one after the last would leave a gap of nameless
   // users, and the index out of step.
-  int err = n < 0 || n > UserCount() ? platform::kDosReadPastEnd : data_.Seek(n);
-  if (err == 0) err = data_.Write(Buffer.bytes.data());
+  const int64_t count = UserCount();
+  int err = 0;
+  if (n < 0 || n > count) {
+    err = platform::kDosReadPastEnd;
+  } else if (n == count) {
+    err = AppendRecord(data_, Buffer.bytes.data());
+  } else {
+    err = data_.Seek(n);
+    if (err == 0) err = data_.Write(Buffer.bytes.data());
+  }
   if (err != 0) {
     Beep();
     return Failed(DataFileName(), err);
@@ -268,9 +268,13 @@ int UserBase::RewriteThroughWorkFile(Fill&& fill) {
   // A work file left by a run that was broken off holds nothing the user
   // file does not (Init has taken back any that does).
   platform::EraseFile(work);
+  std::string part;
+  if (const int e = ReadPartialRecord(data_, part)) return Failed(DataFileName(), e);
   platform::DosFile tmp;
   if (const int e = tmp.CreateNew(work)) return Failed(work, e);
   int err = fill(tmp);
+  // A partial record at the end stays behind the last user.
+  if (err == 0 && !part.empty()) err = tmp.Write(part.data(), part.size());
   if (err == 0) err = tmp.Flush();
   const int closed = tmp.Close();
   if (err == 0) err = closed;

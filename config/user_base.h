@@ -67,14 +67,17 @@ class UserBase {
   // missing user file is made with one blank user, unless the work file is
   // there: then an insert or removal was broken off after the old file was
   // erased, and the work file, which holds the users, becomes the user
-  // file.  A missing index is made empty.  A user file cut inside a record
-  // is completed with zero bytes.  0, or the DOS error on FileName(); then
+  // file.  A missing index is made empty.  0, or the DOS error on
+  // FileName(); then
   // both files are closed.  The buffer holds a blank user.
   int Init(std::string_view folder = kUserFolder);
   void Done() noexcept;
 
   // Whole users in the user file (0 when it cannot be measured).
   int64_t UserCount();
+  // The bytes after the last whole user of a file cut inside a record:
+  // they are no user, and they stay behind the last user as they are.
+  int64_t PartialRecordBytes();
   // Whether the index holds exactly one entry per user and every entry is
   // that user's name and alias.
   bool UserIndexMatches();

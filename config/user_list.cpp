@@ -5,6 +5,7 @@
 
 #include "config/editor_vars.h"
 #include "config/item_screens.h"
+#include "config/partial_record.h"
 #include "config/system_records.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
@@ -22,8 +23,6 @@ constexpr uint8_t kRowFg = 11, kRowBg = 3;       // light cyan on cyan
 constexpr std::size_t kNameWidth = 34;
 constexpr int kAccessColumn = 44;                // from the row's x
 constexpr int kNotFoundNoteMs = 1500;
-// Row numbers are signed 16-bit: users past this are not shown.
-constexpr int64_t kMostRows = 32767;
 
 constexpr std::size_t kUserName = 0, kUserAccess = 261;
 
@@ -47,7 +46,7 @@ void RestoreWholeScreen(std::unique_ptr<textui::ScreenSaveBuffer>& saved) {
 
 UserList::~UserList() = default;
 
-void UserList::CountUsers() { Count = static_cast<int16_t>(std::min(base_.UserCount(), kMostRows)); }
+void UserList::CountUsers() { Count = static_cast<int32_t>(std::min<int64_t>(base_.UserCount(), INT32_MAX)); }
 
 void UserList::TellFailure(const std::string& what, int error) {
   NoteUntilKey(what + " (" + base_.FileName() + ": " + platform::DosErrorText(error) + ").");
@@ -76,6 +75,7 @@ int UserList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   textui::ShowMouseCursor();
   if (base_.RecoveredFromWorkFile())
     NoteUntilKey("KIVOUSER.DAT was missing; the users were taken back from KIVOUSER.TMP.");
+  TellPartialRecord(base_.DataFileName(), base_.PartialRecordBytes());
   if (!base_.UserIndexMatches()) RebuildIndex();
   return 0;
 }
@@ -85,14 +85,18 @@ void UserList::Done() {
   base_.Done();
 }
 
-void UserList::DrawRow(int16_t x, int16_t y, int16_t row) {
+void UserList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (row < 1) return;
+  // A number of six digits or more (a board past 99 999 users) starts in
+  // the margin before the column, so that the bar after it stays in line.
+  const std::string number = std::to_string(row);
+  const int start = std::max<int>(X, x - std::max<int>(0, static_cast<int>(number.size()) - 5));
   // The whole row first: a shorter name or number must not leave
   // characters of the one drawn here before.
-  platform::GotoXY(x, y);
-  textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - x)), ' '), kRowFg, kRowBg);
-  platform::GotoXY(x, y);
-  textui::WriteAtCursor(textui::IntToText(row) + "      ", kRowFg, kRowBg);
+  platform::GotoXY(start, y);
+  textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - start)), ' '), kRowFg, kRowBg);
+  platform::GotoXY(start, y);
+  textui::WriteAtCursor(number + "      ", kRowFg, kRowBg);
   if (base_.ReadUser(row - 1) != 0) return;
   base_.CopyToCurrentUser();
   platform::GotoXY(x + 5, y);
@@ -101,14 +105,14 @@ void UserList::DrawRow(int16_t x, int16_t y, int16_t row) {
   textui::WriteAtCursor("\xB3 " + textui::IntToTextWidth(CurrentUser.Int16(kUserAccess), 3), kRowFg, kRowBg);
 }
 
-void UserList::EditRow(int16_t row) {
+void UserList::EditRow(int32_t row) {
   if (row < 1 || row > Count) return;
   auto saved = SaveWholeScreen();
   // A user that cannot be read is not edited: what the screen would show,
   // and write back, would be another user's.
   if (const int err = base_.ReadUser(row - 1)) {
     RestoreWholeScreen(saved);
-    TellFailure("User " + textui::IntToText(row) + " could not be read", err);
+    TellFailure("User " + std::to_string(row) + " could not be read", err);
     return;
   }
   base_.CopyToCurrentUser();
@@ -119,12 +123,12 @@ void UserList::EditRow(int16_t row) {
       // Every key has reached CurrentUser; it is written back however the
       // screen ends.
       PollUntilAccepted(form);
-      // A user whose level has no named profile keeps the limits it had,
-      // rather than those of the user saved before it.
-      if (ApplyAccessProfile(CurrentUser.Int16(kUserAccess))) {
-        CurrentUser.SetInt16(kUserProfileDailyFiles, AppliedDailyFiles);
-        CurrentUser.SetInt16(kUserProfileDailyKilos, AppliedDailyKilos);
-      }
+      // Without a profile for its level (no profile file yet, a level of
+      // -1) the user takes the limits applied last, -1 ("no limit") until
+      // a profile applies: never 0, which the board reads as nothing a day.
+      ApplyAccessProfile(CurrentUser.Int16(kUserAccess));
+      CurrentUser.SetInt16(kUserProfileDailyFiles, AppliedDailyFiles);
+      CurrentUser.SetInt16(kUserProfileDailyKilos, AppliedDailyKilos);
       CurrentUser.SetInt16(kUserBankDaily, SystemConfig.Int16(kTimeBankDaily));
       base_.CopyFromCurrentUser();
       written = base_.WriteUser(row - 1);
@@ -135,11 +139,11 @@ void UserList::EditRow(int16_t row) {
   DrawRows();
   HighlightRow();
   textui::ShowMouseCursor();
-  if (written != 0) TellFailure("User " + textui::IntToText(row) + " was not saved", written);
+  if (written != 0) TellFailure("User " + std::to_string(row) + " was not saved", written);
   platform::GotoXY(80, textui::ScreenRows);
 }
 
-void UserList::AddRow(int16_t row) {
+void UserList::AddRow(int32_t row) {
   IndexDirty = 1;
   if (base_.UserCount() >= kMostUsers) {
     NoteUntilKey("The board numbers at most " + std::to_string(kMostUsers) + " users; none was added.");
@@ -168,7 +172,7 @@ void UserList::AddRow(int16_t row) {
   EditRow(row);
 }
 
-void UserList::RemoveRow(int16_t row) {
+void UserList::RemoveRow(int32_t row) {
   IndexDirty = 1;
   if (Count <= 1 || row < 1 || row > Count) return;
   textui::ShowNoteBox("One Moment... Removing user.");
@@ -214,7 +218,7 @@ void UserList::Find() {
       return;
     }
   }
-  Current = static_cast<int16_t>(found + 1);
+  Current = static_cast<int32_t>(found + 1);
   Top = Current;
   KeepCurrentInView();
   RestoreWholeScreen(saved);

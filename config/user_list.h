@@ -27,15 +27,15 @@ class UserList final : public textui::ListBrowser {
   void Done() override;
   // The row's user on "USERED.CRS"; when the screen ends, by a button or by
   // Esc, the user takes the limits of its access profile and is written.
-  void EditRow(int16_t row) override;
+  void EditRow(int32_t row) override;
   // An all-zero user before the row, then edited.
-  void AddRow(int16_t row) override;
+  void AddRow(int32_t row) override;
   // The row's user taken out; the last user is never removed.
-  void RemoveRow(int16_t row) override;
+  void RemoveRow(int32_t row) override;
   // Asks for a text on "FINDER.CRS" and moves to the first user after the
   // current row whose name or alias holds it.
   void Find() override;
-  void DrawRow(int16_t x, int16_t y, int16_t row) override;
+  void DrawRow(int16_t x, int16_t y, int32_t row) override;
 
   const std::string& FileName() const noexcept { return base_.FileName(); }
   UserBase& Base() noexcept { return base_; }

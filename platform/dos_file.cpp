@@ -471,16 +471,17 @@ int StageWholeFile(std::string_view dosPath, std::string_view bytes, StagedFile&
 
 }  // namespace
 
-int WriteWholeFiles(std::span<const WholeFile> files) {
+int WriteWholeFiles(std::span<const WholeFile> files, std::size_t* failed) {
   std::vector<StagedFile> staged;
   staged.reserve(files.size());
   auto dropStaged = [&](std::size_t from) {
     for (std::size_t i = from; i < staged.size(); ++i) ::unlink(staged[i].work.c_str());
   };
-  for (const WholeFile& f : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
     StagedFile s;
-    if (int e = StageWholeFile(f.dosPath, f.bytes, s); e != kDosOk) {
+    if (int e = StageWholeFile(files[i].dosPath, files[i].bytes, s); e != kDosOk) {
       dropStaged(0);
+      if (failed) *failed = i;
       return e;
     }
     staged.push_back(std::move(s));
@@ -489,6 +490,7 @@ int WriteWholeFiles(std::span<const WholeFile> files) {
     if (::rename(staged[i].work.c_str(), staged[i].target.c_str()) != 0) {
       int e = DosErrorFromErrno(errno);
       dropStaged(i);
+      if (failed) *failed = i;
       return e;
     }
   }

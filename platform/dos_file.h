@@ -108,12 +108,13 @@ int ReplaceFile(std::string_view workPath, std::string_view dosPath);
 // Several files that belong together (a database kept in four files): each
 // is written to its own work file as WriteWholeFile does, and only when all
 // of them are complete are they renamed over their targets.  A failure
-// while they are written leaves every target as it was.
+// while they are written leaves every target as it was; `failed`, when
+// given, is set to the index of the file the error was on.
 struct WholeFile {
   std::string_view dosPath;
   std::string_view bytes;
 };
-int WriteWholeFiles(std::span<const WholeFile> files);
+int WriteWholeFiles(std::span<const WholeFile> files, std::size_t* failed = nullptr);
 
 namespace fault {
 // Open: Open, OpenHost.  Create: Create, CreateNew, a whole-file write's

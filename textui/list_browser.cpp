@@ -61,9 +61,9 @@ void ListBrowser::DrawPlainFrame() const { DrawFrame(X - 2, Y - 1, X + Width + 1
 int ListBrowser::PageStep() const noexcept { return std::max<int>(Rows, 1); }
 
 void ListBrowser::KeepCurrentInView() noexcept {
-  Current = Narrow(std::clamp<int>(Current, 1, std::max<int>(Count, 1)));
+  Current = std::clamp<int32_t>(Current, 1, std::max<int32_t>(Count, 1));
   if (Top > Current) Top = Current;
-  if (Current > Top + Rows) Top = Narrow(Current - Rows);
+  if (Current > Top + Rows) Top = Current - Rows;
   if (Top < 1) Top = 1;
 }
 
@@ -128,8 +128,8 @@ int16_t ListBrowser::HandleKey(uint8_t ch, int16_t extended) {
         if (Current > 1) {
           int cur = Current - PageStep(), top = Top - PageStep();
           if (top < 1) cur = top = 1;
-          Current = Narrow(std::max(cur, 1));
-          Top = Narrow(top);
+          Current = std::max(cur, 1);
+          Top = top;
         }
         DrawRows();
         moved = true;
@@ -149,8 +149,8 @@ int16_t ListBrowser::HandleKey(uint8_t ch, int16_t extended) {
           top = 1;
           cur = std::max<int>(Count, 1);
         }
-        Current = Narrow(cur);
-        Top = Narrow(top);
+        Current = cur;
+        Top = top;
         DrawRows();
         moved = true;
         break;
@@ -180,12 +180,12 @@ int16_t ListBrowser::HandleKey(uint8_t ch, int16_t extended) {
   return 0;
 }
 
-void ListBrowser::EditRow(int16_t) {}
-void ListBrowser::AddRow(int16_t) {}
-void ListBrowser::RemoveRow(int16_t) {}
-void ListBrowser::MarkRow(int16_t) {}
+void ListBrowser::EditRow(int32_t) {}
+void ListBrowser::AddRow(int32_t) {}
+void ListBrowser::RemoveRow(int32_t) {}
+void ListBrowser::MarkRow(int32_t) {}
 void ListBrowser::CopyMarked() {}
-void ListBrowser::OKeyAction(int16_t) {}
+void ListBrowser::OKeyAction(int32_t) {}
 void ListBrowser::Manage() {}
 void ListBrowser::Find() {}
 void ListBrowser::GKeyAction() {}
@@ -194,7 +194,7 @@ void ListBrowser::Import() {}
 void ListBrowser::DrawRows() {
   for (int i = 0; i <= Rows && Top + i <= Count; ++i) {
     if (Top + i < 1) continue;
-    DrawRow(Narrow(X + 2), Narrow(Y + i), Narrow(Top + i));
+    DrawRow(Narrow(X + 2), Narrow(Y + i), Top + i);
   }
 }
 
@@ -206,7 +206,7 @@ void ListBrowser::ScrollForward() {
   ++Top;
   ScrollRect(X - 1, Y, X + Width - 1, Y + Rows, 1);
   HighlightRow();
-  DrawRow(Narrow(X + 2), Narrow(Y + Rows), Narrow(Top + Rows));
+  DrawRow(Narrow(X + 2), Narrow(Y + Rows), Top + Rows);
 }
 
 void ListBrowser::ScrollBack() {
@@ -231,7 +231,7 @@ void ListBrowser::HandleClick(int b, int c, int r) {
     if (k != Current && k >= 1 && k <= Count) {
       HideMouseCursor();
       UnhighlightRow();
-      Current = Narrow(k);
+      Current = k;
       DrawScrollBar();
       HighlightRow();
       ShowMouseCursor();
@@ -248,14 +248,14 @@ void ListBrowser::HandleClick(int b, int c, int r) {
     HideMouseCursor();
     UnhighlightRow();
     const int top = Top + PageStep();
-    Current = Narrow(std::min<int>(top, Count));
-    Top = Narrow(std::min<int>(top, Count - Rows));
+    Current = std::min<int32_t>(top, Count);
+    Top = std::min<int32_t>(top, Count - Rows);
     redraw();
     platform::Delay(kArrowPauseMs);
   } else if (r == Y - 1) {
     HideMouseCursor();
     UnhighlightRow();
-    Top = Narrow(std::max(Top - PageStep(), 1));
+    Top = std::max(Top - PageStep(), 1);
     Current = Top;
     redraw();
     platform::Delay(kArrowPauseMs);
@@ -265,8 +265,8 @@ void ListBrowser::HandleClick(int b, int c, int r) {
     if (p == Current) return;
     HideMouseCursor();
     UnhighlightRow();
-    Current = Narrow(p);
-    Top = Narrow(std::min<int>(p, Count - Rows));
+    Current = p;
+    Top = std::min<int32_t>(p, Count - Rows);
     redraw();
   }
 }

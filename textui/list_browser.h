@@ -43,18 +43,18 @@ class ListBrowser {
   // Movement and action keys; extended is 1 for a scan code.  Always 0.
   virtual int16_t HandleKey(uint8_t ch, int16_t extended);
   // The row actions; the base does nothing.  row is the current row.
-  virtual void EditRow(int16_t row);
-  virtual void AddRow(int16_t row);
-  virtual void RemoveRow(int16_t row);
-  virtual void MarkRow(int16_t row);
+  virtual void EditRow(int32_t row);
+  virtual void AddRow(int32_t row);
+  virtual void RemoveRow(int32_t row);
+  virtual void MarkRow(int32_t row);
   virtual void CopyMarked();
-  virtual void OKeyAction(int16_t row);
+  virtual void OKeyAction(int32_t row);
   virtual void Manage();
   virtual void Find();
   virtual void GKeyAction();
   virtual void Import();
   // Draws row `row` at column x of screen line y.
-  virtual void DrawRow(int16_t x, int16_t y, int16_t row) = 0;
+  virtual void DrawRow(int16_t x, int16_t y, int32_t row) = 0;
   // Every visible row; lines below the last row are left as they are.
   virtual void DrawRows();
   // One line on or back, by scrolling the screen and drawing the line that
@@ -77,10 +77,12 @@ class ListBrowser {
   int16_t X = 0, Y = 0, Width = 0;
   int16_t Rows = 0;             // offset of the last visible line
   int16_t HiliteCol = 0, HiliteWidth = 0;
-  int16_t Top = 1;              // row shown on line Y
-  int16_t Count = 0;            // rows, numbered from 1
+  // Rows are numbered in 32 bits, from 1: a list reaches every record its
+  // file holds (a board of 100 000 users), whatever the records count in.
+  int32_t Top = 1;              // row shown on line Y
+  int32_t Count = 0;            // rows
   int16_t ThumbRow = -1;        // line offset of the thumb last drawn
-  int16_t Current = 1;
+  int32_t Current = 1;
   uint8_t FocusOnList = 1;      // beside a form: 1 while keys go to the list
 
   // The set-up every concrete list shares: the place and size, the

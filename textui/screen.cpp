@@ -1,5 +1,6 @@
 #include "textui/screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/console.h"
@@ -75,6 +76,21 @@ void DrawDesktop() {
 }
 
 void ScrollRect(int x1, int y1, int x2, int y2, int direction) {
+  // Row by row where both rows lie in text memory: a long import scrolls
+  // its window once a line.
+  const int c1 = x1 + 1, c2 = x2 + 1;
+  const auto inMemory = [](int row) { return row >= 1 && row <= platform::kTextMaxRows; };
+  bool rowWise = c1 >= 1 && c1 <= c2 && c2 <= platform::kTextCols;
+  for (int y = y1; rowWise && y <= y2 - 1; ++y) rowWise = inMemory(y) && inMemory(direction >= 0 ? y + 1 : y - 1);
+  if (rowWise) {
+    const std::size_t n = static_cast<std::size_t>(c2 - c1 + 1) * 2;
+    if (direction >= 0) {
+      for (int y = y1; y <= y2 - 1; ++y) std::memmove(&CellChar(c1, y), &CellChar(c1, y + 1), n);
+    } else {
+      for (int y = y2 - 1; y >= y1; --y) std::memmove(&CellChar(c1, y), &CellChar(c1, y - 1), n);
+    }
+    return;
+  }
   for (int x = x1; x <= x2; ++x) {
     if (direction >= 0) {
       for (int y = y1; y <= y2 - 1; ++y) {
@@ -143,6 +159,43 @@ void RestoreScreen(const ScreenSaveBuffer& buffer) {
 
 bool NoteBoxShown() noexcept { return g_noteBoxBuffer != nullptr; }
 
+std::vector<std::string> NoteBoxLines(std::string_view message) {
+  if (message.size() <= kNoteLineWidth) return {std::string(message)};
+  // Broken at blanks; a word wider than a line (a long path) is cut.
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < message.size()) {
+    if (message[at] == ' ') {
+      ++at;
+      continue;
+    }
+    std::size_t end = message.find(' ', at);
+    if (end == std::string_view::npos) end = message.size();
+    std::string_view word = message.substr(at, end - at);
+    at = end;
+    while (!word.empty()) {
+      // What the line can still take after a blank.
+      const std::size_t room =
+          line.empty() ? kNoteLineWidth : kNoteLineWidth - std::min(kNoteLineWidth, line.size() + 1);
+      if (word.size() <= room) {
+        if (!line.empty()) line += ' ';
+        line += word;
+        break;
+      }
+      if (!line.empty()) {
+        lines.push_back(std::move(line));
+        line.clear();
+        continue;
+      }
+      lines.emplace_back(word.substr(0, kNoteLineWidth));
+      word.remove_prefix(kNoteLineWidth);
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
 void ShowNoteBox(std::string_view message) {
   if (g_noteBoxBuffer) HideNoteBox();  // boxes never nest
   // Without memory for the saved screen the box is still shown; hiding it
@@ -150,15 +203,20 @@ void ShowNoteBox(std::string_view message) {
   g_noteBoxBuffer.reset(platform::NewChecked<ScreenSaveBuffer>());
   if (g_noteBoxBuffer) SaveScreen(*g_noteBoxBuffer);
   HideMouseCursor();
-  const int n = static_cast<int>(message.size());
-  NoteBoxLeft = 40 - (n + 3) / 2;
-  DrawFrame(NoteBoxLeft, 7, NoteBoxLeft + n + 3, 10, 15, 4, 1, "NOTE");
-  platform::GotoXY(NoteBoxLeft + 3, 9);
-  if (NoteBoxLeft + 3 < 1) {
-    // A message wider than the screen: start it at the left edge.
-    platform::GotoXY(1, 9);
+  std::vector<std::string> lines = NoteBoxLines(message);
+  // The lines start on row 9 and the bottom border follows the last; what
+  // would fall below the screen's last row is not shown.
+  const std::size_t room = static_cast<std::size_t>(std::max(ScreenRows - 9, 1));
+  if (lines.size() > room) lines.resize(room);
+  std::size_t n = 0;
+  for (const std::string& l : lines) n = std::max(n, l.size());
+  const int width = static_cast<int>(n);
+  NoteBoxLeft = 40 - (width + 3) / 2;
+  DrawFrame(NoteBoxLeft, 7, NoteBoxLeft + width + 3, 9 + static_cast<int>(lines.size()), 15, 4, 1, "NOTE");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    platform::GotoXY(NoteBoxLeft + 3, 9 + static_cast<int>(i));
+    WriteAtCursor(lines[i], 14, 4);
   }
-  WriteAtCursor(message, 14, 4);
 }
 
 void HideNoteBox() {

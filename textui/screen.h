@@ -9,7 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace textui {
 
@@ -34,6 +36,12 @@ void DrawFrame(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, uint8_t s
                std::string_view title);
 void SaveScreen(ScreenSaveBuffer& buffer);
 void RestoreScreen(const ScreenSaveBuffer& buffer);
+// The NOTE box: the message on row 9, centred, in a red box titled "NOTE".
+// A message wider than kNoteLineWidth is wrapped at its blanks onto the
+// rows below (a word wider than a line is cut), so the box and its shadow
+// stay within the 80 columns.
+constexpr std::size_t kNoteLineWidth = 71;
+std::vector<std::string> NoteBoxLines(std::string_view message);
 void ShowNoteBox(std::string_view message);
 void HideNoteBox();
 bool NoteBoxShown() noexcept;

@@ -205,15 +205,6 @@ class FileAreaTest : public testsupport::ScreenTest {
     ScreenTest::TearDown();
   }
 
-  // The message of the NOTE box on the screen.
-  static std::string NoteText() {
-    const std::string row = platform::ScreenRowText(9);
-    const std::size_t start = static_cast<std::size_t>(std::max(textui::NoteBoxLeft + 2, 0));
-    std::string text = start < row.size() ? row.substr(start) : std::string();
-    text = text.substr(0, text.find('\xBA'));
-    return textui::Trim(text);
-  }
-
   static std::string AreaRecord(const std::string& name, const std::string& folder, const std::string& base,
                                 int sortType = 2) {
     std::string r(config::kFileAreaRecordSize, '\0');

@@ -105,6 +105,37 @@ TEST_F(Editor, MissingPullDownScreenIsNamed) {
   EXPECT_NE(Row(1).find("DISPLAY.CRS"), std::string::npos) << Row(1);
 }
 
+// A pull-down screen that is there but gives fewer items than its handler
+// answers is refused at start-up like a missing one: the Exit pull-down
+// without its "Save and Exit" would leave no way out but losing the edits.
+TEST_F(Editor, APullDownScreenWithoutItsItemsIsRefusedAndNamed) {
+  const std::string good = board.Read("CFGRES/Exit.CRS");
+  const std::string header = "*PULLWIN, 22, 2\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"empty", "", "holds no menu items; its menu needs 2."},
+      {"random bytes", std::string("\x8F\x01\xFE[\x00^\x13\x7F\x10+\xFF", 12),
+       "holds no menu items; its menu needs 2."},
+      {"CR-only line ends", header.substr(0, header.size() - 1) + "+^ DOS Shell ^\r+^ Save and Exit ^\r",
+       "holds no menu items; its menu needs 2."},
+      {"cut after its header", header, "holds no menu items; its menu needs 2."},
+      {"one item", header + "+^ DOS Shell ^\r\n", "holds 1 of the 2 items of its menu."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board.Write("CFGRES/Exit.CRS", c.bytes);
+    EXPECT_NE(Halts([] { CheckPullDownScreens(); }), 0);
+    EXPECT_NE(Row(1).find("the screen file C:\\CFGRES\\EXIT.CRS"), std::string::npos) << Row(1);
+    EXPECT_EQ(Row(2).substr(0, 1 + std::string(c.told).size()), " " + std::string(c.told)) << Row(2);
+  }
+  board.Write("CFGRES/Exit.CRS", good);
+  CheckPullDownScreens();   // the shipped screens pass
+}
+
 TEST_F(Editor, DesktopShowsTitleStatusLinesAndMenuBar) {
   for (int rows : {50, 25}) {
     UseRows(rows);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/file_databases.h"
+#include "platform/clock.h"
 #include "tests/config/file_area_fixture.h"
 
 namespace {
@@ -263,6 +264,29 @@ TEST_F(FileListImport, TheImportWindowEchoesTheList) {
   const std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
   EXPECT_TRUE(ImportList("C:\\AREA\\FILES.BBS").imported);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), platform::TextMemory()));
+}
+
+// A long import never waits for input, so the window brings the screen up
+// to date itself as the lines go by: about twenty times a second.
+TEST_F(FileListImport, TheImportWindowIsShownAsTheImportGoes) {
+  std::string list;
+  for (int n = 0; n < 400; ++n) {
+    const std::string name = "F" + std::to_string(1000 + n) + ".ZIP";
+    AddFile("AREA", name, "x");
+    list += name + "  file " + std::to_string(n) + "\r\n  its second line\r\n";
+  }
+  board.Write("AREA/FILES.BBS", list);
+  ImportWindow window(5, 6, 75, 19);
+  // Every reading of the clock takes a millisecond: 800 lines, 1600 readings.
+  platform::SetVirtualAutoAdvance(1000);
+  const int before = console->presents;
+  const ImportOutcome out = ImportFileList("FILES.BBS", "C:\\AREA\\", "C:\\AREA\\", "FILESDB", &window);
+  const int presents = console->presents - before;
+  platform::SetVirtualAutoAdvance(0);
+  EXPECT_TRUE(out.imported);
+  EXPECT_EQ(out.files, 400);
+  EXPECT_GE(presents, 10);
+  EXPECT_LE(presents, 60);
 }
 
 TEST_F(FileListImport, ScrollingKeepsTheLastLinesInTheWindow) {

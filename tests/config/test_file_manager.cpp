@@ -32,6 +32,21 @@ class FileManager : public FileAreaTest {
     WriteAreas({AreaRecord("Area", "C:\\AREA\\", base, sortType)});
   }
   bool SwapExists() const { return board.Exists(std::string(kEntrySwapName)); }
+  // An area of one file, A.ZIP, described "old" in its database.
+  void OneDescribedFile() {
+    Area(2);
+    AddFile("AREA", "A.ZIP", "a");
+    WriteDb("FILESDB", BuildDb({Described("A.ZIP", 940101, 1, {"old"})}));
+  }
+  // The I key with a list's path typed on its screen and Enter on the
+  // Import button.
+  void ImportByKey(FileEntryList& list, const std::string& path) {
+    console->Text(path);
+    console->Key(13);   // to the button
+    console->Key(13);
+    list.HandleKey('i', 0);
+    EXPECT_TRUE(console->ScriptDone());
+  }
 };
 
 TEST_F(FileManager, TheFolderAndTheDatabaseMakeTheList) {
@@ -296,10 +311,12 @@ TEST_F(FileManager, AFailedRewriteAtClosingKeepsTheOldDatabase) {
   list.ReadEntry(1);
   list.Entry().SetPString(kEntryDesc, kEntryDescCapacity, "new a");
   list.WriteEntry(1);
-  // The third of the four work files cannot be made.
+  // The third of the four work files cannot be made: the NOTE names the
+  // name index, the file that failed.
   platform::fault::FailNth(platform::fault::Op::Create, 3, platform::kDosDiskFull);
   list.Done();
-  EXPECT_TRUE(NoteSeen("Could not write FILESDB.MDB")) << (notes.empty() ? "" : notes.back());
+  EXPECT_TRUE(NoteSeen("Could not write FILESDB.NDB (disk write error); the descriptions were left as they were."))
+      << (notes.empty() ? "" : notes.back());
   const Db now = ReadDb("FILESDB");
   EXPECT_EQ(now.mdb, old.mdb);
   EXPECT_EQ(now.tdb, old.tdb);
@@ -386,10 +403,8 @@ TEST_F(FileManager, EnterAndYOnTheFileListImportsIt) {
 }
 
 TEST_F(FileManager, TheImportKeyAsksForTheListAndEscImportsNothing) {
-  Area(2);
-  AddFile("AREA", "A.ZIP", "a");
+  OneDescribedFile();
   board.Write("LISTS/NEW.BBS", "A.ZIP  Imported\r\n");
-  WriteDb("FILESDB", BuildDb({Described("A.ZIP", 940101, 1, {"old"})}));
   FileEntryList list;
   ASSERT_EQ(Open(list), 0);
 
@@ -399,15 +414,90 @@ TEST_F(FileManager, TheImportKeyAsksForTheListAndEscImportsNothing) {
   EXPECT_TRUE(console->ScriptDone());
   EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, std::vector<std::string>{"old"});
 
-  console->Text("C:\\LISTS\\NEW.BBS");
-  console->Key(13);   // to the button
-  console->Key(13);
-  list.HandleKey('i', 0);
-  EXPECT_TRUE(console->ScriptDone());
+  ImportByKey(list, "C:\\LISTS\\NEW.BBS");
   EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, std::vector<std::string>{"Imported"});
   EXPECT_EQ(Status(list, 1), 1);
   EXPECT_EQ(list.Current, 1);
   list.Done();
+}
+
+// An import that does not run (the list named is not there, or empty)
+// leaves the manager as it was, the description typed and not yet saved
+// among it, and says why in a NOTE naming the list; the edit then reaches
+// the database when the manager closes.
+TEST_F(FileManager, AnImportThatDoesNotRunKeepsTheEditsAndNamesTheList) {
+  OneDescribedFile();
+  board.Write("LISTS/EMPTY.BBS", "");
+  FileEntryList list;
+  ASSERT_EQ(Open(list), 0);
+  list.ReadEntry(1);
+  list.Entry().SetPString(kEntryDesc, kEntryDescCapacity, "typed, not saved yet");
+  list.WriteEntry(1);
+  struct Case {
+    const char* path;
+    const char* told;
+  };
+  for (const Case& c : {Case{"C:\\LISTS\\NOSUCH.BBS",
+                             "Could not import C:\\LISTS\\NOSUCH.BBS (file not found); the descriptions were left as "
+                             "they were."},
+                        Case{"C:\\NOWHERE\\NEW.BBS",
+                             "Could not import C:\\NOWHERE\\NEW.BBS (path not found); the descriptions were left as "
+                             "they were."},
+                        Case{"C:\\LISTS\\EMPTY.BBS", "C:\\LISTS\\EMPTY.BBS is empty; nothing was imported."}}) {
+    SCOPED_TRACE(c.path);
+    notes.clear();
+    ImportByKey(list, c.path);
+    EXPECT_EQ(notes, std::vector<std::string>{c.told});
+    list.ReadEntry(1);
+    EXPECT_EQ(list.Entry().PString(kEntryDesc, kEntryDescCapacity), "typed, not saved yet");
+  }
+  list.Done();
+  EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, std::vector<std::string>{"typed, not saved yet"});
+}
+
+// The import's database is written at once; when one of its four files
+// cannot be, the NOTE names that file, and the manager keeps what it held.
+TEST_F(FileManager, AnImportWhoseDatabaseCannotBeWrittenNamesTheFile) {
+  OneDescribedFile();
+  board.Write("LISTS/NEW.BBS", "A.ZIP  Imported\r\n");
+  FileEntryList list;
+  ASSERT_EQ(Open(list), 0);
+  notes.clear();
+  // The text file's work file is the second made.
+  platform::fault::FailNth(platform::fault::Op::Create, 2, platform::kDosDiskFull);
+  ImportByKey(list, "C:\\LISTS\\NEW.BBS");
+  EXPECT_EQ(notes, std::vector<std::string>{
+                       "Could not write FILESDB.TDB (disk write error); the descriptions were left as they were."});
+  EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, std::vector<std::string>{"old"});
+  list.ReadEntry(1);
+  EXPECT_EQ(list.Entry().PString(kEntryDesc, kEntryDescCapacity), "old");
+  list.Done();
+}
+
+// The databases follow the rule of every record file: a main file that
+// ends in a partial record is read for its whole records, told once when
+// the manager opens, and written anew with the partial record kept behind
+// the new records.
+TEST_F(FileManager, ADatabaseEndingInAPartialRecordKeepsItBehindItsRecords) {
+  Area(2);
+  AddFile("AREA", "A.ZIP", "a");
+  Db old = BuildDb({Described("A.ZIP", 940101, 1, {"old a"})});
+  const std::string part(40, '\x7E');
+  old.mdb += part;
+  WriteDb("FILESDB", old);
+  FileEntryList list;
+  ASSERT_EQ(Open(list), 0);
+  EXPECT_TRUE(NoteSeen("FILESDB.MDB ends in a partial record of 40 bytes; it is not shown, and it stays at the end "
+                       "of the file as it is."));
+  EXPECT_EQ(Status(list, 1), 1);
+  list.ReadEntry(1);
+  list.Entry().SetPString(kEntryDesc, kEntryDescCapacity, "new a");
+  list.WriteEntry(1);
+  list.Done();
+  const Db now = ReadDb("FILESDB");
+  const Db want = BuildDb({Described("A.ZIP", 940101, 1, {"new a"})});
+  EXPECT_EQ(now.mdb, want.mdb + part);
+  EXPECT_EQ(now.tdb, want.tdb);
 }
 
 }  // namespace

@@ -239,7 +239,8 @@ TEST_F(MarkedFiles, CopyingToTheSameFolderOrNowhereCopiesNothing) {
     const char* told;
   };
   for (const Case c : {Case{3, "CANNOT COPY TO SAME DIRECTORY."}, Case{4, "CANNOT COPY TO SAME DIRECTORY."},
-                       Case{5, "Base Path Does not exist!"}, Case{6, "Base Path Does not exist!"}}) {
+                       // A folder that is gone, and the blank last area: no copy can be made.
+                       Case{5, "ERROR COPYING FILES!"}, Case{6, "ERROR COPYING FILES!"}}) {
     SCOPED_TRACE(c.row);
     FileEntryList list;
     ASSERT_EQ(Open(list), 0);

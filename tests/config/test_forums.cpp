@@ -57,7 +57,7 @@ class Forums : public testsupport::ScreenTest {
     platform::MakeDir("KIVODATA");
     console->onIdle = [this](platform::MemoryConsole& c) {
       if (!textui::NoteBoxShown()) return;
-      const std::string row = platform::ScreenRowText(9);
+      const std::string row = NoteText();
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
       if (row.find("One Moment") == std::string::npos) c.Key(13, 28);
@@ -186,16 +186,42 @@ TEST_F(Forums, RemovingEmptiesOnlyTheName) {
   EXPECT_EQ(board.Read(kFile), want);
 }
 
-TEST_F(Forums, AShortFileKeepsItsForumsAndALongerOneItsTail) {
+// A file shorter than the table cannot be read whole: its bytes are kept
+// beside it as FORUM.CUT (FORUM.CU1 when that is taken, as a kept file is
+// never replaced), a new table takes its place, and the NOTE names both.
+TEST_F(Forums, AShortFileIsKeptBesideANewTableAndALongerOneKeepsItsTail) {
   const std::string full = Table({{1, "Main"}, {3, "Three"}});
-  board.Write(kFile, full.substr(0, 3 * kForumEntrySize - 5));
-  ForumList list;
-  ASSERT_EQ(list.Init(8, 7, 26, 11), 0);
-  EXPECT_EQ(Shown(list), (std::vector<int>{1, 3}));
-  list.Done();
-  std::string want = full;
-  want.replace(3 * kForumEntrySize - 5, 5, 5, '\0');
-  EXPECT_EQ(board.Read(kFile), want);
+  const std::string shortFile = full.substr(0, 100);
+  ForumTable fresh;
+  fresh.MakeNew();
+  const std::string newTable(fresh.bytes.begin(), fresh.bytes.end());
+  for (const char* kept : {"KIVODATA/FORUM.CUT", "KIVODATA/FORUM.CU1"}) {
+    SCOPED_TRACE(kept);
+    notes.clear();
+    board.Write(kFile, shortFile);
+    ForumList list;
+    ASSERT_EQ(list.Init(8, 7, 26, 11), 0);
+    EXPECT_EQ(Shown(list), (std::vector<int>{1}));
+    EXPECT_EQ(Text(10, 7, 18), "1    \xB3 Main Forum ");
+    EXPECT_EQ(board.Read(kFile), newTable);
+    EXPECT_EQ(board.Read(kept), shortFile);
+    std::string keptName = kept;
+    keptName.replace(8, 1, "\\");
+    EXPECT_EQ(notes, std::vector<std::string>{"KIVODATA\\FORUM.DAT held only 100 bytes, not a whole table: they are "
+                                              "kept in " + keptName + ", and a new table takes its place."});
+    list.Done();
+  }
+  EXPECT_EQ(board.Read("KIVODATA/FORUM.CUT"), shortFile) << "a kept file is never replaced";
+  // With every name for kept bytes taken the short file stays as it is and
+  // the list does not open.
+  for (int n = 2; n <= 9; ++n) board.Write("KIVODATA/FORUM.CU" + std::to_string(n), "kept");
+  board.Write(kFile, shortFile);
+  {
+    ForumList list;
+    EXPECT_NE(list.Init(8, 7, 26, 11), 0);
+    list.Done();
+  }
+  EXPECT_EQ(board.Read(kFile), shortFile);
 
   board.Write(kFile, full + "TAIL");
   ForumList longer;

@@ -43,7 +43,7 @@ class ListItems : public testsupport::EditorTest {
     // timed ones are only noted.
     console->onIdle = [this](platform::MemoryConsole& c) {
       if (!textui::NoteBoxShown()) return;
-      const std::string row = platform::ScreenRowText(9);
+      const std::string row = NoteText();
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
       if (row.find("One Moment") == std::string::npos && row.find("Base Path") == std::string::npos) {

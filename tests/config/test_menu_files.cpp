@@ -156,14 +156,28 @@ TEST_F(MenuFiles, AnItemIsAddedToAnEmptyFile) {
   EXPECT_EQ(board.Read("MENUS/EMPTY.MNU"), Item(4));
 }
 
-TEST_F(MenuFiles, AFileCutShortKeepsWhatIsLeftOfItsLastItem) {
-  const std::string cut = Items({1}) + Item(2).substr(0, 40);
-  board.Write("MENUS/CUT.MNU", cut);
+// A file cut short inside an item holds its whole items only: the part
+// after them is no item, opening leaves it as it is, and it stays behind
+// the last item while items come and go.
+TEST_F(MenuFiles, AFileCutShortInsideAnItemKeepsThePartBehindItsItems) {
+  const std::string part = Item(2).substr(0, 40);
+  board.Write("MENUS/CUT.MNU", Items({1}) + part);
   MenuFile f;
   ASSERT_EQ(f.Init("MENUS\\", "CUT.MNU"), 0);
-  EXPECT_EQ(f.MenuItemCount(), 2);
+  EXPECT_EQ(f.MenuItemCount(), 1);
+  EXPECT_EQ(f.PartialItemBytes(), 40);
+  EXPECT_NE(f.ReadMenuItem(1), 0) << "the part is not an item";
+  EXPECT_EQ(board.Read("MENUS/CUT.MNU"), Items({1}) + part);
+  EXPECT_EQ(f.InsertItem(1, Record(Item(3))), 0);
+  EXPECT_EQ(f.InsertItem(0, Record(Item(4))), 0);
+  EXPECT_EQ(board.Read("MENUS/CUT.MNU"), Items({4, 1, 3}) + part);
+  f.RemoveItem(1);
+  EXPECT_EQ(board.Read("MENUS/CUT.MNU"), Items({4, 3}) + part);
+  // A disk that cannot take the item leaves the file as it was.
+  platform::fault::FailNth(platform::fault::Op::Write, 1, platform::kDosDiskFull);
+  EXPECT_EQ(f.InsertItem(2, Record(Item(5))), platform::kDosDiskFull);
+  EXPECT_EQ(board.Read("MENUS/CUT.MNU"), Items({4, 3}) + part);
   f.Done();
-  EXPECT_EQ(board.Read("MENUS/CUT.MNU"), cut + std::string(N - 40, '\0'));
 }
 
 TEST_F(MenuFiles, ADiskWithoutRoomForAnotherItemMovesNothing) {

@@ -75,7 +75,7 @@ class MenuLists : public testsupport::EditorTest {
     // timed ones only noted.  When the script runs dry, whenIdle (once).
     console->onIdle = [this](platform::MemoryConsole& c) {
       if (textui::NoteBoxShown()) {
-        const std::string row = platform::ScreenRowText(9);
+        const std::string row = NoteText();
         if (!notes.empty() && notes.back() == row) return;
         notes.push_back(row);
         for (const char* timed : {"One Moment", "NO FUNCTION", "UNKNOWN"})

@@ -4,6 +4,8 @@
 // touches left as it was, and the blank last row always there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -111,7 +113,7 @@ class RecordLists : public testsupport::ScreenTest {
     // timed ones ("One Moment...") are only noted.
     console->onIdle = [this](platform::MemoryConsole& c) {
       if (!textui::NoteBoxShown()) return;
-      const std::string row = platform::ScreenRowText(9);
+      const std::string row = NoteText();
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
       if (row.find("One Moment") == std::string::npos && row.find("Base Path") == std::string::npos) c.Key(13, 28);
@@ -376,24 +378,49 @@ TEST_F(RecordLists, RemovingOnTheLastPageScrollsBackOneLine) {
   list.Done();
 }
 
-TEST_F(RecordLists, AFileCutShortKeepsWhatIsLeftOfItsLastRecord) {
-  const std::string a = Named(kMessageAreaRecordSize, "Whole");
-  const std::string part = Named(kMessageAreaRecordSize, "Cut Short").substr(0, 100);
-  board.Write("KIVODATA/MSGBASE.DAT", a + part);
-  MessageAreaList list;
+// A file whose size is not a whole number of records (two bulletins and
+// 74 bytes): its whole records are the rows, the part after them is never
+// shown nor made into a record, it stays behind the last record as the
+// list adds and removes, and the operator is told once, naming the file.
+TEST_F(RecordLists, AFileEndingInAPartialRecordShowsItsWholeRecordsOnly) {
+  const std::size_t B = kBulletinRecordSize;
+  const std::string a = Named(B, "First"), b = Named(B, "Second");
+  const std::string part = Named(B, "ABCDE").substr(0, 74);
+  board.Write("KIVODATA/BULLBASE.DAT", a + b + part);
+  BulletinList list;
   ASSERT_EQ(list.Init(8, 7, 52, 11), 0);
-  EXPECT_EQ(Bytes("KIVODATA/MSGBASE.DAT"),
-            a + part + std::string(kMessageAreaRecordSize - 100, '\0') + Blank(kMessageAreaRecordSize));
+  EXPECT_EQ(notes, std::vector<std::string>{
+                       "KIVODATA\\BULLBASE.DAT ends in a partial record of 74 bytes; it is not shown, and it stays "
+                       "at the end of the file as it is."});
+  // The blank row for a new bulletin goes before the part.
+  EXPECT_EQ(Bytes("KIVODATA/BULLBASE.DAT"), a + b + Blank(B) + part);
   EXPECT_EQ(list.Count, 3);
-  EXPECT_EQ(Text(17, 8, 9), "Cut Short");
+  EXPECT_EQ(RowText(9).substr(0, 6), "3    \xB3");
+  EXPECT_EQ(RowText(10), std::string(50, ' '));
+  list.Current = 1;
+  list.RemoveRow(1);
+  EXPECT_EQ(Bytes("KIVODATA/BULLBASE.DAT"), b + Blank(B) + part);
   list.Done();
+  EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
+                          [](const std::string& n) { return n.find("partial record") != std::string::npos; }),
+            1)
+      << "told once";
 
-  // A file shorter than one record is that record, completed.
+  // A file shorter than one record holds no record: an event list of no
+  // rows, the bytes left alone until an event is added before them.
+  notes.clear();
   board.Write("KIVODATA/EVNT_1.DAT", std::string(10, '\x03'));
   EventList events(1);
   ASSERT_EQ(events.Init(8, 7, 52, 11), 0);
-  EXPECT_EQ(Bytes("KIVODATA/EVNT_1.DAT"), std::string(10, '\x03') + std::string(kEventRecordSize - 10, '\0'));
+  EXPECT_EQ(events.Count, 0);
+  EXPECT_EQ(Bytes("KIVODATA/EVNT_1.DAT"), std::string(10, '\x03'));
+  EXPECT_EQ(notes.size(), 1u);
+  console->Key(kEsc);
+  events.AddRow(1);
   EXPECT_EQ(events.Count, 1);
+  const std::string held = Bytes("KIVODATA/EVNT_1.DAT");
+  ASSERT_EQ(held.size(), kEventRecordSize + 10);
+  EXPECT_EQ(held.substr(kEventRecordSize), std::string(10, '\x03'));
   events.Done();
 }
 

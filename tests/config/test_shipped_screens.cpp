@@ -104,6 +104,7 @@ class ShippedScreens : public testsupport::ScreenTest {
     ScreenTest::SetUp();
     board.InstallShippedScreens();
     MenuTitleColumn = TitleColumn;
+    config::CurrentNode = 1;
   }
   void TearDown() override {
     MenuTitleColumn = nullptr;

@@ -159,14 +159,30 @@ TEST_F(UserBaseTest, AnExistingUserFileIsKeptAsItIs) {
   EXPECT_TRUE(Read(kData) == Users(3));
 }
 
-TEST_F(UserBaseTest, AUserFileCutInsideARecordIsCompletedWithZeros) {
-  const std::string cut = Users(2) + User(2, "Cut Short").substr(0, 100);
-  board.Write(kData, cut);
+// Three users and 110 bytes that are not a user: the count is the whole
+// users, opening changes nothing, the index holds the three, and the 110
+// bytes stay behind the last user whatever is inserted, removed or added.
+TEST_F(UserBaseTest, AUserFileCutInsideARecordKeepsThePartBehindItsUsers) {
+  const std::string part(110, '\x5C');
+  board.Write(kData, Users(3) + part);
   ASSERT_EQ(base.Init(), 0);
   EXPECT_EQ(base.UserCount(), 3);
-  EXPECT_TRUE(Read(kData) == cut + std::string(R - 100, '\0'));
-  ASSERT_EQ(base.ReadUser(2), 0);
-  EXPECT_EQ(base.Buffer.PString(0, 36), "Cut Short");
+  EXPECT_EQ(base.PartialRecordBytes(), 110);
+  EXPECT_TRUE(Read(kData) == Users(3) + part);
+  EXPECT_NE(base.ReadUser(3), 0) << "the part is not a user";
+  ASSERT_EQ(base.RebuildUserIndex(), 0);
+  EXPECT_EQ(Read(kIndex).size(), 3 * kUserIndexEntrySize);
+  EXPECT_TRUE(base.UserIndexMatches());
+  ASSERT_EQ(base.InsertBlankUser(1), 0);
+  EXPECT_TRUE(Read(kData) == Users(1) + std::string(R, '\0') + Users(3).substr(R) + part);
+  ASSERT_EQ(base.DeleteUser(1), 0);
+  EXPECT_TRUE(Read(kData) == Users(3) + part);
+  const std::string added = User(7, "Added");
+  std::copy(added.begin(), added.end(), base.Buffer.bytes.begin());
+  ASSERT_EQ(base.WriteUser(3), 0);
+  EXPECT_TRUE(Read(kData) == Users(3) + added + part);
+  EXPECT_EQ(base.UserCount(), 4);
+  EXPECT_EQ(base.FindUser(0, "added"), 3);
 }
 
 TEST_F(UserBaseTest, TheUsersLeftInTheWorkFileAreTakenBack) {

@@ -128,7 +128,7 @@ class UserLists : public testsupport::EditorTest {
         if (row.find(textui::UpperCase(f)) != std::string::npos) shown.push_back(platform::ScreenRowText(r));
     }
     if (textui::NoteBoxShown()) {
-      const std::string row = platform::ScreenRowText(9);
+      const std::string row = NoteText();
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
       if (row.find("One Moment") != std::string::npos || row.find("Not Found") != std::string::npos) return;
@@ -195,6 +195,9 @@ TEST_F(UserLists, AUserAddedAndNamedReachesTheFileAndTheIndexButNeverShowsItsPas
   added.replace(37, 3, "\x02Js");
   added.replace(74, 8, "\x07Zebra42");   // as the board reads it: proper-cased, in the clear
   PutInt16(added, kUserBankDaily, SystemConfig.Int16(kTimeBankDaily));
+  // No profile file on a new board: the limits are none (-1), not 0.
+  PutInt16(added, kUserProfileDailyFiles, -1);
+  PutInt16(added, kUserProfileDailyKilos, -1);
   std::string blank(R, '\0');
   for (std::size_t off = 340; off < 354; ++off) blank[off] = '\xFF';
   const std::string data = Bytes(kData);
@@ -226,29 +229,39 @@ TEST_F(UserLists, EditingAUserKeepsEveryByteNoFieldTouchesAndAppliesItsProfile) 
   EXPECT_EQ(Bytes(kIndex), IndexOf(data));
 }
 
-TEST_F(UserLists, AUserWithoutANamedProfileKeepsTheLimitsItHad) {
-  board.Write(kProfiles, NewProfileTable());
-  std::string users = User("Ann", "", 5) + User("Neg", "", -1) + User("Three", "", 3);
-  PutInt16(users, R + kUserProfileDailyFiles, 77);
-  PutInt16(users, R + kUserProfileDailyKilos, 777);
+// A user saved when no profile applies takes the limits applied last in
+// the run: -1, "no limit", before any profile applied (no profile file
+// yet), then those of the last profile applied; never 0, which the board
+// reads as no files and no kilobytes a day.
+TEST_F(UserLists, AUserWithoutAProfileTakesTheLimitsAppliedLast) {
+  std::string users = User("Neg", "", -1) + User("Ann", "", 5) + User("Neg2", "", -1) + User("Three", "", 3);
+  for (int u = 0; u < 4; ++u) {
+    PutInt16(users, u * R + kUserProfileDailyFiles, 0);
+    PutInt16(users, u * R + kUserProfileDailyKilos, 0);
+  }
   board.Write(kData, users);
   UserList list;
   ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
-  for (int16_t row : {1, 2, 3}) {
+  auto save = [&](int32_t row) {
     Keys({kEsc});
     Run([&] { list.EditRow(row); });
-  }
+  };
+  save(1);   // no ACCPROF.DAT on this board yet
+  board.Write(kProfiles, NewProfileTable());
+  for (int32_t row : {2, 3, 4}) save(row);
   list.Done();
   const std::string data = Bytes(kData);
   auto at = [&](int user, std::size_t off) {
     return static_cast<int16_t>(static_cast<unsigned char>(data[user * R + off]) |
                                 (static_cast<unsigned char>(data[user * R + off + 1]) << 8));
   };
-  EXPECT_EQ(at(0, kUserProfileDailyFiles), 8);
-  EXPECT_EQ(at(1, kUserProfileDailyFiles), 77) << "not the values of the user saved before";
-  EXPECT_EQ(at(1, kUserProfileDailyKilos), 777);
-  EXPECT_EQ(at(2, kUserProfileDailyFiles), 0) << "level 3 takes Locked Out";
-  EXPECT_EQ(at(2, kUserProfileDailyKilos), 0);
+  EXPECT_EQ(data.substr(kUserProfileDailyFiles, 4), "\xFF\xFF\xFF\xFF") << "no profile applied yet: no limit";
+  EXPECT_EQ(at(1, kUserProfileDailyFiles), 8) << "Verified";
+  EXPECT_EQ(at(1, kUserProfileDailyKilos), 4096);
+  EXPECT_EQ(at(2, kUserProfileDailyFiles), 8) << "level -1 keeps the values applied last";
+  EXPECT_EQ(at(2, kUserProfileDailyKilos), 4096);
+  EXPECT_EQ(at(3, kUserProfileDailyFiles), 0) << "level 3 takes Locked Out";
+  EXPECT_EQ(at(3, kUserProfileDailyKilos), 0);
 }
 
 TEST_F(UserLists, RemovingAUserKeepsTheIndexInStepAndNeverTheLastUser) {
@@ -361,6 +374,48 @@ TEST_F(UserLists, TheFindButtonAndTheFKeySearchFromTheList) {
   Keys({kEnter, kEnter, kDel, kEsc});
   Choose(1);
   EXPECT_TRUE(Bytes(kData) == User("Ann") + User("Bob")) << "Zed found by F, then Zoe Ann after Bob by the button";
+}
+
+// A board with more users than a signed 16-bit row number reaches: every
+// user is on the list and found, and a row number of six digits keeps the
+// bar in line.
+TEST_F(UserLists, EveryUserIsListedAndFoundPastRow32767) {
+  constexpr int kUsers = 100000;
+  std::string users;
+  users.reserve(kUsers * R);
+  for (int n = 0; n < kUsers; ++n) users += User("Member " + std::to_string(n));
+  board.Write(kData, users);
+  board.Write(kIndex, IndexOf(users));
+  UserList list;
+  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
+  EXPECT_EQ(list.Count, kUsers);
+  EXPECT_TRUE(notes.empty()) << "the index matched: nothing to tell";
+  Type("member 99990");
+  Keys({kEnter, kEnter});
+  Run([&] { list.Find(); });
+  EXPECT_EQ(list.Current, 99991);
+  EXPECT_EQ(RowText(7), UserRow(99991, "Member 99990", 0));
+  EXPECT_FALSE(NoteSeen("Not Found"));
+  // The last page: the six-digit row starts one column early.
+  list.Current = list.Top = kUsers - 11;
+  list.DrawRows();
+  EXPECT_EQ(textui::Trim(Text(9, 7 + 11, 51)), "100000\xB3 Member 99999" + std::string(25, ' ') + "\xB3   0");
+  list.Done();
+}
+
+// Opening the list changes nothing of a user file that ends in a partial
+// record: three users are listed, the index holds three entries, and the
+// operator is told once which file it is.
+TEST_F(UserLists, AUserFileEndingInAPartialRecordIsToldAndLeftAsItIs) {
+  const std::string users = User("Ann") + User("Bob") + User("Cy") + std::string(110, '\x11');
+  board.Write(kData, users);
+  Keys({kEsc});
+  Choose(1);
+  EXPECT_TRUE(Bytes(kData) == users);
+  EXPECT_EQ(Bytes(kIndex), IndexOf(users));
+  EXPECT_EQ(Bytes(kIndex).size(), 24u);
+  EXPECT_EQ(notes, std::vector<std::string>{"KIVODATA\\KIVOUSER.DAT ends in a partial record of 110 bytes; it is "
+                                            "not shown, and it stays at the end of the file as it is."});
 }
 
 TEST_F(UserLists, AFailedAddOrReadIsToldAndChangesNothing) {
@@ -533,23 +588,26 @@ TEST_F(ProfileLists, EditingShowsTheLevelAndRemovingEmptiesOnlyTheName) {
   EXPECT_EQ(Level(0), before.substr(0, 40));
 }
 
-TEST_F(ProfileLists, AShortTableKeepsItsLevelsAndALongerOneItsTail) {
-  std::string t(5 * 40 + 10, '\0');
-  t.replace(3 * 40, 6, "\x05Three");
+// A profile file shorter than the table: its bytes are kept beside it as
+// ACCPROF.CUT and a new table takes its place, told in one NOTE; no level
+// of the short file ("Zork" with no main menu and no limits) is shown.
+TEST_F(ProfileLists, AShortTableIsKeptBesideANewOneAndALongerOneKeepsItsTail) {
+  std::string t(100, '\0');
+  t.replace(0, 5, "\x04Zork");
   board.Write(kProfiles, t);
   {
     ProfileList list;
     Open(list);
-    EXPECT_EQ(list.Count, 2) << "level 3 from the file, SysOp from a new table";
-    EXPECT_EQ(list.RowEntries[0], 999);
-    EXPECT_EQ(list.RowEntries[1], 3);
+    EXPECT_EQ(list.Count, 4);
+    EXPECT_EQ(ProfileRowText(7), ProfileRow(999, "SysOp"));
+    EXPECT_EQ(ProfileRowText(10), ProfileRow(0, "Locked Out"));
+    EXPECT_TRUE(NoteSeen("KIVODATA\\ACCPROF.DAT held only 100 bytes, not a whole table: they are kept in "
+                         "KIVODATA\\ACCPROF.CUT, and a new table takes its place."));
     list.Done();
   }
   const std::string fresh = NewProfileTable();
-  const std::string after = Bytes(kProfiles);
-  ASSERT_EQ(after.size(), kProfileTableSize);
-  EXPECT_TRUE(after.substr(0, t.size()) == t);
-  EXPECT_TRUE(after.substr(t.size()) == fresh.substr(t.size()));
+  EXPECT_TRUE(Bytes(kProfiles) == fresh);
+  EXPECT_TRUE(Bytes("KIVODATA/ACCPROF.CUT") == t);
 
   board.Write(kProfiles, fresh + "tail");
   {

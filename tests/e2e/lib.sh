@@ -121,6 +121,33 @@ wait_screen() {
   fail "screen not restored"
 }
 
+# A fresh terminal for another start of the program (a tmux server of its
+# own; the one before is ended).
+runs=0
+new_terminal() {
+  tmux -L "$SOCK" kill-server 2>/dev/null || true
+  runs=$((runs + 1))
+  SOCK="tw$$-$runs"
+  rm -f "$WORK/exit"
+}
+
+# A NOTE box whole on the 80 columns: the line with the text has both of
+# the box's sides.
+note_whole() {  # text on one of its lines
+  screen_text | grep -qE "║ [^║]*$1[^║]* ║" || fail "the NOTE with \"$1\" is not whole on the screen"
+}
+
+# A NOTE that names what it should, fits the screen and ends with its last
+# words; answered with Enter.
+told() {  # text-on-its-first-line named-text last-words
+  wait_for "$1"
+  screen_text | grep -qF -- "$2" || fail "the NOTE does not say: $2"
+  note_whole "$1"
+  screen_text | grep -qF -- "$3" || fail "the NOTE's last words are missing: $3"
+  keys Enter
+  wait_gone "$1"
+}
+
 # Opens item n (from 1) of a title's pull-down.
 item() {  # hotkey n text-of-its-screen
   keys "$1"

@@ -413,7 +413,9 @@ TEST_F(DosTree, FilesWrittenTogetherAreReplacedAllOrNone) {
       SCOPED_TRACE(nth);
       fault::Reset();
       fault::FailNth(op, nth, kDosDiskFull);
-      EXPECT_EQ(WriteWholeFiles(files), kDosDiskFull);
+      std::size_t failed = 99;
+      EXPECT_EQ(WriteWholeFiles(files, &failed), kDosDiskFull);
+      EXPECT_EQ(failed, static_cast<std::size_t>(nth - 1)) << "the file the error was on";
       EXPECT_EQ(Content("board/KIVOZQ/One.Dat"), "old one");
       EXPECT_EQ(Content("board/KIVOZQ/Two.Dat"), "old two");
       EXPECT_EQ(Listing("board/KIVOZQ"), before);   // no work file, no third file
@@ -422,7 +424,9 @@ TEST_F(DosTree, FilesWrittenTogetherAreReplacedAllOrNone) {
   fault::Reset();
   // A folder in the way of the last: the first two stay as they were too.
   Dir("board/KIVOZQ/THREE.DAT");
-  EXPECT_EQ(WriteWholeFiles(files), kDosAccessDenied);
+  std::size_t failed = 99;
+  EXPECT_EQ(WriteWholeFiles(files, &failed), kDosAccessDenied);
+  EXPECT_EQ(failed, 2u);
   EXPECT_EQ(Content("board/KIVOZQ/One.Dat"), "old one");
   ASSERT_EQ(RemoveDir("THREE.DAT"), 0);
 

@@ -6,6 +6,7 @@
 #include "config/editor_vars.h"
 #include "config/keywords.h"
 #include "config/languages.h"
+#include "config/user_base.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -24,12 +25,15 @@ void EditorTest::SetUp() {
   platform::ResetRuntime();
   textui::SetVarBinding({config::GetVarText, config::SetVarText});
   config::CurrentNode = 1;
+  // The editor's variables start each run as a new run has them.
+  config::ResetUserGroupVariables();
+  config::AppliedDailyFiles = config::AppliedDailyKilos = -1;
   // A NOTE box waits for a key: read it, then press one (a wait may go
   // idle again before the key is taken, so answer each box once).
   console->onIdle = [this](platform::MemoryConsole& c) {
     if (!textui::NoteBoxShown() || answered) return;
     answered = true;
-    notes.push_back(platform::ScreenRowText(9));
+    notes.push_back(NoteText());
     c.Key(13, 28);
   };
 }

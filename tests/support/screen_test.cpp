@@ -1,12 +1,19 @@
 #include "tests/support/screen_test.h"
 
 #include "platform/clock.h"
+#include "textui/mouse_cursor.h"
 #include "textui/screen.h"
+#include "textui/strings.h"
 
 namespace testsupport {
 
 void ScreenTest::SetUp() {
   console = &platform::MemoryConsole::Install();
+  // Keys an earlier test left unread in the console's queue are not this
+  // test's keys.
+  platform::ClearKeys();
+  // Nor is a text mouse pointer an earlier test left shown.
+  textui::ResetMouseDriver();
   UseRows(50);
 }
 
@@ -15,6 +22,20 @@ void ScreenTest::TearDown() { platform::SetConsoleBackend(nullptr); }
 void ScreenTest::UseRows(int rows) {
   textui::SetScreenSize(rows);
   platform::SetTextMode(rows);
+}
+
+std::string ScreenTest::NoteText() {
+  if (!textui::NoteBoxShown()) return {};
+  const int left = textui::NoteBoxLeft + 1;
+  std::string text;
+  for (int row = 9; row <= textui::ScreenRows && platform::ScreenCharAt(left, row) == 0xBA; ++row) {
+    int right = left + 1;
+    while (right <= 80 && platform::ScreenCharAt(right, row) != 0xBA) ++right;
+    const std::string line = textui::Trim(Text(left + 1, row, right - left - 1));
+    if (!text.empty()) text += ' ';
+    text += line;
+  }
+  return text;
 }
 
 std::string ScreenTest::Text(int col, int row, int n) {

@@ -21,6 +21,9 @@ class ScreenTest : public ::testing::Test {
   static std::string Text(int col, int row, int n);
   static uint8_t Ch(int col, int row) { return platform::ScreenCharAt(col, row); }
   static uint8_t At(int col, int row) { return platform::ScreenAttrAt(col, row); }
+  // The message of the NOTE box on the screen, its lines joined by a blank
+  // ("" when no box is shown).
+  static std::string NoteText();
 
   platform::MemoryConsole* console = nullptr;
 };

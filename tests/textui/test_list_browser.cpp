@@ -28,7 +28,7 @@ class StringList : public ListBrowser {
  public:
   StringList(int x, int y, int width, int rows, int count) : ListBrowser(x, y, width, rows) {
     for (int i = 1; i <= count; ++i) items.push_back("Row " + std::to_string(i));
-    Count = static_cast<int16_t>(count);
+    Count = count;
     DrawFrame(X - 2, Y - 1, X + Width + 1, Y + Rows + 1, 15, 3, 0, "");
     DrawScrollBar();
     DrawRows();
@@ -37,7 +37,7 @@ class StringList : public ListBrowser {
   }
 
   void Done() override { log.push_back("Done"); }
-  void DrawRow(int16_t x, int16_t y, int16_t row) override {
+  void DrawRow(int16_t x, int16_t y, int32_t row) override {
     drawn.push_back(row);
     std::string s = row >= 1 && row <= static_cast<int>(items.size()) ? items[static_cast<size_t>(row - 1)] : "BAD";
     s.resize(static_cast<size_t>(Width - 2), ' ');
@@ -48,11 +48,11 @@ class StringList : public ListBrowser {
     if (answerNine && ch == '9' && extended == 0) return 1;
     return ListBrowser::HandleKey(ch, extended);
   }
-  void EditRow(int16_t r) override { Note("Edit", r); }
-  void AddRow(int16_t r) override { Note("Add", r); }
-  void RemoveRow(int16_t r) override { Note("Remove", r); }
-  void MarkRow(int16_t r) override { Note("Mark", r); }
-  void OKeyAction(int16_t r) override { Note("O", r); }
+  void EditRow(int32_t r) override { Note("Edit", r); }
+  void AddRow(int32_t r) override { Note("Add", r); }
+  void RemoveRow(int32_t r) override { Note("Remove", r); }
+  void MarkRow(int32_t r) override { Note("Mark", r); }
+  void OKeyAction(int32_t r) override { Note("O", r); }
   void Manage() override { log.push_back("Manage"); }
   void Find() override { log.push_back("Find"); }
   void GKeyAction() override { log.push_back("G"); }
@@ -308,7 +308,7 @@ TEST_F(Lists, BaseRowActionsDoNothing) {
   struct Bare : ListBrowser {
     Bare() : ListBrowser(kX, kY, kW, 5) { Count = 3; }
     void Done() override {}
-    void DrawRow(int16_t, int16_t, int16_t) override {}
+    void DrawRow(int16_t, int16_t, int32_t) override {}
   } b;
   for (uint8_t ch : {uint8_t{13}, uint8_t{32}, uint8_t{'N'}, uint8_t{'O'}, uint8_t{'M'}, uint8_t{'C'}, uint8_t{'G'}, uint8_t{'I'}}) EXPECT_EQ(b.HandleKey(ch, 0), 0);
   b.CopyMarked();
@@ -370,6 +370,27 @@ TEST_F(Lists, ScrollBarArrowsPageAndTheTrackJumps) {
   ExpectConsistent(l, "middle of the track");
   l.HandleClick(1, kBar + 2, kY + 2);
   EXPECT_EQ(l.Current, 5) << "two columns right of the bar is outside it";
+}
+
+// Rows are numbered in 32 bits: a list of 100 000 rows reaches its last
+// row by the track, by paging and by the arrow keys, and draws it by its
+// own number.
+TEST_F(Lists, AListPastRow32767ReachesEveryRow) {
+  StringList l(kX, kY, kW, 5, 100000);
+  l.HandleClick(1, kBar, kY + 5);
+  EXPECT_EQ(l.Current, 100000);
+  EXPECT_EQ(l.Top, 99995);
+  ExpectConsistent(l, "bottom of the track");
+  EXPECT_EQ(LineText(l, 5), "Row 100000");
+  l.HandleClick(1, kBar, kY + 3);   // 3/5 x 99 999 + 1 = 60 000.4
+  EXPECT_EQ(l.Current, 60000);
+  ExpectConsistent(l, "the track at three fifths");
+  Key(l, kPgDn, 20000);
+  EXPECT_EQ(l.Current, 100000);
+  Key(l, kUp, 3);
+  Key(l, kDown);
+  EXPECT_EQ(l.Current, 99998);
+  ExpectConsistent(l, "arrows near the end");
 }
 
 // Random keys and clicks on lists of many shapes, the empty one and one

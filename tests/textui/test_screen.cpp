@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/console.h"
 #include "tests/support/screen_test.h"
 #include "textui/mouse_cursor.h"
@@ -76,6 +80,53 @@ TEST_F(ScreenPrimitives, NoteBoxSizesFollowTheMessage) {
     HideNoteBox();
     EXPECT_EQ(Ch(c.left + 1, 10), ' ');
     EXPECT_EQ(At(c.left + 1, 10), 0x1E);
+  }
+}
+
+// A message wider than a line goes on onto the rows below, broken at its
+// blanks: the box grows downwards, keeps its borders and its shadow on the
+// screen, and every word of the message is shown.
+TEST_F(ScreenPrimitives, ALongNoteIsWrappedOntoTwoOrThreeLines) {
+  const std::string path = "C:\\KIVOZQ\\FILES\\A_VERY_LONG_FOLDER_NAME_FOR_ONE_AREA\\TEST.NDB";
+  struct Case {
+    std::string msg;
+    std::vector<std::string> lines;
+  };
+  const std::string seventyOne(71, 'x');
+  const Case cases[] = {
+      {seventyOne, {seventyOne}},
+      {"Could not write TEST.NDB (file access denied); the descriptions were left as they were.",
+       {"Could not write TEST.NDB (file access denied); the descriptions were", "left as they were."}},
+      {"Could not write " + path + " (file access denied); the descriptions were left as they were, "
+       "and the manager goes on with the area.",
+       {"Could not write", path + " (file", "access denied); the descriptions were left as they were, and the",
+        "manager goes on with the area."}},
+      // A word wider than a line is cut where the line ends.
+      {std::string(80, 'w') + " end", {std::string(71, 'w'), std::string(9, 'w') + " end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msg);
+    EXPECT_EQ(NoteBoxLines(c.msg), c.lines);
+    DrawDesktop();
+    ShowNoteBox(c.msg);
+    std::size_t width = 0;
+    for (const std::string& l : c.lines) width = std::max(width, l.size());
+    const int left = NoteBoxLeft + 1, right = NoteBoxLeft + static_cast<int>(width) + 4;   // 1-based borders
+    EXPECT_GE(left, 1);
+    EXPECT_LE(right + 2, 80) << "the shadow is on the screen";
+    const int bottom = 9 + static_cast<int>(c.lines.size());
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      const int row = 9 + static_cast<int>(i);
+      EXPECT_EQ(Ch(left, row), 0xBA);
+      EXPECT_EQ(Ch(right, row), 0xBA);
+      EXPECT_EQ(Text(left + 2, row, static_cast<int>(c.lines[i].size())), c.lines[i]);
+      EXPECT_EQ(At(left + 2, row), 0x4E);
+    }
+    EXPECT_EQ(Ch(left, bottom), 0xC8);
+    EXPECT_EQ(Ch(right, bottom), 0xBC);
+    EXPECT_EQ(At(right + 1, bottom), 0x08) << "shadow";
+    HideNoteBox();
+    EXPECT_EQ(At(left, bottom), 0x1E) << "the screen under the box comes back";
   }
 }
 
