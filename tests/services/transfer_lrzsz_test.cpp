@@ -3,6 +3,7 @@
 // whose line is the pty master, in real time.  Every transfer ends as a
 // user's would: our engine goes, the port closes, nothing serves the line
 // any more, and the peer must end by itself, well and soon.
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -395,6 +396,68 @@ TEST_F(LrzszTest, ASenderKilledHalfWayLeavesNoFile) {
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(board_->Path("IN"))) left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"SRC.BIN"});
+}
+
+// xfer as a user runs it, against sb, the two cabled by this test: the
+// progress a user reads, a warning in words, the file in place, and both
+// programs ending by themselves, well.
+TEST_F(LrzszTest, XferReceivesFromSbAsAUserSeesIt) {
+  std::string xfer = std::string(TALLOWICK_BINARY_DIR) + "/tools/xfer";
+  ASSERT_EQ(access(xfer.c_str(), X_OK), 0) << xfer;
+  std::string big = Pattern(30000, 51);
+  WriteHost(PeerDir() + "/big.bin", big, kDateA);
+  WriteHost(PeerDir() + "/old.txt", "1973", 100000000);  // before there were DOS dates
+  WriteHost(board_->Path("IN/OLD.TXT"), "was here", kDateB);
+  PtyPeer user;
+  ASSERT_TRUE(user.Start({xfer, "/dev/stdin", "receive", "ymodem", "IN"}, board_->Root(), board_->Path("xfer.log"),
+                         false));
+  ASSERT_TRUE(peer_.Start({"sb", "-k", "-b", "big.bin", "old.txt"}, PeerDir(), PeerLog(), false));
+  // The cable: whatever one side sends, the other receives.
+  PtyPeer::End xferEnd, sbEnd;
+  auto deadline = PtyPeer::Clock::now() + std::chrono::seconds(60);
+  while ((xferEnd.code < 0 || sbEnd.code < 0) && PtyPeer::Clock::now() < deadline) {
+    pollfd fds[2] = {{user.Master(), POLLIN, 0}, {peer_.Master(), POLLIN, 0}};
+    poll(fds, 2, 10);
+    char buf[4096];
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i].revents & POLLIN)) continue;
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        ASSERT_EQ(write(fds[1 - i].fd, buf, static_cast<std::size_t>(n)), n);
+      }
+    }
+    if (xferEnd.code < 0) xferEnd = user.Wait(std::chrono::milliseconds(0));
+    if (sbEnd.code < 0) sbEnd = peer_.Wait(std::chrono::milliseconds(0));
+  }
+  std::string shown = ReadHost(board_->Path("xfer.log"));
+  EXPECT_EQ(xferEnd.code, 0) << shown;
+  EXPECT_EQ(sbEnd.code, 0) << ReadHost(PeerLog());
+  EXPECT_EQ(ReadHost(board_->Path("IN/BIG.BIN")), big);
+  EXPECT_EQ(ReadHost(board_->Path("IN/OLD.TXT")), "was here");
+  EXPECT_EQ(ReadHost(board_->Path("IN/$LD.TXT")), "1973");
+  EXPECT_EQ(MtimeOf(board_->Path("IN/$LD.TXT")), 315532800);  // 1980-01-01 00:00:00
+  // Progress lines: "NAME  bytes / size  rate B/s  mm:ss left  errors n".
+  std::istringstream lines(shown);
+  std::string line;
+  int progress = 0;
+  bool rate = false, left = false;
+  while (std::getline(lines, line, '\r')) {
+    std::istringstream in(line);
+    std::string name, slash;
+    long bytes = -1, size = -1;
+    if (!(in >> name >> bytes >> slash >> size) || slash != "/") continue;
+    ++progress;
+    EXPECT_LE(bytes, size) << line;
+    rate = rate || line.find(" B/s") != std::string::npos;
+    left = left || line.find(" left") != std::string::npos;
+  }
+  EXPECT_GT(progress, 5) << shown;
+  EXPECT_TRUE(rate) << shown;
+  EXPECT_TRUE(left) << shown;
+  EXPECT_NE(shown.find("IN\\$LD.TXT: a file of that name exists: the new one is received under another name (19910)"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("xfer: done"), std::string::npos) << shown;
 }
 
 }  // namespace
