@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +34,15 @@ HostLine::HostLine(int readFd, int writeFd, HostLineOptions options)
   if (options_.bufferSize == 0) options_.bufferSize = 1;
   MakeNonBlocking(readFd_);
   if (writeFd_ != readFd_) MakeNonBlocking(writeFd_);
+  writeToTerminal_ = writeFd_ >= 0 && isatty(writeFd_) == 1;
+}
+
+std::size_t HostLine::Unsent() const {
+  std::size_t n = tx_.size();
+  int queued = 0;
+  if (writeToTerminal_ && !hungUp_ && ioctl(writeFd_, TIOCOUTQ, &queued) == 0 && queued > 0)
+    n += static_cast<std::size_t>(queued);
+  return n;
 }
 
 void HostLine::Pump() {

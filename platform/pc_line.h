@@ -46,7 +46,9 @@ class HostLine final : public SerialLine {
   uint8_t LocalModemLines() const noexcept { return local_; }
   bool HungUp() const noexcept { return hungUp_; }
   std::size_t Buffered() const noexcept { return rx_.size(); }
-  std::size_t Unsent() const noexcept { return tx_.size(); }
+  // What we hold and, on a terminal device, what its driver has not yet
+  // sent (a real serial port's output queue).
+  std::size_t Unsent() const override;
 
  private:
   bool Gated() const noexcept { return options_.rtsGatesInput && !(local_ & 0x02); }
@@ -58,6 +60,7 @@ class HostLine final : public SerialLine {
   uint8_t peer_ = kCts | kDsr | kDcd;
   uint8_t local_ = 0;
   bool hungUp_ = false;
+  bool writeToTerminal_ = false;
 };
 
 }  // namespace platform

@@ -72,6 +72,17 @@ uint16_t PcMachine::BiosComBase(int port) const noexcept {
   return 0;
 }
 
+std::size_t PcMachine::OutputPending(uint16_t base) {
+  for (Port& p : ports_) {
+    if (p.uart->Base() != base) continue;
+    std::size_t n = static_cast<std::size_t>(p.uart->TxCount());
+    if (p.fossil) n += p.fossil->OutputCount();
+    if (SerialLine* line = p.uart->Line()) n += line->Unsent();
+    return n;
+  }
+  return 0;
+}
+
 FossilDriver* PcMachine::InstallFossil(int port, std::size_t inSize, std::size_t outSize) {
   uint16_t base = BiosComBase(port);
   if (base == 0 || Fossil(port) != nullptr) return Fossil(port);
@@ -222,5 +233,7 @@ InterruptHandler GetIntVector(uint8_t vector) noexcept { return CurrentPc().Vect
 void SetIntVector(uint8_t vector, InterruptHandler handler) noexcept { CurrentPc().SetVector(vector, handler); }
 void PollPc() { CurrentPc().Poll(); }
 void IdlePc(uint64_t micros) { CurrentPc().Idle(micros); }
+std::size_t PcOutputPending(uint16_t base) { return CurrentPc().OutputPending(base); }
+uint16_t PcBiosComBase(int port) noexcept { return CurrentPc().BiosComBase(port); }
 
 }  // namespace platform

@@ -48,6 +48,9 @@ class PcMachine {
   Uart* UartAt(uint16_t base) noexcept;
   // The base the BIOS gives port number port (0 = COM1), or 0.
   uint16_t BiosComBase(int port) const noexcept;
+  // Bytes on their way out through the UART at base: in its transmitter, in
+  // a FOSSIL driver's buffer, and taken by the cable but not yet delivered.
+  std::size_t OutputPending(uint16_t base);
 
   // Loads a FOSSIL driver serving BIOS port number port over that port's
   // UART; nil when the BIOS has no such port.
@@ -115,6 +118,8 @@ InterruptHandler GetIntVector(uint8_t vector) noexcept;
 void SetIntVector(uint8_t vector, InterruptHandler handler) noexcept;
 void PollPc();
 void IdlePc(uint64_t micros);
+std::size_t PcOutputPending(uint16_t base);
+uint16_t PcBiosComBase(int port) noexcept;
 
 template <class Done>
 bool PcMachine::WaitFor(Done done, uint64_t timeoutMicros) {

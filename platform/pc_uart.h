@@ -15,6 +15,7 @@
 // line, as though the far end waited; only loopback mode can overrun.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/pc_bus.h"
@@ -42,6 +43,9 @@ class SerialLine {
   virtual uint8_t PeerLines() = 0;
   // The modem control register as the UART drives it (DTR 01h, RTS 02h).
   virtual void LocalLines(uint8_t /*mcr*/) {}
+  // Bytes the line has taken and not yet delivered to whatever lies behind
+  // it: a port that closes waits for them.
+  virtual std::size_t Unsent() const { return 0; }
   // Blocks up to micros until whatever lies behind the line has something
   // for it or can take what it holds.  kNothing: there is nothing to wait
   // on, the caller must pass the time itself.

@@ -94,6 +94,9 @@ BiosSerialPort::~BiosSerialPort() { Close(); }
 
 void BiosSerialPort::Close() {
   if (!open_) return;
+  // The BIOS returns once the UART has taken a byte: the UART and the cable
+  // still have to send it.
+  DrainBeforeClose(platform::PcBiosComBase(state_.BiosPort), state_.Baud, nullptr);
   open_ = false;
   LeaveOpenPort(state_);
 }

@@ -112,6 +112,10 @@ FossilSerialPort::~FossilSerialPort() { Close(); }
 
 void FossilSerialPort::Close() {
   if (!open_) return;
+  // What the driver still holds goes out first (function 08h waits for it),
+  // then what the cable holds.
+  Fossil(0x08, 0, Port(state_));
+  DrainBeforeClose(platform::PcBiosComBase(state_.BiosPort), state_.Baud, nullptr);
   open_ = false;
   Fossil(0x05, 0, Port(state_));
   LeaveOpenPort(state_);

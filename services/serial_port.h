@@ -128,6 +128,13 @@ struct PortState {
 // the code, and during a transfer the status then loses its class.
 void PortReportError(PortState& state, uint16_t code);
 
+// Bytes a port has queued reach the far end before it closes: waits until
+// the ring whose count ringCount points to (nil: none), the UART at base and
+// the cable behind it hold nothing more, at most as long as the line needs
+// at baud for what they held at the start, plus a second.  Returns whether
+// everything went.
+bool DrainBeforeClose(uint16_t base, int32_t baud, const uint16_t* ringCount);
+
 // The abstract port.  The destructor is Done: it shuts the port down (and
 // must leave the open-port table without the port's entry).
 class SerialPort : public RootObject {

@@ -375,6 +375,9 @@ void UartSerialPort::Close() {
   if (!open_) return;
   PortState& s = state_;
   uint16_t base = s.Base;
+  // The last answer of a transfer is often still in the ring: it must
+  // reach the far end, or the other side waits for it in vain.
+  DrainBeforeClose(base, s.Baud, &s.OutCount);
   bool was = platform::DisableInterrupts();
   OutPort(base + kIer, 0);
   uint16_t maskPort = irq_ < 8 ? 0x21 : 0xA1;

@@ -29,6 +29,8 @@ TransferEngine::~TransferEngine() {
   // A transfer stopped between steps must not leave its file open or its
   // window allocated.
   if (File.IsOpen()) File.Close();
+  // Nor a half received file.
+  if (!WorkName.empty()) platform::EraseFile(WorkName);
   void* window = FileBuffer;
   FreeMemChecked(window, kFileWindowSize);
   FileBuffer = nullptr;
@@ -114,6 +116,8 @@ bool TransferEngine::WriteFileBlock(const uint8_t* block, uint16_t count) {
   return services::WriteFileBlock(*this, block, count);
 }
 void TransferEngine::CloseReceivedFile() { services::CloseReceivedFile(*this); }
+bool TransferEngine::PlaceReceivedFile() { return services::PlaceReceivedFile(*this); }
+void TransferEngine::DiscardReceivedFile() { services::DiscardReceivedFile(*this); }
 
 void TransferEngine::AbortTransfer() {
   uint16_t saved = LinkStatus;

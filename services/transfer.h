@@ -106,6 +106,10 @@ class TransferEngine : public RootObject {
   uint8_t ExistingFilePolicy = 0;  // 0 refuse, 1 another name, other values overwrite
   uint8_t FileOpen = 0;
   uint8_t OwnsPort = 0;          // the destructor deletes the port
+  // A received file is written under this name, beside FileName, and put
+  // in its place only once it is complete: a reception that fails leaves
+  // nothing under FileName, and an older file of that name as it was.
+  std::string WorkName;
   // The program's own, for its hooks; the engine never reads it.
   void* HookData = nullptr;
 
@@ -147,6 +151,11 @@ class TransferEngine : public RootObject {
   virtual void CreateReceivedFile();
   virtual bool WriteFileBlock(const uint8_t* block, uint16_t count);
   virtual void CloseReceivedFile();
+  // The received file, complete: the work file takes FileName's place.
+  // FALSE (the error reported) when it cannot; the work file is gone then.
+  bool PlaceReceivedFile();
+  // A reception that did not complete: its work file goes.
+  void DiscardReceivedFile();
   virtual void CheckReceivedBlock(uint8_t* block, uint16_t& count, uint8_t& reply) = 0;
   virtual void AbortTransfer();
   virtual void ReportStatus(bool starting, bool ending);

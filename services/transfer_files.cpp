@@ -1,8 +1,10 @@
 #include "services/transfer_files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <random>
 
 #include "services/paths.h"
 #include "services/port_wait.h"
@@ -155,6 +157,33 @@ void CloseFileSent(TransferEngine& e) {
 
 namespace {
 
+// Draws work file names; seeded anew in every run, so two programs
+// receiving into one folder seldom draw the same.
+std::mt19937& NameDraw() {
+  static std::mt19937 draw(static_cast<uint32_t>(std::random_device{}()) ^
+                           static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  return draw;
+}
+
+// The work file of a reception, new, in FileName's folder (so that the
+// rename that puts it in place never crosses a file system).  Its name
+// starts with a dot: folder scans, and so a mask of files to send, pass it
+// by.  0 or the DOS error.
+int CreateWorkFile(TransferEngine& e) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string folder = AddBackslash(DirectoryPart(e.FileName));
+  int err = platform::kDosFileExists;
+  for (int tries = 0; tries < 64 && err == platform::kDosFileExists; ++tries) {
+    std::string name = ".XF";
+    uint32_t v = NameDraw()();
+    for (int i = 0; i < 5; ++i, v >>= 4) name += kHex[v & 0xF];
+    e.WorkName = folder + name + ".$$$";
+    err = e.File.CreateNew(e.WorkName);
+  }
+  if (err != 0) e.WorkName.clear();
+  return err;
+}
+
 // FileName with the first character of its name part replaced by "$".
 std::string DollarName(const std::string& path) {
   std::size_t cut = path.find_last_of("\\:");
@@ -212,7 +241,7 @@ void CreateReceivedFile(TransferEngine& e) {
   }
   e.ReportStatus(false, false);
   LinkStatus = 0;
-  code = e.File.Create(e.FileName);
+  code = CreateWorkFile(e);
   if (code != 0) {
     e.File.Close();
     FreeWindow(e);
@@ -279,9 +308,43 @@ void CloseReceivedFile(TransferEngine& e) {
   if (e.File.Size(size) == 0) e.FileSize = static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
   e.File.Close();
   uint32_t packed = 0;
-  if (platform::GetFileTime(e.FileName, packed) == 0) e.FileDate = static_cast<int32_t>(packed);
+  if (!e.WorkName.empty() && platform::GetFileTime(e.WorkName, packed) == 0) e.FileDate = static_cast<int32_t>(packed);
   FreeWindow(e);
   e.FileOpen = 0;
+}
+
+bool PlaceReceivedFile(TransferEngine& e) {
+  if (e.WorkName.empty()) return true;
+  int err = 0;
+  if (e.ExistingFilePolicy <= 1) {
+    // The name was free when the reception began; a file that took it
+    // meanwhile is not overwritten.
+    platform::DosFile probe;
+    if (probe.Open(e.FileName, platform::DosFile::Mode::Read) != platform::kDosFileNotFound) {
+      probe.Close();
+      DiscardReceivedFile(e);
+      e.Port->ReportError(link::kRefusedExisting);
+      return false;
+    }
+  }
+  err = platform::ReplaceFile(e.WorkName, e.FileName);
+  if (err != 0) {
+    DiscardReceivedFile(e);
+    e.Port->ReportError(static_cast<uint16_t>(err));
+    return false;
+  }
+  e.WorkName.clear();
+  return true;
+}
+
+void DiscardReceivedFile(TransferEngine& e) {
+  if (e.File.IsOpen()) e.File.Close();
+  if (!e.WorkName.empty()) platform::EraseFile(e.WorkName);
+  e.WorkName.clear();
+  if (e.FileOpen != 0) {
+    FreeWindow(e);
+    e.FileOpen = 0;
+  }
 }
 
 bool NextFileByMask(TransferEngine& e, std::string& name) {
@@ -362,6 +425,9 @@ int32_t UnixSecondsToDosTime(int32_t seconds) noexcept {
   if (stamp.day == kNoDate) return 0;
   int16_t day, month, year;
   DayNumberToDMY(stamp.day, day, month, year);
+  // A DOS date starts in 1980: an earlier moment is held to its first
+  // moment as a whole, not given 1980 with its own month, day and time.
+  if (year < 1980) return static_cast<int32_t>(platform::PackDosDateTime(1980, 1, 1, 0, 0, 0));
   uint8_t h, m, s;
   SecondsToHMS(stamp.seconds, h, m, s);
   return static_cast<int32_t>(platform::PackDosDateTime(year, month, day, h, m, s));

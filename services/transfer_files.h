@@ -35,14 +35,21 @@ void OpenFileToSend(TransferEngine& e);
 // error gives TRUE with count 0 and the error in LinkStatus.
 bool ReadFileBlock(TransferEngine& e, uint8_t* block, uint16_t& count);
 void CloseFileSent(TransferEngine& e);
-// Creates FileName under ExistingFilePolicy.
+// Decides FileName under ExistingFilePolicy and creates the work file
+// (WorkName, new, mode 0600) beside it that the reception writes.
 void CreateReceivedFile(TransferEngine& e);
 // Stores count bytes at FilePos; FALSE on success, TRUE when an error was
 // reported.
 bool WriteFileBlock(TransferEngine& e, const uint8_t* block, uint16_t count);
 // Writes what the window still holds and closes; FileSize and FileDate of
-// the file as it is on disk.
+// the work file as it is on disk.
 void CloseReceivedFile(TransferEngine& e);
+// Renames the closed work file onto FileName (replacing an older file only
+// when ExistingFilePolicy says overwrite); FALSE, with the error reported
+// and the work file erased, when that fails.
+bool PlaceReceivedFile(TransferEngine& e);
+// Closes and erases the work file of a reception that did not complete.
+void DiscardReceivedFile(TransferEngine& e);
 
 // The default next-file hook: the entries matching FileMask, one a call.
 bool NextFileByMask(TransferEngine& e, std::string& name);
@@ -59,7 +66,8 @@ std::string TrimNumberText(std::string_view text);
 // date); TimeZoneHours is taken off.
 int32_t DosTimeToUnixSeconds(int32_t packed) noexcept;
 // The packed DOS date and time of seconds since 1970, TimeZoneHours added;
-// 0 when the result is off the calendar.
+// a moment before 1980 gives 1980-01-01 00:00:00; 0 when the result is off
+// the calendar.
 int32_t UnixSecondsToDosTime(int32_t seconds) noexcept;
 
 }  // namespace services

@@ -171,10 +171,12 @@ bool XmodemTransfer::CheckHandshakeReply() {
       break;
     case kNak:
       CheckType = kCheckSum;
+      LeaveGMode();
       break;
     case kCrcRequest:
       CheckType = kCheckCrc16;
       if (ProtocolKind == kKindXmodem) ProtocolKind = kKindXmodemCrc;
+      LeaveGMode();
       break;
     case kStreamRequest:
       GMode = 1;
@@ -187,6 +189,17 @@ bool XmodemTransfer::CheckHandshakeReply() {
       break;
   }
   return LinkStatus == 0;
+}
+
+void XmodemTransfer::LeaveGMode() noexcept {
+  // A receiver that asks so has no G mode: streamed blocks would be taken
+  // as unanswered ones, and the file would be reported sent without being
+  // there.
+  if (GMode == 0) return;
+  GMode = 0;
+  TurnaroundMs = 1000;
+  if (ProtocolKind == kKindXmodem1KG) ProtocolKind = kKindXmodem1K;
+  if (ProtocolKind == kKindYmodemG) ProtocolKind = kKindYmodem;
 }
 
 void XmodemTransfer::BlockAcknowledged() noexcept {
@@ -311,11 +324,44 @@ bool XmodemTransfer::WaitBlockStart(uint8_t& ch) {
     Port->GetChar(ch);
     if (LinkStatus != 0) continue;
     if (ch == kSoh || ch == kStx || ch == kEot || ch == kCan) return true;
+    // What follows a character that starts nothing is the rest of a
+    // damaged block: an EOT or CAN among its data bytes must not be taken
+    // for one, so none of it is read as anything (the caller purges).
     Port->ReportError(kWarning + link::kUnexpectedChar);
     EotCount = 0;
     CanCount = 0;
+    return false;
   }
   return false;
+}
+
+void XmodemTransfer::BeginPurge(uint8_t reply, bool lineQuiet) {
+  Purging = 1;
+  PurgeReply = reply;
+  if (!lineQuiet) StartTimer(QuietTimer, kQuietTicks);
+  StartTimer(PurgeTimer, kPurgeLimitTicks);
+}
+
+bool XmodemTransfer::PurgeStep() {
+  bool arrived = false;
+  for (int n = 0; n < kMaxNoisePerStep && Port->CharReady(); ++n) {
+    uint8_t ch = 0;
+    Port->GetChar(ch);
+    arrived = true;
+  }
+  if (arrived) StartTimer(QuietTimer, kQuietTicks);
+  if (!TimerExpired(QuietTimer) && !TimerExpired(PurgeTimer)) return false;
+  Purging = 0;
+  LinkStatus = 0;
+  Port->PutChar(PurgeReply);
+  return true;
+}
+
+void XmodemTransfer::GiveUpReceiving() {
+  Purging = 0;
+  CancelTransfer();
+  Port->ReportError(link::kTimeOut);
+  XmState = kXrFinish;
 }
 
 void XmodemTransfer::CheckReceivedBlock(uint8_t* block, uint16_t& count, uint8_t& reply) {
@@ -323,11 +369,12 @@ void XmodemTransfer::CheckReceivedBlock(uint8_t* block, uint16_t& count, uint8_t
   reply = kNak;
   uint8_t number = block[0];
   if (block[1] != static_cast<uint8_t>(255 - number)) {
+    // One damaged byte of the two: the block is damaged like one whose
+    // check fails, and is asked for again.
     ++ErrorCount;
     ++TotalErrors;
     Port->DiscardInput();
-    CancelTransfer();
-    Port->ReportError(link::kBlockNumber);
+    Port->ReportError(kWarning + link::kBlockCheck);
     return;
   }
   const uint8_t* data = block + 2;
@@ -558,11 +605,15 @@ void XmodemTransfer::SendAction() {
 void XmodemTransfer::XmodemBeginReceive() {
   PrepareReceive();
   XmState = kXrStart;
+  Purging = 0;
   ReleaseBlockBuffer();
   ResetCounters();
 }
 
+bool XmodemTransfer::CompleteReceivedFile() { return PlaceReceivedFile(); }
+
 void XmodemTransfer::FinishReceive() {
+  Purging = 0;
   ReleaseBlockBuffer();
   EndStatus();
   SetProtocolActive(false);
@@ -631,6 +682,10 @@ bool XmodemTransfer::ReceiveAction() {
       return true;
     }
     case kXrWaitSender:
+      if (Purging != 0) {
+        if (PurgeStep()) StartTimer(ReplyTimer, HandshakeWait);
+        return true;
+      }
       if (Port->CharReady()) {
         XmState = kXrWaitBlockStart;
       } else if (TimerExpired(ReplyTimer)) {
@@ -665,6 +720,7 @@ bool XmodemTransfer::ReceiveAction() {
             BlockLen = ch == kSoh ? 128 : 1024;
             Received = 0;
             StartTimer(ReplyTimer, BlockWait);
+            StartTimer(QuietTimer, kQuietTicks);
             XmState = kXrCollect;
           } else if (ch == kCan) {
             EotCount = 0;
@@ -685,15 +741,16 @@ bool XmodemTransfer::ReceiveAction() {
               StartTimer(ReplyTimer, BlockWait);
             }
           }
-        } else {
-          Port->DiscardInput();
-          Port->PutChar(kNak);
+        } else if (GMode != 0 || CountError(BlockErrorLimit)) {
           // A line that only ever brings noise ends the reception.
-          if (CountError(BlockErrorLimit)) {
-            CancelTransfer();
-            Port->ReportError(link::kTooManyErrors);
-            XmState = kXrFinish;
-          }
+          GiveUpReceiving();
+        } else {
+          // Before the first block the sender is asked again as at the
+          // start; a NAK then could turn it to the checksum.
+          ReplyChar = BlockNum == 1 ? ReplyChar : kNak;
+          BeginPurge(ReplyChar);
+          StartTimer(ReplyTimer, HandshakeWait);
+          XmState = kXrWaitSender;
         }
       } else if (TimerExpired(ReplyTimer)) {
         if (EotCount != 0) {
@@ -716,25 +773,29 @@ bool XmodemTransfer::ReceiveAction() {
       return true;
     case kXrCollect: {
       uint16_t whole = static_cast<uint16_t>(BlockLen + TrailerLen);
-      for (int taken = 0; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
+      int taken = 0;
+      for (; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
         uint8_t ch = 0;
         Port->GetChar(ch);
         if (LinkStatus != 0) break;
         BlockBuffer[Received++] = ch;
       }
+      if (taken > 0) StartTimer(QuietTimer, kQuietTicks);
       if (Received >= whole) {
         XmState = kXrCheck;
-      } else if (TimerExpired(ReplyTimer)) {
-        // A block that never completes counts as an error like a bad one.
-        if (CountError(BlockErrorLimit)) {
-          Port->ReportError(link::kTimeOut);
-          XmState = kXrFinish;
+      } else if (TimerExpired(QuietTimer) || TimerExpired(ReplyTimer)) {
+        // The line went quiet inside the block: a byte was lost on the way,
+        // and the sender waits for an answer.  A block that stops short
+        // counts as an error like a damaged one.
+        if (GMode != 0 || CountError(BlockErrorLimit)) {
+          GiveUpReceiving();
           return true;
         }
         Port->ReportError(kWarning + link::kTimeOut);
-        Port->PutChar(kNak);
-        StartTimer(ReplyTimer, BlockWait);
-        XmState = kXrWaitBlockStart;
+        ReplyChar = kNak;
+        BeginPurge(kNak, TimerExpired(QuietTimer));
+        StartTimer(ReplyTimer, HandshakeWait);
+        XmState = kXrWaitSender;
       }
       return true;
     }
@@ -742,7 +803,11 @@ bool XmodemTransfer::ReceiveAction() {
       uint16_t count = 0;
       CheckReceivedBlock(BlockBuffer, count, ReplyChar);
       uint16_t saved = LinkStatus;
-      SendReplyChar(ReplyChar);
+      // A damaged block is answered only once the rest of what is in flight
+      // has arrived: a NAK while it still arrives makes the sender start
+      // again on top of it, over and over.
+      bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
+      if (!damaged) SendReplyChar(ReplyChar);
       if (saved == 0) {
         if (!WriteFileBlock(BlockBuffer, count)) {
           FilePos += count;
@@ -762,11 +827,10 @@ bool XmodemTransfer::ReceiveAction() {
         XmState = kXrFinish;
       } else if (ErrorCount > BlockErrorLimit) {
         // Bad blocks without end: the sender is told to stop.
-        CancelTransfer();
-        Port->ReportError(link::kTooManyErrors);
-        XmState = kXrFinish;
+        GiveUpReceiving();
       } else {
         ForceStatus = 1;
+        if (damaged) BeginPurge(kNak);
         StartTimer(ReplyTimer, HandshakeWait);
         XmState = kXrWaitSender;
       }
@@ -774,6 +838,7 @@ bool XmodemTransfer::ReceiveAction() {
     }
     case kXrRefused:
       CloseReceivedFile();
+      DiscardReceivedFile();
       LogHook(*this, kLogRefused);
       FinishReceive();
       return false;
@@ -781,8 +846,9 @@ bool XmodemTransfer::ReceiveAction() {
       CloseReceivedFile();
       if (LinkStatus == link::kEndOfFile) {
         LinkStatus = 0;
-        LogHook(*this, kLogReceived);
+        LogHook(*this, CompleteReceivedFile() ? kLogReceived : kLogReceiveFailed);
       } else {
+        DiscardReceivedFile();
         LogHook(*this, kLogReceiveFailed);
       }
       FinishReceive();

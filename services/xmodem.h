@@ -45,6 +45,18 @@ class XmodemTransfer : public TransferEngine {
   uint8_t TrailerLen = 4;        // bytes after the start character besides the data
   uint16_t DataCount = 0;        // real data bytes of the block being sent
   uint8_t XmState = kXsStart;
+  // Receiver: after a damaged or short block, or noise where a block
+  // should start, whatever arrives is dropped until the line has been
+  // quiet for QuietTicks; then PurgeReply is sent, once.
+  uint8_t Purging = 0;
+  uint8_t PurgeReply = kNak;
+  TickTimer QuietTimer;    // restarted by every byte received
+  TickTimer PurgeTimer;    // a line that never goes quiet is answered anyway
+
+  // About a second: the rest of a block in flight has arrived by then.
+  static constexpr uint16_t kQuietTicks = 18;
+  // The longest a purge waits for the line to go quiet.
+  static constexpr uint16_t kPurgeLimitTicks = 182;
 
   static constexpr uint16_t kSendBufferSize = 1024;
   static constexpr uint16_t kReceiveBufferSize = 1029;
@@ -87,6 +99,20 @@ class XmodemTransfer : public TransferEngine {
 
  protected:
   void ReleaseBlockBuffer() noexcept;
+  // Starts letting the line go quiet; reply goes once it is.  lineQuiet:
+  // nothing has come for the quiet time already.
+  void BeginPurge(uint8_t reply, bool lineQuiet = false);
+  // One step of the purge: TRUE once the line was quiet and the reply went.
+  bool PurgeStep();
+  // A receiver whose errors are exhausted: the sender is told to stop and
+  // the time-out that an exhausted error count stands for is reported.
+  void GiveUpReceiving();
+  // A sender built for G mode whose receiver asks with "C" or NAK: the
+  // transfer goes on with acknowledgements.
+  void LeaveGMode() noexcept;
+  // The file has arrived whole (the EOT is acknowledged and the file
+  // closed): it takes its place under FileName.  FALSE when that failed.
+  virtual bool CompleteReceivedFile();
 
  private:
   void BlockAcknowledged() noexcept;

@@ -387,7 +387,6 @@ StepResult YmodemTransfer::YmodemReceiveStep() {
     if (LinkStatus != 0) {
       YmState = kYrFinish;
     } else {
-      FinishReceivedFile();
       StartTimer(ReplyTimer, HandshakeWait);
       ForceStatus = 1;
       SetProtocolActive(true);
@@ -438,6 +437,10 @@ void YmodemTransfer::ReceiveAction() {
       }
       return;
     case kYrWaitSender:
+      if (Purging != 0) {
+        if (PurgeStep()) StartTimer(ReplyTimer, HandshakeWait);
+        return;
+      }
       if (Port->CharReady()) {
         if (GMode != 0) BlockErrorLimit = 0;
         YmState = kYrWaitStart;
@@ -460,9 +463,15 @@ void YmodemTransfer::ReceiveAction() {
       if (Port->CharReady()) {
         uint8_t ch = 0;
         if (!WaitBlockStart(ch)) {
-          if (CountError(BlockErrorLimit)) {
-            Port->ReportError(link::kTooManyErrors);
+          if (GMode != 0 || CountError(BlockErrorLimit)) {
+            GiveUpReceiving();
             YmState = kYrFinish;
+          } else {
+            // The rest of a header whose start was damaged: asked for
+            // again once it has gone by.
+            BeginPurge(YmReplyChar);
+            StartTimer(ReplyTimer, HandshakeWait);
+            YmState = kYrWaitSender;
           }
           return;
         }
@@ -473,6 +482,7 @@ void YmodemTransfer::ReceiveAction() {
             FirstBlockPending = 0;
           }
           Received = 0;
+          StartTimer(QuietTimer, kQuietTicks);
           YmState = kYrCollect;
         } else if (ch == kCan) {
           EotCount = 0;
@@ -491,7 +501,7 @@ void YmodemTransfer::ReceiveAction() {
             // acknowledged and the header asked for anew.
             Port->PutChar(kAck);
             if (CountError(BlockErrorLimit)) {
-              Port->ReportError(link::kTooManyErrors);
+              Port->ReportError(link::kTimeOut);
               YmState = kYrFinish;
             } else {
               YmState = kYrNewHeader;
@@ -512,20 +522,26 @@ void YmodemTransfer::ReceiveAction() {
       return;
     case kYrCollect: {
       uint16_t whole = static_cast<uint16_t>(BlockLen + (CheckType == kCheckCrc16 ? 4 : 3));
-      for (int taken = 0; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
+      int taken = 0;
+      for (; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
         uint8_t ch = 0;
         Port->GetChar(ch);
         if (LinkStatus != 0) break;
         HeaderBuffer[Received++] = ch;
       }
+      if (taken > 0) StartTimer(QuietTimer, kQuietTicks);
       if (Received >= whole) {
         YmState = kYrCheck;
-      } else if (TimerExpired(ReplyTimer)) {
-        if (CountError(BlockErrorLimit)) {
-          Port->ReportError(link::kTimeOut);
+      } else if (TimerExpired(QuietTimer) || TimerExpired(ReplyTimer)) {
+        // A header that stops short: asked for again once the line is quiet.
+        if (GMode != 0 || CountError(BlockErrorLimit)) {
+          GiveUpReceiving();
           YmState = kYrFinish;
         } else {
-          YmState = kYrNewHeader;
+          YmReplyChar = kNak;
+          BeginPurge(kNak, TimerExpired(QuietTimer));
+          StartTimer(ReplyTimer, HandshakeWait);
+          YmState = kYrWaitSender;
         }
       }
       return;
@@ -534,16 +550,19 @@ void YmodemTransfer::ReceiveAction() {
       uint16_t count = 0;
       CheckReceivedBlock(HeaderBuffer, count, YmReplyChar);
       uint16_t saved = LinkStatus;
-      SendReplyChar(YmReplyChar);
+      // A damaged header is answered once the line is quiet (as a damaged
+      // block is).
+      bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
+      if (!damaged) SendReplyChar(YmReplyChar);
       if (saved != 0) {
         LinkStatus = saved;
         if (GMode != 0 || saved == link::kBlockNumber) {
           YmState = kYrFinish;
         } else if (ErrorCount > BlockErrorLimit) {
-          CancelTransfer();
-          Port->ReportError(link::kTooManyErrors);
+          GiveUpReceiving();
           YmState = kYrFinish;
         } else {
+          if (damaged) BeginPurge(kNak);
           StartTimer(ReplyTimer, HandshakeWait);
           YmState = kYrWaitSender;
         }
@@ -594,9 +613,20 @@ void YmodemTransfer::ReadHeader() {
   YmState = kYrPrepare;
 }
 
+bool YmodemTransfer::CompleteReceivedFile() {
+  FinishReceivedFile();
+  if (PlaceReceivedFile()) return true;
+  // The sender has had its acknowledgement and goes on with the batch: it
+  // is told to stop.
+  CancelTransfer();
+  return false;
+}
+
 void YmodemTransfer::FinishReceivedFile() {
+  // The file is still the work file here.
+  const std::string& name = WorkName.empty() ? FileName : WorkName;
   platform::DosFile f;
-  if (f.Open(FileName, platform::DosFile::Mode::ReadWrite) != 0) return;
+  if (f.Open(name, platform::DosFile::Mode::ReadWrite) != 0) return;
   int64_t size = 0;
   if (HeaderSize != 0 && f.Size(size) == 0 && size > HeaderSize && size - HeaderSize < 1024) {
     // The padding of the last block goes.
@@ -612,7 +642,7 @@ void YmodemTransfer::FinishReceivedFile() {
   f.Close();
   if (HeaderDate != 0) {
     int32_t packed = UnixSecondsToDosTime(HeaderDate);
-    int err = packed != 0 ? platform::SetFileTime(FileName, static_cast<uint32_t>(packed)) : 0;
+    int err = packed != 0 ? platform::SetFileTime(name, static_cast<uint32_t>(packed)) : 0;
     if (err != 0) {
       Port->ReportError(static_cast<uint16_t>(kWarning + err));
       LinkStatus = 0;

@@ -81,6 +81,11 @@ class YmodemTransfer : public XmodemTransfer {
   StepResult YmodemSendStep();
   StepResult YmodemReceiveStep();
 
+ protected:
+  // Cuts the padding by the announced size, sets the announced date, and
+  // only then puts the file in place.
+  bool CompleteReceivedFile() override;
+
  private:
   void SendAction();
   void ReceiveAction();

@@ -164,6 +164,29 @@ TEST_F(BiosFossilPortTest, BiosPortReportsTheBiosTimeOut) {
   delete p;
 }
 
+TEST_F(BiosFossilPortTest, ClosingSendsWhatTheDriverAndTheLineStillHold) {
+  // The close alone moves the line: each byte handed over reaches the peer.
+  std::string text = serialtest::Pattern(200, 3);
+  BiosSerialPort* b = BiosSerialPort::Open(0, 9600);
+  ASSERT_NE(b, nullptr);
+  for (char c : text.substr(0, 20)) {
+    b->PutChar(static_cast<uint8_t>(c));
+    ASSERT_EQ(LinkStatus, 0);
+  }
+  delete b;
+  EXPECT_EQ(Peer().ReadAvailable(), text.substr(0, 20));
+
+  pc_.InstallFossil(0, 256, 256);
+  FossilSerialPort* f = FossilSerialPort::Open(0, 9600);
+  ASSERT_NE(f, nullptr);
+  for (char c : text) {
+    f->PutChar(static_cast<uint8_t>(c));
+    ASSERT_EQ(LinkStatus, 0);
+  }
+  delete f;
+  EXPECT_EQ(Peer().ReadAvailable(), text);
+}
+
 TEST_F(BiosFossilPortTest, FossilPortNeedsTheDriver) {
   EXPECT_EQ(FossilSerialPort::Open(0), nullptr);
   EXPECT_EQ(LinkStatus, link::kNoFossil);

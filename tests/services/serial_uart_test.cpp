@@ -256,6 +256,33 @@ TEST_F(UartLayerTest, PutCharQueuesUntilTheRingIsFull) {
   delete p;
 }
 
+TEST_F(UartLayerTest, ClosingSendsWhatTheRingStillHolds) {
+  AddPort(kCom1, 4);
+  UartSerialPort* p = OpenCom1({.baud = 9600});
+  ASSERT_NE(p, nullptr);
+  std::string text = Pattern(3000, 5);
+  uint16_t done = 0;
+  p->PutBlock(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()), done);
+  ASSERT_EQ(done, text.size());
+  // Nothing else moves the line: the close itself must.
+  delete p;
+  EXPECT_EQ(Peer().ReadAvailable(), text);
+
+  // A far end that holds the line shut (CTS down) does not hold the close
+  // for ever: the wait ends after what the line rate needs, and a second.
+  p = OpenCom1({.baud = 9600});
+  ASSERT_NE(p, nullptr);
+  Line().SetPeerLines(platform::SerialLine::kDsr | platform::SerialLine::kDcd);
+  Advance(100);
+  p->PutBlock(reinterpret_cast<const uint8_t*>(text.data()), 100, done);
+  uint64_t before = platform::NowMicros();
+  delete p;
+  uint64_t took = platform::NowMicros() - before;
+  EXPECT_GE(took, 1000000u);
+  EXPECT_LE(took, 100u * 1250 + 1000000 + 20000);
+  EXPECT_EQ(Peer().ReadAvailable(), "");
+}
+
 TEST_F(UartLayerTest, EmptyRingAnswersAWarning) {
   AddPort(kCom1, 4);
   UartSerialPort* p = OpenCom1();

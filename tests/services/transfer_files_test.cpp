@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "services/paths.h"
 #include "services/transfer_files.h"
 #include "services/xmodem.h"
 #include "tests/services/transfer_test_support.h"
@@ -86,6 +88,13 @@ TEST_F(TransferFilesTest, DosDatesAndSecondsSince1970BothWays) {
     EXPECT_EQ(UnixSecondsToDosTime(DosTimeToUnixSeconds(p)), p);
   // A packed value that is no date gives no seconds.
   EXPECT_EQ(DosTimeToUnixSeconds(0), 0);
+  // Before 1980 there is no DOS date: the first one stands for the moment
+  // as a whole (1973-03-03 09:46:40, 1979-12-31 23:59:59).
+  EXPECT_EQ(UnixSecondsToDosTime(100000000), pack(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(UnixSecondsToDosTime(315532799), pack(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(UnixSecondsToDosTime(1), pack(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(UnixSecondsToDosTime(315532800), pack(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(UnixSecondsToDosTime(315532802), pack(1980, 1, 1, 0, 0, 2));
 
   TimeZoneHours = 2;
   EXPECT_EQ(DosTimeToUnixSeconds(pack(1990, 1, 1, 2, 0, 0)), 631152000);
@@ -211,6 +220,7 @@ TEST_F(TransferFilesTest, ReceiveWindowWritesEveryBlockOnce) {
   EXPECT_EQ(engine.FileSize, 20000);
   EXPECT_EQ(engine.FileOpen, 0);
   EXPECT_EQ(engine.FileBuffer, nullptr);
+  EXPECT_TRUE(engine.PlaceReceivedFile());
   EXPECT_EQ(board.Read("RECV.DAT"), content);
 }
 
@@ -230,6 +240,7 @@ TEST_F(TransferFilesTest, ReceiveWindowTakesARewrittenBlock) {
   write(1024, content.substr(1024, 1024));  // sent again, now right
   write(2048, content.substr(2048));
   engine.CloseReceivedFile();
+  EXPECT_TRUE(engine.PlaceReceivedFile());
   EXPECT_EQ(board.Read("RECV.DAT"), content);
 }
 
@@ -321,6 +332,7 @@ TEST_F(TransferFilesTest, ExistingFilePolicy) {
     engine.WriteFileBlock(reinterpret_cast<const uint8_t*>("new"), 3);
     engine.FilePos = 3;
     engine.CloseReceivedFile();
+    EXPECT_TRUE(engine.PlaceReceivedFile());
     if (c.policy == 1) {
       EXPECT_EQ(seen, (std::vector<uint16_t>{kWarning + link::kRenamed}));
       EXPECT_EQ(board.Read("SUB/REPORT.TXT"), "old report");
@@ -330,6 +342,77 @@ TEST_F(TransferFilesTest, ExistingFilePolicy) {
     }
   }
   engine.StatusHook = DefaultStatusHook;
+}
+
+// Only a complete file is put under the received name: until then the
+// reception writes a work file beside it.
+TEST_F(TransferFilesTest, AReceivedFileTakesItsNameOnlyWhenPlaced) {
+  struct stat st{};
+  auto receive = [&](const char* name, uint8_t policy) {
+    engine.FileName = name;
+    engine.ExistingFilePolicy = policy;
+    engine.CreateReceivedFile();
+    EXPECT_EQ(LinkStatus, 0);
+    engine.FilePos = 0;
+    engine.WriteFileBlock(reinterpret_cast<const uint8_t*>("fresh"), 5);
+    engine.FilePos = 5;
+    engine.CloseReceivedFile();
+  };
+  board.Write("IN/KEEP.TXT", "older");
+  receive("IN\\KEEP.TXT", 2);
+  // Beside the file, new, for its owner only, passed by folder scans.
+  ASSERT_FALSE(engine.WorkName.empty());
+  EXPECT_EQ(DirectoryPart(engine.WorkName), "IN");
+  std::string work = board.Path("IN/" + engine.WorkName.substr(3));
+  ASSERT_EQ(stat(work.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  platform::SearchRec rec;
+  EXPECT_EQ(platform::FindFirst("IN\\*.*", 0x27, rec), 0);
+  EXPECT_EQ(rec.name, "KEEP.TXT");
+  EXPECT_EQ(platform::FindNext(rec), platform::kDosNoMoreFiles);
+  EXPECT_EQ(board.Read("IN/KEEP.TXT"), "older");
+  // A reception that fails leaves the older file as it was, and no trace.
+  engine.DiscardReceivedFile();
+  EXPECT_TRUE(engine.WorkName.empty());
+  EXPECT_NE(stat(work.c_str(), &st), 0);
+  EXPECT_EQ(board.Read("IN/KEEP.TXT"), "older");
+
+  // Placed: the file replaces the older one, readable as a new file is.
+  receive("IN\\KEEP.TXT", 2);
+  EXPECT_TRUE(engine.PlaceReceivedFile());
+  EXPECT_EQ(board.Read("IN/KEEP.TXT"), "fresh");
+  ASSERT_EQ(stat(board.Path("IN/KEEP.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  // A name that was free at the start but is taken at the end is not
+  // overwritten unless the policy says so.
+  receive("IN\\LATE.TXT", 0);
+  board.Write("IN/LATE.TXT", "came meanwhile");
+  EXPECT_FALSE(engine.PlaceReceivedFile());
+  EXPECT_EQ(LinkStatus, link::kRefusedExisting);
+  EXPECT_EQ(board.Read("IN/LATE.TXT"), "came meanwhile");
+
+  // The rename fails: the work file goes, and the error is told.
+  receive("IN\\NEW.TXT", 0);
+  platform::fault::FailNth(platform::fault::Op::Create, 1, 5);
+  EXPECT_FALSE(engine.PlaceReceivedFile());
+  EXPECT_EQ(LinkStatus, 5);
+  EXPECT_FALSE(board.Exists("IN/NEW.TXT"));
+
+  // An engine that goes with its work file open takes the file along.
+  {
+    XmodemTransfer x(&port, false, false);
+    x.FileName = "IN\\GONE.TXT";
+    x.CreateReceivedFile();
+    ASSERT_EQ(LinkStatus, 0);
+  }
+  EXPECT_FALSE(board.Exists("IN/GONE.TXT"));
+  std::size_t left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(board.Path("IN"))) {
+    (void)entry;
+    ++left;
+  }
+  EXPECT_EQ(left, 2u);  // KEEP.TXT and LATE.TXT
 }
 
 TEST_F(TransferFilesTest, CreatingTheReceivedFileFails) {

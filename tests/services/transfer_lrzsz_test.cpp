@@ -1,15 +1,12 @@
 // The transfer engine against an independent peer: Debian's lrzsz (sx, rx,
 // sb, rb) on the slave side of a pty, our side through the emulated UART
-// whose line is the pty master, in real time.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
+// whose line is the pty master, in real time.  Every transfer ends as a
+// user's would: our engine goes, the port closes, nothing serves the line
+// any more, and the peer must end by itself, well and soon.
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <time.h>
-#include <unistd.h>
 #include <utime.h>
 
 #include <gtest/gtest.h>
@@ -32,120 +29,19 @@
 #include "services/transfer_files.h"
 #include "services/xmodem.h"
 #include "services/ymodem.h"
+#include "tests/services/lrzsz_peer.h"
 #include "tests/services/serial_test_support.h"
 #include "tests/support/temp_board.h"
 
-extern char** environ;
-
 using namespace services;
+using lrzsz::NoisyLine;
+using lrzsz::PtyPeer;
 
 namespace {
 
 // A dated moment with even seconds, as DOS dates keep them.
 constexpr time_t kDateA = 1710148408;  // 2024-03-11 09:13:28 UTC
 constexpr time_t kDateB = 1000000000;  // 2001-09-09 01:46:40 UTC
-
-bool HaveProgram(const char* name) {
-  for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
-    if (access((std::string(dir) + name).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-// One lrzsz program on the slave side of a fresh pty, in a folder, its
-// messages in a log for when a test fails.
-//
-// lrzsz flushes its terminal both ways as it exits.  On a serial line its
-// last answer would be on the wire by then; on a pty it may still sit in
-// the kernel's buffer and be thrown away.  A peer whose last act is an
-// answer we must read (rx acknowledging the end of the file) therefore
-// answers through a pipe, while it still reads the line from the pty.
-class PtyPeer {
- public:
-  PtyPeer() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    const char* name = ptsname(master_);
-    if (name == nullptr) return;
-    slaveName_ = name;
-    // Held open for the pty's whole life, so the master never reads as
-    // hung up between two programs or after the last.
-    keepSlave_ = open(name, O_RDWR | O_NOCTTY);
-  }
-  ~PtyPeer() {
-    Stop();
-    if (answers_ >= 0) close(answers_);
-    if (keepSlave_ >= 0) close(keepSlave_);
-    if (master_ >= 0) close(master_);
-  }
-  PtyPeer(const PtyPeer&) = delete;
-  PtyPeer& operator=(const PtyPeer&) = delete;
-
-  bool Start(const std::vector<std::string>& args, const std::string& folder, const std::string& log,
-             bool answerByPipe) {
-    if (master_ < 0 || slaveName_.empty()) return false;
-    int slave = open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
-    if (slave < 0) return false;
-    termios t{};
-    tcgetattr(slave, &t);
-    cfmakeraw(&t);
-    tcsetattr(slave, TCSANOW, &t);
-    int out = slave;
-    int pipeFds[2] = {-1, -1};
-    if (answerByPipe) {
-      if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-      out = pipeFds[1];
-      answers_ = pipeFds[0];
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, slave, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addclose(&actions, master_);
-    if (keepSlave_ >= 0) posix_spawn_file_actions_addclose(&actions, keepSlave_);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(slave);
-    if (pipeFds[1] >= 0) close(pipeFds[1]);
-    if (rc != 0) pid_ = -1;
-    return pid_ > 0;
-  }
-  int Master() const { return master_; }
-  // Where the peer's bytes come from: the pty master, or the pipe.
-  int Answers() const { return answers_ >= 0 ? answers_ : master_; }
-  // The exit status once the program has ended within the time, else -1.
-  int Wait(std::chrono::seconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (pid_ > 0) {
-      int status = 0;
-      pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      platform::IdlePc(2000);  // our side keeps serving the line meanwhile
-    }
-    return -1;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  int master_ = -1;
-  int keepSlave_ = -1;
-  int answers_ = -1;
-  std::string slaveName_;
-  pid_t pid_ = -1;
-};
 
 void IdleOnTheLine(TransferEngine& e) {
   if (!e.Port->CharReady()) platform::IdlePc(1000);
@@ -172,9 +68,12 @@ time_t MtimeOf(const std::string& path) {
 
 class LrzszTest : public ::testing::Test {
  public:
+  // How soon after our side is done the peer must have ended.
+  static constexpr auto kPeerEndsWithin = std::chrono::seconds(5);
+
   void SetUp() override {
     for (const char* p : {"sx", "rx", "sb", "rb"})
-      if (!HaveProgram(p)) GTEST_SKIP() << p << " is not installed (lrzsz)";
+      if (!lrzsz::HaveProgram(p)) GTEST_SKIP() << p << " is not installed (lrzsz)";
     // lrzsz dates are seconds since 1970 in UTC; ours are local: let the
     // two agree, as TimeZoneHours 0 takes them to.
     const char* tz = getenv("TZ");
@@ -211,19 +110,34 @@ class LrzszTest : public ::testing::Test {
 
   std::string PeerDir() const { return board_->Path("PEER"); }
   std::string PeerLog() const { return board_->Path("peer.log"); }
-  // Starts the peer, cables our COM1 to it and opens the port.
-  void StartPeer(const std::vector<std::string>& args, bool answerByPipe = false) {
+  // Starts the peer, cables our COM1 to it (through noise, when given) and
+  // opens the port.
+  void StartPeer(const std::vector<std::string>& args, bool answerByPipe = false, const NoisyLine::Noise* toUs = nullptr,
+                 const NoisyLine::Noise* fromUs = nullptr) {
     ASSERT_TRUE(peer_.Start(args, PeerDir(), PeerLog(), answerByPipe)) << args[0];
     line_ = std::make_unique<platform::HostLine>(peer_.Answers(), peer_.Master(),
                                                  platform::HostLineOptions{.rtsGatesInput = true});
-    pc_.AddUart(0x3F8, 4).AttachLine(line_.get());
+    platform::SerialLine* cable = line_.get();
+    if (toUs != nullptr) {
+      noisy_ = std::make_unique<NoisyLine>(*line_, *toUs, *fromUs);
+      cable = noisy_.get();
+    }
+    pc_.AddUart(0x3F8, 4).AttachLine(cable);
     port_ = UartSerialPort::Open({.baud = 115200});
     ASSERT_NE(port_, nullptr) << LinkStatus;
   }
-  // The peer's end; its messages are shown when it did not end well.
-  void ExpectPeerDone() {
-    int rc = peer_.Wait(std::chrono::seconds(30));
-    EXPECT_EQ(rc, 0) << ReadHost(PeerLog());
+  // Our side is done: the transfer object is gone already, the port closes
+  // now, and from here on nothing serves the line.  The peer must end by
+  // itself, with success, within a few seconds.
+  void ExpectPeerEndsByItself() {
+    auto over = PtyPeer::Clock::now();
+    delete port_;
+    port_ = nullptr;
+    PtyPeer::End end = peer_.Wait(std::chrono::seconds(40));
+    EXPECT_EQ(end.code, 0) << ReadHost(PeerLog());
+    if (end.code >= 0) {
+      EXPECT_LT(end.at - over, kPeerEndsWithin) << ReadHost(PeerLog());
+    }
   }
   // Waiting generous enough for a loaded machine, short enough that a
   // lost handshake costs little.
@@ -235,6 +149,7 @@ class LrzszTest : public ::testing::Test {
   platform::PcMachine pc_;
   PtyPeer peer_;
   std::unique_ptr<platform::HostLine> line_;
+  std::unique_ptr<NoisyLine> noisy_;
   UartSerialPort* port_ = nullptr;
   std::unique_ptr<testsupport::TempBoard> board_;
   bool hadTz_ = false;
@@ -251,24 +166,36 @@ std::string Pattern(std::size_t n, unsigned seed) {
   return s;
 }
 
-// Our XMODEM sender to rx; rx asks for CRC.
-void SendToRx(LrzszTest& t, bool use1K, std::size_t size) {
+struct XmodemMode {
+  bool use1K = false;
+  bool useG = false;
+  bool checksum = false;  // the receiver asks for the 8-bit checksum (NAK)
+};
+
+// Our XMODEM sender to rx; rx asks for CRC with -c, else for the checksum.
+// rx has no G mode: a G sender must notice and wait for its answers.
+void SendToRx(LrzszTest& t, XmodemMode m, std::size_t size) {
   std::string content = Pattern(size, 11);
   WriteHost(t.board_->Path("SEND.BIN"), content, kDateA);
-  t.StartPeer({"rx", "-c", "-b", "got.bin"}, true);
+  std::vector<std::string> args = {"rx"};
+  if (!m.checksum) args.push_back("-c");
+  args.insert(args.end(), {"-b", "got.bin"});
+  t.StartPeer(args, true);
   if (t.port_ == nullptr) return;
-  XmodemTransfer x(t.port_, use1K, false);
-  t.Tune(x);
-  x.FileName = "SEND.BIN";
-  x.BeginSend();
+  auto x = std::make_unique<XmodemTransfer>(t.port_, m.use1K, m.useG);
+  t.Tune(*x);
+  x->FileName = "SEND.BIN";
+  x->BeginSend();
   ASSERT_EQ(LinkStatus, 0);
   StepResult r;
   do {
-    r = x.SendStep();
-    if (r == kStepWaiting) x.IdleHook(x);
+    r = x->SendStep();
+    if (r == kStepWaiting) x->IdleHook(*x);
   } while (r != kStepFinished);
   EXPECT_EQ(LinkStatus, 0) << ReadHost(t.PeerLog());
-  t.ExpectPeerDone();
+  EXPECT_EQ(x->CheckType, m.checksum ? kCheckSum : kCheckCrc16);
+  x.reset();
+  t.ExpectPeerEndsByItself();
   std::string got = ReadHost(t.PeerDir() + "/got.bin");
   // XMODEM knows no size: the last block's padding may stay.
   ASSERT_GE(got.size(), content.size());
@@ -279,78 +206,258 @@ void SendToRx(LrzszTest& t, bool use1K, std::size_t size) {
   }
 }
 
-// sx to our XMODEM receiver, which asks for CRC.
-void ReceiveFromSx(LrzszTest& t, bool use1K, std::size_t size) {
+// sx to our XMODEM receiver, which asks for CRC or for the checksum.
+void ReceiveFromSx(LrzszTest& t, XmodemMode m, std::size_t size) {
   std::string content = Pattern(size, 12);
   WriteHost(t.PeerDir() + "/out.bin", content, kDateA);
   std::vector<std::string> args = {"sx", "-b"};
-  if (use1K) args.push_back("-k");
+  if (m.use1K) args.push_back("-k");
   args.push_back("out.bin");
   t.StartPeer(args);
   if (t.port_ == nullptr) return;
-  XmodemTransfer x(t.port_, use1K, false);
-  t.Tune(x);
-  x.FileName = "IN\\GOT.BIN";
-  x.ReceiveFiles();
+  auto x = std::make_unique<XmodemTransfer>(t.port_, m.use1K, false);
+  t.Tune(*x);
+  if (m.checksum) x->CheckType = kCheckSum;
+  x->FileName = "IN\\GOT.BIN";
+  x->ReceiveFiles();
   EXPECT_EQ(LinkStatus, 0) << ReadHost(t.PeerLog());
-  t.ExpectPeerDone();
+  x.reset();
+  t.ExpectPeerEndsByItself();
   std::string got = ReadHost(t.board_->Path("IN/GOT.BIN"));
   // sx sends the tail of a 1K transfer in 128-byte blocks.
   EXPECT_EQ(got.size() % 128, 0u);
-  EXPECT_LT(got.size() - size, use1K ? 1024u : 128u);
+  EXPECT_LT(got.size() - size, m.use1K ? 1024u : 128u);
   EXPECT_EQ(got.substr(0, content.size()), content);
   EXPECT_EQ(got.substr(content.size()), std::string(got.size() - content.size(), '\x1A'));
 }
 
-TEST_F(LrzszTest, XmodemCrcToRx) { SendToRx(*this, false, 15000); }
-TEST_F(LrzszTest, Xmodem1KToRx) { SendToRx(*this, true, 20480); }
-TEST_F(LrzszTest, XmodemCrcFromSx) { ReceiveFromSx(*this, false, 15000); }
-TEST_F(LrzszTest, Xmodem1KFromSx) { ReceiveFromSx(*this, true, 20000); }
+TEST_F(LrzszTest, XmodemCrcToRx) { SendToRx(*this, {}, 15000); }
+TEST_F(LrzszTest, XmodemChecksumToRx) { SendToRx(*this, {.checksum = true}, 9000); }
+TEST_F(LrzszTest, Xmodem1KToRx) { SendToRx(*this, {.use1K = true}, 20480); }
+TEST_F(LrzszTest, Xmodem1KGToRxWaitsForItsAnswers) { SendToRx(*this, {.use1K = true, .useG = true}, 5000); }
+TEST_F(LrzszTest, XmodemCrcFromSx) { ReceiveFromSx(*this, {}, 15000); }
+TEST_F(LrzszTest, XmodemChecksumFromSx) { ReceiveFromSx(*this, {.checksum = true}, 9000); }
+TEST_F(LrzszTest, Xmodem1KFromSx) { ReceiveFromSx(*this, {.use1K = true}, 20000); }
 
-TEST_F(LrzszTest, YmodemBatchToRb) {
-  std::string a = Pattern(12345, 21), b = Pattern(4096, 22);
-  WriteHost(board_->Path("OUT/ALPHA.BIN"), a, kDateA);
-  WriteHost(board_->Path("OUT/BETA.DAT"), b, kDateB);
-  WriteHost(board_->Path("OUT/EMPTY.TXT"), "", kDateA);
-  StartPeer({"rb", "-b"});
-  ASSERT_NE(port_, nullptr);
-  YmodemTransfer* y = YmodemTransfer::YmodemInit(port_, true, false);
-  ASSERT_NE(y, nullptr);
-  Tune(*y);
-  y->SetFileMask("OUT\\*.*");
-  y->SendFiles();
-  EXPECT_EQ(LinkStatus, 0) << ReadHost(PeerLog());
-  delete y;
-  ExpectPeerDone();
-  EXPECT_EQ(ReadHost(PeerDir() + "/alpha.bin"), a);
-  EXPECT_EQ(ReadHost(PeerDir() + "/beta.dat"), b);
-  EXPECT_TRUE(std::filesystem::exists(PeerDir() + "/empty.txt"));
-  EXPECT_EQ(ReadHost(PeerDir() + "/empty.txt"), "");
-  EXPECT_EQ(MtimeOf(PeerDir() + "/alpha.bin"), kDateA);
-  EXPECT_EQ(MtimeOf(PeerDir() + "/beta.dat"), kDateB);
+struct PeerFile {
+  const char* name;  // as the peer has it; ours is its upper-case form
+  std::size_t size;
+  time_t date;
+};
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return s;
 }
 
+// Our YMODEM batch (every file of OUT) to rb.
+void BatchToRb(LrzszTest& t, bool use1K, bool useG, const std::vector<PeerFile>& files) {
+  for (const PeerFile& f : files)
+    WriteHost(t.board_->Path("OUT/" + Upper(f.name)), Pattern(f.size, static_cast<unsigned>(f.size) + 21), f.date);
+  t.StartPeer({"rb", "-b"});
+  if (t.port_ == nullptr) return;
+  std::unique_ptr<YmodemTransfer> y(YmodemTransfer::YmodemInit(t.port_, use1K, useG));
+  ASSERT_NE(y, nullptr);
+  t.Tune(*y);
+  y->SetFileMask("OUT\\*.*");
+  y->SendFiles();
+  EXPECT_EQ(LinkStatus, 0) << ReadHost(t.PeerLog());
+  // rb has no G mode: a G sender goes on as plain YMODEM.
+  EXPECT_EQ(y->GMode, 0);
+  y.reset();
+  t.ExpectPeerEndsByItself();
+  for (const PeerFile& f : files) {
+    SCOPED_TRACE(f.name);
+    std::string at = t.PeerDir() + "/" + f.name;
+    EXPECT_TRUE(std::filesystem::exists(at));
+    EXPECT_EQ(ReadHost(at), Pattern(f.size, static_cast<unsigned>(f.size) + 21));
+    EXPECT_EQ(MtimeOf(at), f.date);
+  }
+}
+
+// sb's batch to our YMODEM receiver, which asks with "C" or, in G mode, "G".
+void BatchFromSb(LrzszTest& t, bool useG, const std::vector<PeerFile>& files) {
+  std::vector<std::string> args = {"sb", "-b"};
+  for (const PeerFile& f : files) {
+    WriteHost(t.PeerDir() + "/" + f.name, Pattern(f.size, static_cast<unsigned>(f.size) + 31), f.date);
+    args.push_back(f.name);
+  }
+  // In G mode sb ends right after its end block, unanswered, and its exit
+  // would flush that block out of the pty before we read it.
+  t.StartPeer(args, useG);
+  if (t.port_ == nullptr) return;
+  std::unique_ptr<YmodemTransfer> y(YmodemTransfer::YmodemInit(t.port_, true, useG));
+  ASSERT_NE(y, nullptr);
+  t.Tune(*y);
+  y->ReceiveDir = "IN";
+  y->ReceiveFiles();
+  EXPECT_EQ(LinkStatus, 0) << ReadHost(t.PeerLog());
+  y.reset();
+  t.ExpectPeerEndsByItself();
+  for (const PeerFile& f : files) {
+    SCOPED_TRACE(f.name);
+    std::string at = t.board_->Path("IN/" + Upper(f.name));
+    EXPECT_TRUE(std::filesystem::exists(at));
+    EXPECT_EQ(ReadHost(at), Pattern(f.size, static_cast<unsigned>(f.size) + 31));
+    EXPECT_EQ(MtimeOf(at), f.date);
+  }
+}
+
+TEST_F(LrzszTest, YmodemBatchToRb) {
+  BatchToRb(*this, true, false, {{"alpha.bin", 12345, kDateA}, {"beta.dat", 4096, kDateB}, {"empty.txt", 0, kDateA}});
+}
+TEST_F(LrzszTest, Ymodem128ToRb) { BatchToRb(*this, false, false, {{"short.txt", 300, kDateB}}); }
+// The sizes that once reached rb as empty files, reported sent.
+TEST_F(LrzszTest, YmodemGToRbGoesOnAsPlainYmodem) {
+  BatchToRb(*this, true, true,
+            {{"one.bin", 1, kDateA}, {"k.bin", 1000, kDateB}, {"k1.bin", 1024, kDateA}, {"k2.bin", 1025, kDateB}});
+}
 TEST_F(LrzszTest, YmodemBatchFromSb) {
-  std::string a = Pattern(10000, 31), b = Pattern(777, 32);
-  WriteHost(PeerDir() + "/first.bin", a, kDateA);
-  WriteHost(PeerDir() + "/second.txt", b, kDateB);
-  WriteHost(PeerDir() + "/empty.dat", "", kDateB);
-  StartPeer({"sb", "-b", "first.bin", "empty.dat", "second.txt"});
+  BatchFromSb(*this, false, {{"first.bin", 10000, kDateA}, {"empty.dat", 0, kDateB}, {"second.txt", 777, kDateB}});
+}
+TEST_F(LrzszTest, YmodemGFromSb) { BatchFromSb(*this, true, {{"stream.bin", 30000, kDateA}, {"tail.txt", 5, kDateB}}); }
+
+// A line that flips about one byte in 2000 and drops one in 5000, each way,
+// the same bytes on every run.  sx and sb wait 5 s for a lost answer.
+constexpr NoisyLine::Noise kNoiseToUs{.seed = 20240311, .flipEvery = 2000, .dropEvery = 5000};
+constexpr NoisyLine::Noise kNoiseFromUs{.seed = 19730303, .flipEvery = 2000, .dropEvery = 5000};
+
+TEST_F(LrzszTest, ANoisyReceptionFromSxArrivesIntact) {
+  std::string content = Pattern(12000, 41);
+  WriteHost(PeerDir() + "/noisy.bin", content, kDateA);
+  StartPeer({"sx", "-b", "-t", "50", "noisy.bin"}, false, &kNoiseToUs, &kNoiseFromUs);
   ASSERT_NE(port_, nullptr);
-  YmodemTransfer* y = YmodemTransfer::YmodemInit(port_, true, false);
+  auto x = std::make_unique<XmodemTransfer>(port_, false, false);
+  Tune(*x);
+  x->FileName = "IN\\NOISY.BIN";
+  x->ReceiveFiles();
+  EXPECT_EQ(LinkStatus, 0) << ReadHost(PeerLog());
+  EXPECT_GT(x->TotalErrors, 0);
+  x.reset();
+  EXPECT_GT(noisy_->FlipsIn() + noisy_->DropsIn(), 3);
+  ExpectPeerEndsByItself();
+  std::string got = ReadHost(board_->Path("IN/NOISY.BIN"));
+  ASSERT_GE(got.size(), content.size());
+  EXPECT_EQ(got.substr(0, content.size()), content);
+}
+
+TEST_F(LrzszTest, ANoisyYmodem1KReceptionFromSbArrivesIntact) {
+  std::string a = Pattern(7000, 42), b = Pattern(1500, 43);
+  WriteHost(PeerDir() + "/noisy.bin", a, kDateA);
+  WriteHost(PeerDir() + "/second.txt", b, kDateB);
+  StartPeer({"sb", "-k", "-b", "-t", "50", "noisy.bin", "second.txt"}, false, &kNoiseToUs, &kNoiseFromUs);
+  ASSERT_NE(port_, nullptr);
+  std::unique_ptr<YmodemTransfer> y(YmodemTransfer::YmodemInit(port_, true, false));
   ASSERT_NE(y, nullptr);
   Tune(*y);
   y->ReceiveDir = "IN";
   y->ReceiveFiles();
   EXPECT_EQ(LinkStatus, 0) << ReadHost(PeerLog());
-  delete y;
-  ExpectPeerDone();
-  EXPECT_EQ(ReadHost(board_->Path("IN/FIRST.BIN")), a);
+  y.reset();
+  EXPECT_GT(noisy_->FlipsIn() + noisy_->DropsIn(), 3);
+  ExpectPeerEndsByItself();
+  EXPECT_EQ(ReadHost(board_->Path("IN/NOISY.BIN")), a);
   EXPECT_EQ(ReadHost(board_->Path("IN/SECOND.TXT")), b);
-  EXPECT_TRUE(std::filesystem::exists(board_->Path("IN/EMPTY.DAT")));
-  EXPECT_EQ(ReadHost(board_->Path("IN/EMPTY.DAT")), "");
-  EXPECT_EQ(MtimeOf(board_->Path("IN/FIRST.BIN")), kDateA);
   EXPECT_EQ(MtimeOf(board_->Path("IN/SECOND.TXT")), kDateB);
+}
+
+// The sender dies half-way: nothing is left under the file's name, and the
+// older file of that name is as it was.
+TEST_F(LrzszTest, ASenderKilledHalfWayLeavesNoFile) {
+  WriteHost(PeerDir() + "/src.bin", Pattern(102400, 44), kDateA);
+  WriteHost(board_->Path("IN/SRC.BIN"), "the older file", kDateB);
+  StartPeer({"sb", "-b", "src.bin"});
+  ASSERT_NE(port_, nullptr);
+  std::unique_ptr<YmodemTransfer> y(YmodemTransfer::YmodemInit(port_, true, false));
+  ASSERT_NE(y, nullptr);
+  Tune(*y);
+  // A second for each of the waits that count up to giving up.
+  y->HandshakeWait = 18;
+  y->BlockWait = 18;
+  y->ReceiveDir = "IN";
+  y->ExistingFilePolicy = 2;  // overwrite, once the new file is complete
+  y->BeginReceive();
+  ASSERT_EQ(LinkStatus, 0);
+  bool killed = false;
+  StepResult r;
+  do {
+    r = y->ReceiveStep();
+    if (!killed && y->BytesTransferred >= 20000) {
+      peer_.Stop();
+      killed = true;
+    }
+    if (r == kStepWaiting) y->IdleHook(*y);
+  } while (r != kStepFinished);
+  EXPECT_TRUE(killed);
+  EXPECT_NE(LinkStatus, 0);
+  y.reset();
+  EXPECT_EQ(ReadHost(board_->Path("IN/SRC.BIN")), "the older file");
+  EXPECT_EQ(MtimeOf(board_->Path("IN/SRC.BIN")), kDateB);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(board_->Path("IN"))) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"SRC.BIN"});
+}
+
+// xfer as a user runs it, against sb, the two cabled by this test: the
+// progress a user reads, a warning in words, the file in place, and both
+// programs ending by themselves, well.
+TEST_F(LrzszTest, XferReceivesFromSbAsAUserSeesIt) {
+  std::string xfer = std::string(TALLOWICK_BINARY_DIR) + "/tools/xfer";
+  ASSERT_EQ(access(xfer.c_str(), X_OK), 0) << xfer;
+  std::string big = Pattern(30000, 51);
+  WriteHost(PeerDir() + "/big.bin", big, kDateA);
+  WriteHost(PeerDir() + "/old.txt", "1973", 100000000);  // before there were DOS dates
+  WriteHost(board_->Path("IN/OLD.TXT"), "was here", kDateB);
+  PtyPeer user;
+  ASSERT_TRUE(user.Start({xfer, "/dev/stdin", "receive", "ymodem", "IN"}, board_->Root(), board_->Path("xfer.log"),
+                         false));
+  ASSERT_TRUE(peer_.Start({"sb", "-k", "-b", "big.bin", "old.txt"}, PeerDir(), PeerLog(), false));
+  // The cable: whatever one side sends, the other receives.
+  PtyPeer::End xferEnd, sbEnd;
+  auto deadline = PtyPeer::Clock::now() + std::chrono::seconds(60);
+  while ((xferEnd.code < 0 || sbEnd.code < 0) && PtyPeer::Clock::now() < deadline) {
+    pollfd fds[2] = {{user.Master(), POLLIN, 0}, {peer_.Master(), POLLIN, 0}};
+    poll(fds, 2, 10);
+    char buf[4096];
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i].revents & POLLIN)) continue;
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        ASSERT_EQ(write(fds[1 - i].fd, buf, static_cast<std::size_t>(n)), n);
+      }
+    }
+    if (xferEnd.code < 0) xferEnd = user.Wait(std::chrono::milliseconds(0));
+    if (sbEnd.code < 0) sbEnd = peer_.Wait(std::chrono::milliseconds(0));
+  }
+  std::string shown = ReadHost(board_->Path("xfer.log"));
+  EXPECT_EQ(xferEnd.code, 0) << shown;
+  EXPECT_EQ(sbEnd.code, 0) << ReadHost(PeerLog());
+  EXPECT_EQ(ReadHost(board_->Path("IN/BIG.BIN")), big);
+  EXPECT_EQ(ReadHost(board_->Path("IN/OLD.TXT")), "was here");
+  EXPECT_EQ(ReadHost(board_->Path("IN/$LD.TXT")), "1973");
+  EXPECT_EQ(MtimeOf(board_->Path("IN/$LD.TXT")), 315532800);  // 1980-01-01 00:00:00
+  // Progress lines: "NAME  bytes / size  rate B/s  mm:ss left  errors n".
+  std::istringstream lines(shown);
+  std::string line;
+  int progress = 0;
+  bool rate = false, left = false;
+  while (std::getline(lines, line, '\r')) {
+    std::istringstream in(line);
+    std::string name, slash;
+    long bytes = -1, size = -1;
+    if (!(in >> name >> bytes >> slash >> size) || slash != "/") continue;
+    ++progress;
+    EXPECT_LE(bytes, size) << line;
+    rate = rate || line.find(" B/s") != std::string::npos;
+    left = left || line.find(" left") != std::string::npos;
+  }
+  EXPECT_GT(progress, 5) << shown;
+  EXPECT_TRUE(rate) << shown;
+  EXPECT_TRUE(left) << shown;
+  EXPECT_NE(shown.find("IN\\$LD.TXT: a file of that name exists: the new one is received under another name (19910)"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("xfer: done"), std::string::npos) << shown;
 }
 
 }  // namespace

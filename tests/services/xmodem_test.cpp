@@ -2,6 +2,8 @@
 // byte, and two engines against each other over a cable in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,6 +121,29 @@ class XmodemTest : public xfertest::TransferTest {
     port.Feed(feed);
     xfertest::StepUntil(x, false, [&] { return port.sent.size() > mark && port.input.empty(); }, maxMillis);
     return port.TakeSent();
+  }
+  // Steps the receiver for millis of virtual time, feeding each piece at
+  // its time (in milliseconds from now); what it said, and when it first did.
+  struct Heard {
+    std::string said;
+    int64_t firstAt = -1;
+  };
+  Heard Listen(XmodemTransfer& x, int millis, const std::vector<std::pair<int, std::string>>& feeds = {}) {
+    Heard h;
+    uint64_t start = platform::NowMicros();
+    std::size_t mark = port.sent.size(), next = 0;
+    for (;;) {
+      int64_t now = static_cast<int64_t>((platform::NowMicros() - start) / 1000);
+      if (now >= millis) break;
+      while (next < feeds.size() && now >= feeds[next].first) port.Feed(feeds[next++].second);
+      StepResult r = x.ReceiveStep();
+      if (h.firstAt < 0 && port.sent.size() > mark) h.firstAt = now;
+      if (r == kStepFinished) break;
+      if (r == kStepWaiting) platform::AdvanceVirtualClock(1000);
+    }
+    h.said = port.sent.substr(mark);
+    port.TakeSent();
+    return h;
   }
   StepResult Finish(XmodemTransfer& x, bool sending, int maxMillis = 600000) {
     xfertest::StepUntil(x, sending, [] { return false; }, maxMillis);
@@ -282,6 +307,28 @@ TEST_F(XmodemTest, AGHandshakeMakesTheSenderStream) {
   EXPECT_EQ(rx.blocks.size(), 5u);
 }
 
+// A sender built for G mode whose receiver asks with "C" (it has no G
+// mode) waits for each acknowledgement: streamed blocks would be reported
+// sent without being there.
+TEST_F(XmodemTest, ACHandshakeTakesAGSenderOutOfGMode) {
+  std::string content = Pattern(3000, 12);
+  XmodemTransfer& x = Sender(content, true, true);
+  EXPECT_EQ(x.ProtocolKind, kKindXmodem1KG);
+  ScriptedReceiver rx{port};
+  rx.onBlock = [](const LineBlock&, int i) { return i == 0 ? std::string() : kAckS; };
+  port.Feed("C");
+  ASSERT_TRUE(RunSender(x, rx));
+  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(x.GMode, 0);
+  EXPECT_EQ(x.ProtocolKind, kKindXmodem1K);
+  EXPECT_EQ(x.TurnaroundMs, 1000);
+  // The unanswered first block went again, as without G.
+  ASSERT_EQ(rx.blocks.size(), 4u);
+  EXPECT_EQ(rx.blocks[0].number, 1);
+  EXPECT_EQ(rx.blocks[1].number, 1);
+  EXPECT_EQ(rx.Data().substr(0, 3000), content);
+}
+
 TEST_F(XmodemTest, CancelsFromTheReceiver) {
   // Two CANs cancel; one alone is line noise and the reply is awaited.
   XmodemTransfer& x = Sender(Pattern(500));
@@ -393,8 +440,9 @@ TEST_F(XmodemTest, ReceiverFallsBackToTheChecksumAndGivesUp) {
   EXPECT_EQ(x.CheckType, kCheckSum);
   EXPECT_EQ(x.TrailerLen, 3);
   EXPECT_EQ(g_logs, (std::vector<uint16_t>{kLogReceiveBegins, kLogReceiveFailed}));
-  // The file was created, and holds nothing.
-  EXPECT_EQ(board.Read("RECV.DAT"), "");
+  // Nothing came: nothing is left under the name, not even an empty file.
+  EXPECT_FALSE(board.Exists("RECV.DAT"));
+  EXPECT_TRUE(std::filesystem::is_empty(board.Path("")));
 }
 
 TEST_F(XmodemTest, ReceiverTakesGoodBlocksAndAnswersTheRest) {
@@ -423,6 +471,91 @@ TEST_F(XmodemTest, ReceiverTakesGoodBlocksAndAnswersTheRest) {
   EXPECT_EQ(port.State->ProtocolActive, 0);
 }
 
+// However a block was damaged, the receiver answers once, with one NAK, and
+// only when the rest of what was in flight has gone by and the line has
+// been quiet for about a second: a NAK while a resent copy still arrives
+// would make the sender start again on top of it, for ever.
+TEST_F(XmodemTest, ReceiverAnswersADamagedBlockOnceTheLineIsQuiet) {
+  // Data bytes that an eager reading would take for an end or a cancel.
+  std::string two = std::string("\x04\x18\x18\x18\x04\x01", 6) + Pattern(1018, 2);
+  std::string good = MakeBlock(2, two, true, true);
+  struct Case {
+    const char* what;
+    std::string damaged;
+    std::string after;  // more of the line while the receiver waits
+  } cases[] = {
+      {"a bad check", [&] {
+         std::string b = good;
+         b[500] ^= 0x10;
+         return b;
+       }(), Pattern(300, 7)},
+      {"a wrong complement", [&] {
+         std::string b = good;
+         b[2] ^= 0x01;
+         return b;
+       }(), ""},
+      {"a lost byte", good.substr(0, 700) + good.substr(701), ""},
+      {"a damaged start", [&] {
+         std::string b = good;
+         b[0] = 'A';
+         return b;
+       }(), good.substr(0, 600)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint16_t> warnings;
+    port.State->ErrorHook = RecordError;
+    port.State->UserData = &warnings;
+    XmodemTransfer& x = Receiver();
+    ASSERT_TRUE(xfertest::StepUntil(x, false, [&] { return !port.sent.empty(); }));
+    std::string one = Pattern(128, 1);
+    EXPECT_EQ(Answer(x, MakeBlock(1, one)), kAckS);
+    // The damaged block, then more of the line 300 and 600 ms later.
+    std::vector<std::pair<int, std::string>> feeds = {{0, c.damaged}};
+    int last = 0;
+    if (!c.after.empty()) {
+      feeds.push_back({300, c.after.substr(0, c.after.size() / 2)});
+      feeds.push_back({600, c.after.substr(c.after.size() / 2)});
+      last = 600;
+    }
+    Heard h = Listen(x, 4000, feeds);
+    EXPECT_EQ(h.said, kNakS);
+    EXPECT_GE(h.firstAt, last + 900);
+    EXPECT_LE(h.firstAt, last + 1300);  // a block takes 115 ms to collect here
+    EXPECT_EQ(Answer(x, good), kAckS);
+    EXPECT_EQ(Answer(x, kEotS), kNakS);
+    EXPECT_EQ(Answer(x, kEotS), kAckS);
+    EXPECT_EQ(Finish(x, false), kStepFinished);
+    EXPECT_EQ(LinkStatus, 0);
+    EXPECT_EQ(board.Read("RECV.DAT"), one + two);
+    EXPECT_EQ(x.TotalErrors, 1);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), kWarning + link::kBlockCheck) +
+                  std::count(warnings.begin(), warnings.end(), kWarning + link::kTimeOut) +
+                  std::count(warnings.begin(), warnings.end(), kWarning + link::kUnexpectedChar),
+              1);
+    port.State->ErrorHook = DefaultErrorHook;
+  }
+}
+
+// Noise where a block should start, before any block came: the sender is
+// asked again as at the start, since a NAK then would turn it to the
+// checksum.
+TEST_F(XmodemTest, ReceiverAsksAgainWithItsHandshakeAfterEarlyNoise) {
+  XmodemTransfer& x = Receiver();
+  ASSERT_TRUE(xfertest::StepUntil(x, false, [&] { return !port.sent.empty(); }));
+  port.TakeSent();
+  Heard h = Listen(x, 3000, {{0, "zz"}});
+  EXPECT_EQ(h.said, "C");
+  EXPECT_GE(h.firstAt, 900);
+  std::string one = Pattern(128, 4);
+  EXPECT_EQ(Answer(x, MakeBlock(1, one)), kAckS);
+  EXPECT_EQ(Answer(x, kEotS), kNakS);
+  EXPECT_EQ(Answer(x, kEotS), kAckS);
+  EXPECT_EQ(Finish(x, false), kStepFinished);
+  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(board.Read("RECV.DAT"), one);
+}
+
 TEST_F(XmodemTest, ReceiverTakesChecksumBlocks) {
   port.Feed("");
   receiver_ = std::make_unique<XmodemTransfer>(&port, false, false);
@@ -447,11 +580,6 @@ TEST_F(XmodemTest, ReceiverCancelsOnBlockNumberErrors) {
   } cases[] = {
       {MakeBlock(1, "x")},  // two below the expected 3
       {MakeBlock(4, "x")},  // one ahead
-      {[] {
-        std::string b = MakeBlock(3, "x");
-        b[2] = 0x11;  // a wrong complement
-        return b;
-      }()},
   };
   for (const Case& c : cases) {
     port.Reset();
@@ -515,7 +643,10 @@ TEST_F(XmodemTest, ReceiverEndsALineOfNoise) {
     if (r == kStepWaiting) platform::AdvanceVirtualClock(1000);
   }
   ASSERT_EQ(r, kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kTooManyErrors);
+  // An exhausted error count is the receiver's time-out; the sender is
+  // told to stop.
+  EXPECT_EQ(LinkStatus, link::kTimeOut);
+  EXPECT_NE(port.sent.find(kCancelSequence), std::string::npos);
 }
 
 TEST_F(XmodemTest, ReceiverEndsABlockThatNeverCompletes) {
@@ -551,7 +682,7 @@ TEST_F(XmodemTest, ReceiverEndsASenderOfOnlyBadBlocks) {
     r = x.ReceiveStep();
   }
   EXPECT_EQ(Finish(x, false), kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kTooManyErrors);
+  EXPECT_EQ(LinkStatus, link::kTimeOut);
   EXPECT_EQ(naks, 5);  // the sixth bad block ends it
   EXPECT_NE(port.sent.find(kCancelSequence), std::string::npos);
 }

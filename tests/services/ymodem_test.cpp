@@ -226,6 +226,34 @@ TEST_F(YmodemTest, LoopbackBatchKeepsNamesSizesAndDates) {
   }
 }
 
+// A YMODEM-G sender whose receiver asks with "C" has a receiver without G
+// mode: the batch goes on as plain YMODEM, each block acknowledged.
+TEST_F(YmodemTest, AGSenderAnsweredWithCSendsPlainYmodem) {
+  std::filesystem::create_directories(board.Path("IN"));
+  for (std::size_t size : {1u, 1000u, 1025u}) {
+    SCOPED_TRACE(size);
+    board.Write("OUT/F.BIN", Pattern(size, static_cast<unsigned>(size)));
+    xfertest::Cable cable;
+    // One byte of the first data block is damaged: a sender that streamed
+    // would not hear the NAK, and the file would not arrive.
+    cable.a.filter = [](uint8_t& b, std::size_t i) {
+      if (i == 400) b ^= 0x20;
+      return true;
+    };
+    YmodemTransfer tx(&cable.a, true, true), rx(&cable.b, true, false);
+    tx.SetFileMask("OUT\\F.BIN");
+    rx.ReceiveDir = "IN";
+    rx.ExistingFilePolicy = 2;
+    xfertest::Side s{&tx, true}, r{&rx, false};
+    ASSERT_TRUE(xfertest::RunPair(s, r));
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(tx.GMode, 0);
+    EXPECT_EQ(tx.ProtocolKind, kKindYmodem);
+    EXPECT_EQ(board.Read("IN/F.BIN"), Pattern(size, static_cast<unsigned>(size)));
+  }
+}
+
 TEST_F(YmodemTest, AFileThatCannotBeOpenedIsSkippedAndReported) {
   std::filesystem::create_directories(board.Path("IN"));
   board.Write("OUT/A.BIN", "first");
@@ -442,6 +470,42 @@ TEST_F(YmodemReceiveTest, NoSenderIsATimeOutNotASuccess) {
   EXPECT_EQ(port.sent, "CCCC\x15\x15");
   EXPECT_EQ(port.State->ProtocolActive, 0);
   EXPECT_EQ(rx->StatusNesting, 0);
+}
+
+TEST_F(YmodemReceiveTest, AHeaderDateBefore1980IsItsFirstMoment) {
+  // 100000000 s: 1973-03-03 09:46:40.
+  SendFile(std::string("old.dat\0" "3 575360400", 17), {MakeBlock(1, "old", true, false)});
+  EndBatch();
+  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(board.Read("IN/OLD.DAT"), "old");
+  EXPECT_EQ(DateOf("IN\\OLD.DAT"), static_cast<uint32_t>(Pack(1980, 1, 1, 0, 0, 0)));
+}
+
+// A reception that stops half-way leaves nothing under the file's name,
+// and an older file of that name as it was.
+TEST_F(YmodemReceiveTest, AReceptionThatFailsLeavesNoPartialFile) {
+  for (uint8_t policy : {uint8_t{1}, uint8_t{2}}) {
+    SCOPED_TRACE(static_cast<int>(policy));
+    board.Write("IN/A.DAT", "older");
+    rx->ExistingFilePolicy = policy;
+    if (policy == 2) {
+      port.Reset();
+      rx->BeginReceive();
+    }
+    EXPECT_EQ(Hear(), "C");
+    EXPECT_EQ(Say(MakeHeader(std::string("a.dat\0" "5000", 10))), kAckS + "C");
+    EXPECT_EQ(Say(MakeBlock(1, Pattern(1024), true, true)), kAckS);
+    EXPECT_EQ(Say(MakeBlock(2, Pattern(1024, 2), true, true)), kAckS);
+    port.Feed("\x18\x18\x18\x18\x18");
+    xfertest::StepUntil(*rx, false, [] { return false; });
+    EXPECT_EQ(rx->ReceiveStep(), kStepFinished);
+    EXPECT_EQ(LinkStatus, link::kCancelled);
+    EXPECT_EQ(g_logs.back(), kLogReceiveFailed);
+    EXPECT_EQ(board.Read("IN/A.DAT"), "older");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(board.Path("IN"))) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"A.DAT"});
+  }
 }
 
 TEST_F(YmodemReceiveTest, TheSenderCancels) {
