@@ -94,11 +94,15 @@ BiosSerialPort::~BiosSerialPort() { Close(); }
 
 void BiosSerialPort::Close() {
   if (!open_) return;
-  // The BIOS returns once the UART has taken a byte: the UART and the cable
-  // still have to send it.
-  DrainBeforeClose(platform::PcBiosComBase(state_.BiosPort), state_.Baud, nullptr);
+  DrainOutput();
   open_ = false;
   LeaveOpenPort(state_);
+}
+
+// The BIOS returns once the UART has taken a byte: the UART and the cable
+// still have to send it.
+bool BiosSerialPort::DrainOutput() {
+  return !open_ || DrainBeforeClose(platform::PcBiosComBase(state_.BiosPort), state_.Baud, nullptr);
 }
 
 void BiosSerialPort::CloseEntry(PortState*& entry) {

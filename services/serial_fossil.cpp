@@ -112,13 +112,18 @@ FossilSerialPort::~FossilSerialPort() { Close(); }
 
 void FossilSerialPort::Close() {
   if (!open_) return;
-  // What the driver still holds goes out first (function 08h waits for it),
-  // then what the cable holds.
-  Fossil(0x08, 0, Port(state_));
-  DrainBeforeClose(platform::PcBiosComBase(state_.BiosPort), state_.Baud, nullptr);
+  DrainOutput();
   open_ = false;
   Fossil(0x05, 0, Port(state_));
   LeaveOpenPort(state_);
+}
+
+// What the driver still holds goes out first (function 08h waits for it),
+// then what the cable holds.
+bool FossilSerialPort::DrainOutput() {
+  if (!open_) return true;
+  Fossil(0x08, 0, Port(state_));
+  return DrainBeforeClose(platform::PcBiosComBase(state_.BiosPort), state_.Baud, nullptr);
 }
 
 void FossilSerialPort::CloseEntry(PortState*& entry) {

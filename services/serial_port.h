@@ -168,6 +168,12 @@ class SerialPort : public RootObject {
   // and a termination signal pending for the program.
   virtual bool AbortRequested();
   virtual bool AbortWhileWaiting();
+  // Waits until what was put out has left the ring, the UART and the cable
+  // (bounded by what the line rate needs, plus a second); false when it
+  // had not by then.  An emulated transmitter only sends while the machine
+  // runs, so a transfer's last bytes are waited for here, and a close
+  // starts with it.
+  virtual bool DrainOutput() { return true; }
 };
 
 }  // namespace services

@@ -375,9 +375,7 @@ void UartSerialPort::Close() {
   if (!open_) return;
   PortState& s = state_;
   uint16_t base = s.Base;
-  // The last answer of a transfer is often still in the ring: it must
-  // reach the far end, or the other side waits for it in vain.
-  DrainBeforeClose(base, s.Baud, &s.OutCount);
+  DrainOutput();
   bool was = platform::DisableInterrupts();
   OutPort(base + kIer, 0);
   uint16_t maskPort = irq_ < 8 ? 0x21 : 0xA1;
@@ -522,6 +520,10 @@ uint16_t UartSerialPort::InputCount() {
   platform::PollPc();
   return state_.InCount;
 }
+
+// The last answer of a transfer is often still in the ring: it must reach
+// the far end, or the other side waits for it in vain.
+bool UartSerialPort::DrainOutput() { return !open_ || DrainBeforeClose(state_.Base, state_.Baud, &state_.OutCount); }
 
 uint16_t UartSerialPort::OutputCount() {
   platform::PollPc();

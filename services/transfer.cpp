@@ -183,8 +183,13 @@ void TransferEngine::PeriodicStatus() {
   ReportStatus(false, false);
 }
 
-void TransferEngine::SetProtocolActive(bool active) noexcept {
-  if (Port != nullptr && Port->State != nullptr) Port->State->ProtocolActive = active ? 1 : 0;
+void TransferEngine::SetProtocolActive(bool active) {
+  if (Port == nullptr || Port->State == nullptr) return;
+  // A transfer that ends has its last bytes (the final ACK, the end of the
+  // batch) on the line before it says so, whether the port is closed next
+  // or kept open for more.
+  if (!active) Port->DrainOutput();
+  Port->State->ProtocolActive = active ? 1 : 0;
 }
 
 bool TransferEngine::CountError(uint16_t limit) noexcept {

@@ -172,7 +172,7 @@ class TransferEngine : public RootObject {
   // is set, and only inside a status bracket.
   void PeriodicStatus();
   // The port state's ProtocolActive, when the port has a state.
-  void SetProtocolActive(bool active) noexcept;
+  void SetProtocolActive(bool active);
   // ErrorCount and TotalErrors + 1; whether ErrorCount now exceeds limit.
   bool CountError(uint16_t limit) noexcept;
 };

@@ -242,12 +242,10 @@ TEST_F(RemotePtyTest, TheNameDialogAndAFilePushReachARealTerminal) {
   EXPECT_EQ(ReadHost(PeerDir() + "/pic.ted"), content);
 }
 
-// Disabled: the last bytes a transfer hands the emulated UART (its transmit
-// FIFO) reach the line only when the machine is polled again, and the YMODEM
-// sender finishes as soon as the port's output count is down to 1; on a slow
-// run rb then waits for the end of the batch in vain.  Enable once the
-// port's output count covers its transmitter.
-TEST_F(RemotePtyTest, DISABLED_APushedFileIsWhollyOnTheLineWhenThePushReturns) {
+// The last bytes a transfer hands the emulated UART (its transmit FIFO)
+// would reach the line only when the machine runs again: the transfer waits
+// for them before it ends, so nothing needs to pump the line afterwards.
+TEST_F(RemotePtyTest, APushedFileIsWhollyOnTheLineWhenThePushReturns) {
   std::string content = serialtest::Pattern(20000, 8);
   board->Write("LAST.TED", content);
   StartPeer({});
