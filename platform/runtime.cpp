@@ -173,6 +173,12 @@ void InstallSignalHandling() {
   sigaction(SIGHUP, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGQUIT, &sa, nullptr);
+  // A parent may have left them blocked: a program that never hears them
+  // could not be told to end, and one sent meanwhile is taken now.
+  sigset_t ours;
+  sigemptyset(&ours);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ours, sig);
+  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
   signal(SIGPIPE, SIG_IGN);
 }
 

@@ -47,7 +47,8 @@ void ResetRuntime() noexcept;
 // Signals: SIGTERM, SIGHUP, SIGINT and SIGQUIT are noted and end the
 // program with Halt(255) at the next CheckSignals, which every wait calls.
 // (With the terminal in raw mode no key sends them; they come from outside,
-// a supervisor's kill or a hangup, and all mean "end now, cleanly".)
+// a supervisor's kill or a hangup, and all mean "end now, cleanly".)  They
+// are unblocked too, in case the parent left them blocked.
 void InstallSignalHandling();
 void CheckSignals();
 bool SignalPending() noexcept;

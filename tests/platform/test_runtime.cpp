@@ -132,6 +132,21 @@ TEST_F(Runtime, TerminationSignalsHaltAtTheNextCheck) {
   std::signal(SIGQUIT, SIG_DFL);
 }
 
+// A parent that left the signals blocked (and one sent meanwhile) cannot
+// keep the program from being told to end.
+TEST_F(Runtime, SignalsLeftBlockedAreTakenWhenHandlingStarts) {
+  sigset_t term, saved;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  sigprocmask(SIG_BLOCK, &term, &saved);
+  std::raise(SIGTERM);
+  EXPECT_FALSE(SignalPending());
+  InstallSignalHandling();
+  EXPECT_TRUE(SignalPending());
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) std::signal(sig, SIG_DFL);
+}
+
 // A scratch file standing for a swap file.
 class FatalSignalFiles : public Runtime {
  protected:
