@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -169,9 +170,12 @@ class FatalSignalFiles : public Runtime {
   std::string path;
 };
 
+// A store to a page that may not be touched: a real fault, which neither
+// sanitizer takes for its own.
 void FaultForReal() {
-  volatile int* nowhere = nullptr;
-  *nowhere = 1;
+  void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) std::_Exit(3);
+  *static_cast<volatile int*>(page) = 1;
 }
 
 // Every fatal signal erases the kept files before the program dies of it,
