@@ -20,6 +20,7 @@
 #include "textui/form.h"
 #include "textui/list_browser.h"
 #include "textui/mouse_cursor.h"
+#include "textui/program_runner.h"
 #include "textui/screen.h"
 #include "textui/screen_file.h"
 #include "textui/strings.h"
@@ -241,6 +242,17 @@ void FilesMenu() {
 
 namespace {
 
+// ZQPHOTO's exit code when it found no graphical display to open.
+constexpr int kPhotoNoDisplay = 2;
+
+// What a Display program that ended with a failure code is told with: the
+// operator saw none of its own words, which went by on the plain screen.
+std::string ChildFailureText(int item, int code) {
+  const std::string name = item == 3 ? "ZQDraw.EXE" : "ZQPHOTO.EXE";
+  if (item == 4 && code == kPhotoNoDisplay) return name + " found no graphical display to open its window on.";
+  return name + " ended with exit code " + std::to_string(code) + ".";
+}
+
 // Display items 3 and 4: the drawing program and ZQPHOTO, started in the
 // folder ZQDRAW below the editor's.  A missing ZQDRAW is told and the item
 // ends (the editor stays where it is); the folder to come back to is kept
@@ -266,6 +278,7 @@ void RunDrawingProgram(int item) {
   textui::InitMouseCursor();
   textui::ShowMouseCursor();
   ReportChildProgram(tail, result);
+  if (result > 0 && result < textui::kRunSwapFileFailed) NoteUntilKey(ChildFailureText(item, result & 0xFF));
   if (back != 0) NoteUntilKey("Could not return to " + home + " (" + platform::DosErrorText(back) + ").");
 }
 

@@ -25,6 +25,18 @@ class Window final : public WindowInput {
 
   bool Open() const noexcept { return window_ != nullptr; }
 
+  bool Available(std::string& reason) {
+    if (presentation == GxPresentation::Memory) return true;
+    if (!Wanted()) {
+      reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+      return false;
+    }
+    if (StartVideo()) return true;
+    reason = SDL_GetError();
+    if (reason.empty()) reason = "the display did not answer";
+    return false;
+  }
+
   void Follow() {
     if (!GxGraphicsActive()) {
       Close();
@@ -234,6 +246,7 @@ Window& W() noexcept {
 
 void GxSetPresentation(GxPresentation presentation) noexcept { W().presentation = presentation; }
 bool GxWindowOpen() noexcept { return W().Open(); }
+bool GxDisplayAvailable(std::string& reason) { return W().Available(reason); }
 
 void GxSetWindowTitle(const std::string& title) {
   W().title = title;

@@ -17,6 +17,11 @@ enum class GxPresentation {
 // Takes effect at the next mode set.
 void GxSetPresentation(GxPresentation presentation) noexcept;
 bool GxWindowOpen() noexcept;
+// Whether a graphics mode set can show the screen as it is asked to: true
+// when it is kept in memory; otherwise the display must answer.  When it
+// does not, `reason` says why in a few words ("DISPLAY is not set", or what
+// the display system said).
+bool GxDisplayAvailable(std::string& reason);
 void GxSetWindowTitle(const std::string& title);
 
 // Shows the frame now when it changed (waits do it anyway).

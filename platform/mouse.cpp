@@ -17,6 +17,7 @@ struct Driver {
   uint8_t buttons = 0;          // what the device holds now
   std::deque<uint8_t> changes;  // button states not yet read
   int cellW = 8, cellH = 8;
+  uint32_t reports = 0;
 };
 Driver g_mouse;
 
@@ -75,6 +76,7 @@ void MouseDeviceCell(int col, int row, uint8_t buttons) noexcept {
 }
 
 void MouseDevicePixel(int x, int y, uint8_t buttons) noexcept {
+  ++g_mouse.reports;
   MouseSetPosition(x, y);
   buttons &= 3;
   if (buttons == g_mouse.buttons) return;
@@ -88,5 +90,7 @@ void MouseDevicePixel(int x, int y, uint8_t buttons) noexcept {
 }
 
 void MouseDeviceAttached(bool present) noexcept { g_mouse.attached = present; }
+
+uint32_t MouseDeviceReports() noexcept { return g_mouse.reports; }
 
 }  // namespace platform

@@ -41,5 +41,8 @@ void MouseDeviceCell(int col, int row, uint8_t buttons) noexcept;
 void MouseDevicePixel(int x, int y, uint8_t buttons) noexcept;
 // Whether the device exists (the terminal answers mouse reports).
 void MouseDeviceAttached(bool present) noexcept;
+// Counts every report of the device (a move or a change of the buttons), so
+// that a loop that waits for keys can tell that the mouse wants attention.
+uint32_t MouseDeviceReports() noexcept;
 
 }  // namespace platform

@@ -134,6 +134,11 @@ void RunError(int code, const std::string& detail) {
   throw ProgramHalt{code};
 }
 
+void ReportLine(std::string_view line) noexcept {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(stderr);
+}
+
 void RunExitChain() noexcept {
   if (g_chainRunning) return;
   g_chainRunning = true;

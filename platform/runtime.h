@@ -39,6 +39,10 @@ struct ProgramHalt {
 // message.  Returns the exit code for main() to return.
 int RunMain(int argc, char** argv, int (*programMain)(const std::vector<std::string>& args));
 
+// One line for the operator on standard error, beside whatever the console
+// shows: what a program says when it cannot even start its screen.
+void ReportLine(std::string_view line) noexcept;
+
 // Runs the exit chain (RunMain does it; tests may call it).
 void RunExitChain() noexcept;
 // Drops every exit procedure and error state (tests).

@@ -791,27 +791,48 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
 
 // ------------------------------------------------------------ running
 
+namespace {
+
+// The command interpreter as the runner plays it on the host: COMSPEC when
+// it names a host program, else the operator's shell.  `path` is what DOS's
+// EXEC would have been given.
+std::string CommandInterpreter(std::string& path) {
+  std::string comspec;
+  const std::string comspecHost = ResolveProgram(comspec) ? HostProgramOf(comspec) : std::string();
+  const std::string shell = platform::InteractiveShell(comspecHost, GetEnvValue("SHELL"));
+  path = shell == comspecHost ? comspec : shell;
+  return shell;
+}
+
+// A "/C" command's words: its own program, found as RunProgram finds one,
+// run directly with the words as its arguments.
+uint16_t CommandChild(std::vector<std::string> words, platform::ChildCommand& child) {
+  std::string command = words[0];
+  if (!ResolveProgram(command)) return kRunExecFailed + platform::kDosFileNotFound;
+  child.program = HostProgramOf(command);
+  words[0] = child.program;
+  child.argv = std::move(words);
+  return 0;
+}
+
+uint16_t RunChildSwapped(const std::string& path, std::string_view tail, const platform::ChildCommand& child,
+                         int16_t swap, uint16_t minFree, bool useEnv);
+
+}  // namespace
+
 uint16_t RunProgram(std::string_view program, std::string_view tail, int16_t swap, uint16_t minFree, bool useEnv) {
   std::string name(program);
   std::string path;
   platform::ChildCommand child;
   if (name.empty()) {
-    // The command interpreter.  On the host the runner is its "/C": the
-    // command's own program is run directly with the words as arguments.
-    std::string comspec;
-    const std::string comspecHost = ResolveProgram(comspec) ? HostProgramOf(comspec) : std::string();
-    const std::string shell = platform::InteractiveShell(comspecHost, GetEnvValue("SHELL"));
-    path = shell == comspecHost ? comspec : shell;
+    // On the host the runner is the command interpreter's "/C".
+    const std::string shell = CommandInterpreter(path);
     std::string_view rest = tail;
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
     if (rest.size() >= 2 && rest[0] == '/' && Upper(rest[1]) == 'C') {
       std::vector<std::string> words = platform::SplitCommandWords(rest.substr(2));
       if (words.empty()) return 0;  // nothing to do, as COMMAND /C without a command
-      std::string command = words[0];
-      if (!ResolveProgram(command)) return kRunExecFailed + platform::kDosFileNotFound;
-      child.program = HostProgramOf(command);
-      words[0] = child.program;
-      child.argv = std::move(words);
+      if (const uint16_t failed = CommandChild(std::move(words), child)) return failed;
     } else {
       child.program = shell;
       child.argv = {shell};
@@ -823,6 +844,24 @@ uint16_t RunProgram(std::string_view program, std::string_view tail, int16_t swa
     child.argv = platform::SplitCommandWords(tail);
     child.argv.insert(child.argv.begin(), child.program);
   }
+  return RunChildSwapped(path, tail, child, swap, minFree, useEnv);
+}
+
+uint16_t RunCommandWords(const std::vector<std::string>& words, int16_t swap, uint16_t minFree, bool useEnv) {
+  if (words.empty()) return 0;
+  std::string path;
+  CommandInterpreter(path);
+  std::string tail = "/C";
+  for (const std::string& w : words) tail += " " + w;
+  platform::ChildCommand child;
+  if (const uint16_t failed = CommandChild(words, child)) return failed;
+  return RunChildSwapped(path, tail, child, swap, minFree, useEnv);
+}
+
+namespace {
+
+uint16_t RunChildSwapped(const std::string& path, std::string_view tail, const platform::ChildCommand& child,
+                         int16_t swap, uint16_t minFree, bool useEnv) {
   if (child.program.empty()) return kRunExecFailed + platform::kDosFileNotFound;
 
   std::unique_ptr<char, FreeBlock> block;
@@ -866,6 +905,8 @@ uint16_t RunProgram(std::string_view program, std::string_view tail, int16_t swa
   }
   return result;
 }
+
+}  // namespace
 
 void InitProgramRunner() {
   g_table.reset();

@@ -95,6 +95,11 @@ struct SwapBlockEntry {
 };
 
 uint16_t RunProgram(std::string_view program, std::string_view tail, int16_t swap, uint16_t minFree, bool useEnv);
+// RunProgram of the command interpreter with a "/C" command whose words are
+// given as they are: a word may hold blanks (a picture name typed by the
+// operator) and still reaches the program as one argument.  The DOS fields
+// get the words joined by blanks.
+uint16_t RunCommandWords(const std::vector<std::string>& words, int16_t swap, uint16_t minFree, bool useEnv);
 
 // Turns a program name into the name of an existing file; true when found.
 bool ResolveProgram(std::string& name);

@@ -159,6 +159,8 @@ std::string ProperCase(std::string_view s) {
 
 int16_t TextToInt(std::string_view s) { return Low16(ReadNumberOrZero(Trim(s))); }
 
+int32_t TextToLong(std::string_view s) { return ReadNumberOrZero(Trim(s)); }
+
 std::string IntToText(int16_t n) { return std::to_string(n); }
 
 std::string IntToTextWidth(int16_t n, int w) {

@@ -49,6 +49,8 @@ std::string ProperCase(std::string_view s);
 // hex digits, nothing after.  0 for anything else and for a value beyond
 // 32 bits; the low 16 bits of a 32-bit value.
 int16_t TextToInt(std::string_view s);
+// The same number whole, in 32 bits.
+int32_t TextToLong(std::string_view s);
 std::string IntToText(int16_t n);
 // IntToText right-aligned with spaces to w characters, w at most 8.
 std::string IntToTextWidth(int16_t n, int w);

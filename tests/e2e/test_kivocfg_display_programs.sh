@@ -121,6 +121,29 @@ check_log 'len(runs) == 1' \
   "runs[0]['arg'][1:] == ['-DIR=x;', 'touch', 'pw', '&&', 'touch', 'pwGRAPHICS\\\\']"
 no_pwned
 
+# ZQPHOTO that found no display (its exit code 2), and ZQDraw that failed:
+# each is told in a NOTE box, since their own words went by unseen.
+tmux -L "$SOCK" kill-server 2>/dev/null || true
+SOCK="tw$$-fails"
+rm -f "$LOG"
+board_language 'L\'
+start_term 80 50 "CHILDLOG='$LOG' CHILDLOG_EXIT=2 TMP='$WORK/swap' '$BIN/kivocfg'"
+wait_for "DOS Shell"
+keys M-d
+wait_for "ZQPhoto"
+keys Down Down Down
+sleep 0.2
+keys Enter
+wait_for "ZQPHOTO.EXE found no graphical display to open its window on."
+keys Enter
+wait_gone "found no graphical display"
+keys Up
+sleep 0.2
+keys Enter
+wait_for "ZQDraw.EXE ended with exit code 2."
+keys Enter
+wait_gone "ended with exit code"
+
 # No ZQDRAW: a NOTE box, and the menu again.
 rm -rf "$BOARD/ZQDRAW"
 keys Down

@@ -29,7 +29,7 @@ class WindowTest : public CanvasTest {
     ASSERT_NE(gfxui::SlotStore, nullptr);
     gfxui::LoadBitFont("SYS_8X16");
     ASSERT_TRUE(gfxui::ReadIconFile(icons));
-    gfxui::OutputMode = 1;
+    gfxui::UiLayer().outputMode = 1;
     console = &platform::MemoryConsole::Install();
     platform::MouseSetCellSize(1, 1);
     gfxui::MousePointerInit();
@@ -41,7 +41,7 @@ class WindowTest : public CanvasTest {
     board.reset();
     platform::SetConsoleBackend(nullptr);
     platform::MouseSetCellSize(8, 8);
-    gfxui::OutputMode = 0;
+    gfxui::UiLayer().outputMode = 0;
     gfxui::DesktopHook = nullptr;
     CanvasTest::TearDown();
   }

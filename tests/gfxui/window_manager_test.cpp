@@ -321,10 +321,10 @@ TEST_F(Desk, TitleDragIsNoEvent) {
 TEST_F(Desk, NoMousePollOutsideGraphicsOutput) {
   Open("MAIN", 100, 50, 300, 200);
   desktop->AddButtonToActive(std::make_unique<FramedButton>(canvas.get(), "OK", 10, 10, 60, 20));
-  OutputMode = 2;
+  UiLayer().outputMode = 2;
   EXPECT_EQ(PollAt(130, 90, 1), 0);
   EXPECT_EQ(PollAt(130, 90, 0), 0);
-  OutputMode = 1;
+  UiLayer().outputMode = 1;
 }
 
 TEST_F(Desk, WithoutAWindowNothingHappens) {

@@ -375,6 +375,17 @@ TEST_F(RealChild, DataInTheTailCanNeverRunAnything) {
   EXPECT_FALSE(fs::exists(pwned));
 }
 
+TEST_F(RealChild, CommandWordsReachTheProgramAsTheyAreGiven) {
+  const std::string pwned = board.Path("pwned");
+  const std::vector<std::string> words = {"ZQDRAW", "\\KIVOZQ\\JPEG\\MY PIC.JPG", "x; touch " + pwned, ""};
+  EXPECT_EQ(RunCommandWords(words, 1, 0xFFFF, true), 0);
+  EXPECT_EQ(RunCommandWords({"NOSUCH.EXE", "a"}, 1, 0xFFFF, true), kRunExecFailed + 2);
+  const auto runs = Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].args, (std::vector<std::string>{board.Path("BIN/ZQDRAW"), words[1], words[2], ""}));
+  EXPECT_FALSE(fs::exists(pwned));
+}
+
 TEST_F(RealChild, LongTailsAndEntriesReachTheChildWhole) {
   const std::string word(300, 'w');
   const std::string value(400, 'v');
