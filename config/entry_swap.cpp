@@ -78,11 +78,15 @@ int EntrySwapFile::Create(std::string_view name) {
   }
   Track(this);
   InstallExit();
+  fatalSlot_ = platform::EraseOnFatalSignal(swap_.file.HostName());
   return 0;
 }
 
 void EntrySwapFile::Close() {
   Untrack(this);
+  // Forgotten first: once erased, the name may be another editor's.
+  platform::ForgetOnFatalSignal(fatalSlot_);
+  fatalSlot_ = -1;
   if (!IsOpen()) return;
   // The file is erased even when its close fails: the name is ours alone.
   swap_.file.Close();

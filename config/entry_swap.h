@@ -44,6 +44,7 @@ class EntrySwapFile {
  private:
   textui::UntypedFile swap_;
   bool failed_ = false;
+  int fatalSlot_ = -1;   // among the files a fatal signal erases
 };
 
 // Erases every swap file still open (the exit chain's work; tests).

@@ -1,6 +1,9 @@
 // MAKEJFIF and GREYJFIF: two file names in, a JPEG file out, the kit's
 // result as the exit code.  ZQPHOTO runs MAKEJFIF on the rectangle it cut
-// out; GREYJFIF makes a grey 320 x 240 picture.
+// out; GREYJFIF makes a grey 320 x 240 picture.  A failure also prints one
+// line on standard error naming the file and the reason, and a conversion
+// stopped by a signal writes nothing and ends the program with 255, as the
+// signal ends every program of the set.
 #pragma once
 #include <string>
 #include <vector>

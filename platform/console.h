@@ -65,8 +65,9 @@ BiosKey ReadBiosKey();                // waits (idle) for a key
 char ReadKey();
 
 // Presents the text memory and waits up to timeoutMs for input, which goes
-// into the key and mouse queues.  Pending SIGTERM, SIGHUP and SIGINT end
-// the program here (Halt 255).  This is every idle wait's one primitive.
+// into the key and mouse queues.  Pending SIGTERM, SIGHUP, SIGINT and
+// SIGQUIT end the program here (Halt 255).  This is every idle wait's one
+// primitive.
 void WaitForInput(int timeoutMs);
 // Waits ms milliseconds on the clock in use, taking input meanwhile.
 void Delay(int ms);

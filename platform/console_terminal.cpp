@@ -165,12 +165,17 @@ void OnTerminalSignal(int sig) {
   errno = savedErrno;
 }
 
+// The terminal's own setting of xterm's "Meta sends Escape" (mode 1036),
+// saved before it is changed: the operator's xterm may have it either way.
+constexpr char kSaveSequence[] = "\x1b[?1036s";
 // Alternate screen, no autowrap (a cell in column 80 must not scroll the
-// screen), mouse reports of presses, releases and any motion, SGR encoded.
-constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+// screen), mouse reports of presses, releases and any motion, SGR encoded,
+// and Alt+key as Esc and the key: a stock xterm sends Alt+S as an 8-bit
+// "ó" otherwise, and no pull-down would open by its Alt key.
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?1000h\x1b[?1003h\x1b[?1006h\x1b[?1036h";
 // Everything put back, usable from a signal handler as it stands.
 constexpr char kLeaveSequence[] =
-    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // The shown rows as Shutdown prints them (ScreenTextLines), made without
 // allocating, for a fatal signal's handler.
@@ -315,6 +320,7 @@ class TerminalBackend final : public ConsoleBackend {
   void Enter() {
     SetRawMode();
     active_ = true;
+    WriteAll(kSaveSequence);
     WriteAll(kEnterSequence);
     UpdateSize();
     painter_.Invalidate();
@@ -365,6 +371,8 @@ class TerminalBackend final : public ConsoleBackend {
     while (wakePipe_[0] >= 0 && read(wakePipe_[0], buf, sizeof buf) > 0) {
     }
     if (continued) {
+      // Set again, not saved again: what was saved is still the
+      // operator's setting, which the leave sequence puts back.
       SetRawMode();
       WriteAll(kEnterSequence);
     }

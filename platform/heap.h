@@ -4,6 +4,7 @@
 // error 203.  A test seam makes the Nth such allocation fail.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -22,6 +23,15 @@ void FailNthAllocation(int n) noexcept;
 bool SeamFailsAllocation() noexcept;
 // A failed allocation: nil when HeapError says so, else run-time error 203.
 void* HeapFailure(std::size_t size);
+
+// How many bytes a new allocation may take before the machine runs short,
+// as MaxAvail told a DOS program: the least of the memory the machine has
+// available without swapping, what the control group (a container) allows
+// beyond what it uses, and the process's address-space and data limits
+// less what it uses.  On Linux an allocation beyond it often succeeds and
+// fails only when its pages are touched, too late to be refused; callers
+// with a large picture ask first.  UINT64_MAX when nothing limits it.
+uint64_t MemoryAvailable() noexcept;
 
 // `new T(args...)` under the same seam and policy: nullptr when the
 // allocation failed and the heap error function returns nil.

@@ -1,5 +1,6 @@
 #include "platform/imaging_gif.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -20,18 +21,27 @@ namespace {
 // gigabytes for a file of a few bytes.
 constexpr uint64_t kMaxPixelsPerDataByte = 4 * 4096;
 constexpr std::size_t kBitReaderSlack = 8;
+// Big files are read in pieces, so that an order to end is seen meanwhile.
+constexpr std::size_t kReadPiece = std::size_t{16} << 20;
 
-int ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
+std::string Because(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
+
+int ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& problem) {
   // O_NONBLOCK so that a FIFO cannot hang the open; only plain files pass.
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return kImagingOpenFailed;
+  if (fd < 0) {
+    problem = Because("cannot be opened", errno);
+    return kImagingOpenFailed;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    problem = S_ISDIR(st.st_mode) ? "cannot be opened: it is a folder" : "cannot be opened: it is not a file";
     return kImagingOpenFailed;
   }
   if (st.st_size == 0) {
     ::close(fd);
+    problem = "is empty";
     return kImagingFileEmpty;
   }
   try {
@@ -40,13 +50,20 @@ int ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
     bytes.resize(static_cast<std::size_t>(st.st_size));
   } catch (const std::bad_alloc&) {
     ::close(fd);
+    problem = "is too large to be read into the memory there is";
     return kImagingNoMemory;
   }
   std::size_t got = 0;
   while (got < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (ImagingStopRequested(ImagingWork::Reading)) {
+      ::close(fd);
+      problem = "was not read to its end: the program was told to stop";
+      return kImagingStopped;
+    }
+    ssize_t n = ::read(fd, bytes.data() + got, std::min(bytes.size() - got, kReadPiece));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      problem = Because("cannot be read", errno);
       ::close(fd);
       return kImagingOpenFailed;
     }
@@ -55,8 +72,12 @@ int ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
   }
   ::close(fd);
   bytes.resize(got);
+  if (got == 0) problem = "is empty";
   return got == 0 ? kImagingFileEmpty : kImagingSuccess;
 }
+
+// Row copies look for an order to end every so many rows.
+constexpr int kRowsPerCheck = 64;
 
 inline uint64_t LoadLittleEndian64(const uint8_t* p) noexcept {
   uint64_t v;
@@ -99,8 +120,8 @@ bool SkipSubBlocks(ByteCursor& in) noexcept {
 
 }  // namespace
 
-bool GifLzwDecoder::Decode(const uint8_t* data, std::size_t bytes, int minCodeSize, uint8_t* out,
-                           std::size_t n) noexcept {
+int GifLzwDecoder::Decode(const uint8_t* data, std::size_t bytes, int minCodeSize, uint8_t* out,
+                          std::size_t n) noexcept {
   const uint64_t bitEnd = static_cast<uint64_t>(bytes) * 8;
   const int clearCode = 1 << minCodeSize;
   uint64_t bitPos = 0;
@@ -110,73 +131,88 @@ bool GifLzwDecoder::Decode(const uint8_t* data, std::size_t bytes, int minCodeSi
   std::size_t previousAt = 0;  // where its string was written
   std::size_t previousLength = 0;
   std::size_t pos = 0;
-  while (pos < n) {
-    if (bitPos + static_cast<uint64_t>(codeSize) > bitEnd) return false;   // the data ran out
-    const int code = static_cast<int>((LoadLittleEndian64(data + (bitPos >> 3)) >> (bitPos & 7)) &
-                                      ((1u << codeSize) - 1));
-    bitPos += static_cast<uint64_t>(codeSize);
-    if (code == clearCode) {
-      codeSize = minCodeSize + 1;
-      next = clearCode + 2;
-      previous = -1;
-      continue;
+  // The loop runs to a check point at a time: the stop check stays out of
+  // the inner loop, which compares pos with a bound as it always did.
+  std::size_t checkAt = 0;
+  for (;;) {
+    if (pos >= checkAt) {
+      if (pos >= n) return kImagingSuccess;
+      if (ImagingStopRequested(ImagingWork::Decoding)) return kImagingStopped;
+      checkAt = n - pos > kPixelsPerCheck ? pos + kPixelsPerCheck : n;
     }
-    if (code == clearCode + 1) return false;   // the end code before the last pixel
-
-    // A string is copied from an earlier place of the output, which always
-    // ends before pos; 16 bytes are moved through registers when the slack
-    // allows, and what lands past the string is overwritten next.
-    const std::size_t room = n + kSlack - pos;
-    const uint8_t* from;
-    std::size_t length;
-    if (code < clearCode) {
-      out[pos] = static_cast<uint8_t>(code);
-      length = 1;
-      from = nullptr;
-    } else if (code < next) {
-      from = out + offset_[code];
-      length = length_[code];
-    } else if (code == next && previous >= 0) {
-      // The code being defined: the string before and its first byte.
-      from = out + previousAt;
-      length = previousLength + 1;
-    } else {
-      return false;
-    }
-    if (from != nullptr) {
-      const uint8_t firstByte = *from;
-      if (length <= 16 && room >= 16) {
-        uint64_t a, b;
-        std::memcpy(&a, from, 8);
-        std::memcpy(&b, from + 8, 8);
-        std::memcpy(out + pos, &a, 8);
-        std::memcpy(out + pos + 8, &b, 8);
-      } else {
-        std::size_t copy = length <= n - pos ? length : n - pos;
-        std::memmove(out + pos, from, copy);
+    while (pos < checkAt) {
+      if (bitPos + static_cast<uint64_t>(codeSize) > bitEnd) return kImagingNotGif;   // the data ran out
+      const int code = static_cast<int>((LoadLittleEndian64(data + (bitPos >> 3)) >> (bitPos & 7)) &
+                                        ((1u << codeSize) - 1));
+      bitPos += static_cast<uint64_t>(codeSize);
+      if (code == clearCode) {
+        codeSize = minCodeSize + 1;
+        next = clearCode + 2;
+        previous = -1;
+        continue;
       }
-      if (code == next && pos + length - 1 < n) out[pos + length - 1] = firstByte;
-    }
+      if (code == clearCode + 1) return kImagingNotGif;   // the end code before the last pixel
 
-    if (previous >= 0 && next < kMaxCodes) {
-      // The string before plus this string's first byte, which the output
-      // holds right there.
-      offset_[next] = static_cast<uint32_t>(previousAt);
-      length_[next] = static_cast<uint16_t>(previousLength + 1);
-      ++next;
-      // A full table stays as it is until the encoder clears it.
-      if (next == (1 << codeSize) && codeSize < 12) ++codeSize;
+      // A string is copied from an earlier place of the output, which always
+      // ends before pos; 16 bytes are moved through registers when the slack
+      // allows, and what lands past the string is overwritten next.
+      const std::size_t room = n + kSlack - pos;
+      const uint8_t* from;
+      std::size_t length;
+      if (code < clearCode) {
+        out[pos] = static_cast<uint8_t>(code);
+        length = 1;
+        from = nullptr;
+      } else if (code < next) {
+        from = out + offset_[code];
+        length = length_[code];
+      } else if (code == next && previous >= 0) {
+        // The code being defined: the string before and its first byte.
+        from = out + previousAt;
+        length = previousLength + 1;
+      } else {
+        return kImagingNotGif;
+      }
+      if (from != nullptr) {
+        const uint8_t firstByte = *from;
+        if (length <= 16 && room >= 16) {
+          uint64_t a, b;
+          std::memcpy(&a, from, 8);
+          std::memcpy(&b, from + 8, 8);
+          std::memcpy(out + pos, &a, 8);
+          std::memcpy(out + pos + 8, &b, 8);
+        } else {
+          std::size_t copy = length <= n - pos ? length : n - pos;
+          std::memmove(out + pos, from, copy);
+        }
+        if (code == next && pos + length - 1 < n) out[pos + length - 1] = firstByte;
+      }
+
+      if (previous >= 0 && next < kMaxCodes) {
+        // The string before plus this string's first byte, which the output
+        // holds right there.
+        offset_[next] = static_cast<uint32_t>(previousAt);
+        length_[next] = static_cast<uint16_t>(previousLength + 1);
+        ++next;
+        // A full table stays as it is until the encoder clears it.
+        if (next == (1 << codeSize) && codeSize < 12) ++codeSize;
+      }
+      previous = code;
+      previousAt = pos;
+      previousLength = length;
+      pos += length;
     }
-    previous = code;
-    previousAt = pos;
-    previousLength = length;
-    pos += length;
   }
-  return true;
+}
+
+int GifReader::Fail(int result, std::string problem) {
+  problem_ = std::move(problem);
+  return result;
 }
 
 int GifReader::Open(const std::string& hostPath) {
-  int r = ReadHostFile(hostPath, file_);
+  problem_.clear();
+  int r = ReadHostFile(hostPath, file_, problem_);
   if (r != kImagingSuccess) return r;
   r = ParseToImageData();
   if (r != kImagingSuccess) return r;
@@ -187,7 +223,7 @@ int GifReader::Open(const std::string& hostPath) {
 int GifReader::ParseToImageData() {
   ByteCursor in(file_);
   if (!in.Has(13) || (std::memcmp(in.Here(), "GIF87a", 6) != 0 && std::memcmp(in.Here(), "GIF89a", 6) != 0))
-    return kImagingNotGif;
+    return Fail(kImagingNotGif, "is not a GIF file");
   in.Skip(6);
   in.Skip(4);  // the logical screen's size: the picture's own size is used
   const uint8_t screenFlags = in.Byte();
@@ -206,32 +242,36 @@ int GifReader::ParseToImageData() {
     colours_ = count;
     return true;
   };
-  if ((screenFlags & 0x80) != 0 && !readTable(screenFlags)) return kImagingNotGif;
+  constexpr const char* kCutShort = "is cut short before its picture's data";
+  if ((screenFlags & 0x80) != 0 && !readTable(screenFlags)) return Fail(kImagingNotGif, kCutShort);
 
   for (;;) {
-    if (!in.Has(1)) return kImagingNotGif;
+    if (!in.Has(1)) return Fail(kImagingNotGif, kCutShort);
     const uint8_t introducer = in.Byte();
     if (introducer == 0x2C) break;            // an image descriptor
-    if (introducer != 0x21) return kImagingNotGif;   // the trailer (no picture) or junk
-    if (!in.Has(1)) return kImagingNotGif;
+    if (introducer == 0x3B) return Fail(kImagingNotGif, "holds no picture");   // the trailer
+    if (introducer != 0x21) return Fail(kImagingNotGif, "is damaged before its picture");
+    if (!in.Has(1)) return Fail(kImagingNotGif, kCutShort);
     in.Skip(1);                               // the extension's label
-    if (!SkipSubBlocks(in)) return kImagingNotGif;
+    if (!SkipSubBlocks(in)) return Fail(kImagingNotGif, kCutShort);
   }
 
-  if (!in.Has(9)) return kImagingNotGif;
+  if (!in.Has(9)) return Fail(kImagingNotGif, kCutShort);
   in.Skip(4);  // the position on the logical screen
   width_ = in.Word();
   height_ = in.Word();
   const uint8_t imageFlags = in.Byte();
   interlaced_ = (imageFlags & 0x40) != 0;
-  if (width_ == 0 || height_ == 0) return kImagingNotGif;
-  if ((imageFlags & 0x80) != 0 && !readTable(imageFlags)) return kImagingNotGif;
+  if (width_ == 0 || height_ == 0)
+    return Fail(kImagingNotGif, "holds a picture of no pixels (" + std::to_string(width_) + " x " + std::to_string(height_) + ")");
+  if ((imageFlags & 0x80) != 0 && !readTable(imageFlags)) return Fail(kImagingNotGif, kCutShort);
 
-  if (!in.Has(1)) return kImagingNotGif;
+  if (!in.Has(1)) return Fail(kImagingNotGif, kCutShort);
   const int minCodeSize = in.Byte();
   // GIF asks for 2 at least, also of two-colour pictures; with 1 the first
   // free code would not fit the first code size.
-  if (minCodeSize < 2 || minCodeSize > 8) return kImagingNotGif;
+  if (minCodeSize < 2 || minCodeSize > 8)
+    return Fail(kImagingNotGif, "is damaged: its picture's code size is " + std::to_string(minCodeSize));
 
   // The sub-blocks are joined where they lie (the data only moves towards
   // the front).  A file cut short keeps what it has: the pixels that need
@@ -247,7 +287,9 @@ int GifReader::ParseToImageData() {
     dataBytes_ += take;
   }
   const uint64_t pixels = static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_);
-  if (pixels > static_cast<uint64_t>(dataBytes_) * kMaxPixelsPerDataByte) return kImagingNotGif;
+  if (pixels > static_cast<uint64_t>(dataBytes_) * kMaxPixelsPerDataByte)
+    return Fail(kImagingNotGif, "is damaged or cut short: its " + std::to_string(width_) + " x " + std::to_string(height_) +
+                                    " picture needs more data than the file holds");
   file_.resize(dataAt_ + dataBytes_ + kBitReaderSlack);   // within the capacity reserved
   minCodeSize_ = minCodeSize;
   return kImagingSuccess;
@@ -261,19 +303,21 @@ bool GifReader::GreyPalette() const noexcept {
 }
 
 int GifReader::Decode() {
-  if (!opened_) return kImagingNotGif;
+  if (!opened_) return Fail(kImagingNotGif, "holds no picture");
   if (decoded_) return kImagingSuccess;
   const std::size_t w = static_cast<std::size_t>(width_);
   const std::size_t pixels = w * static_cast<std::size_t>(height_);
+  const std::string size = std::to_string(width_) + " x " + std::to_string(height_);
   try {
     stream_.resize(pixels + GifLzwDecoder::kSlack);
     if (interlaced_) streamRow_.resize(static_cast<std::size_t>(height_));
   } catch (const std::bad_alloc&) {
-    return kImagingNoMemory;
+    return Fail(kImagingNoMemory, "holds a " + size + " picture, too large for the memory there is");
   }
   auto lzw = std::make_unique<GifLzwDecoder>();
-  if (!lzw->Decode(file_.data() + dataAt_, dataBytes_, minCodeSize_, stream_.data(), pixels))
-    return kImagingNotGif;
+  const int r = lzw->Decode(file_.data() + dataAt_, dataBytes_, minCodeSize_, stream_.data(), pixels);
+  if (r == kImagingStopped) return Fail(r, "was not decoded to its end: the program was told to stop");
+  if (r != kImagingSuccess) return Fail(r, "is damaged or cut short: its picture data cannot be decoded");
   if (interlaced_) {
     // The four passes of an interlaced GIF.
     static constexpr int kStart[4] = {0, 4, 2, 1};
@@ -293,7 +337,7 @@ const uint8_t* GifReader::Row(int y) const noexcept {
 }
 
 int GifReader::TakePixels(std::vector<uint8_t>& pixels) {
-  if (!decoded_) return kImagingNotGif;
+  if (!decoded_) return Fail(kImagingNotGif, "holds no decoded picture");
   const std::size_t w = static_cast<std::size_t>(width_);
   const std::size_t size = w * static_cast<std::size_t>(height_);
   if (!interlaced_) {
@@ -303,9 +347,15 @@ int GifReader::TakePixels(std::vector<uint8_t>& pixels) {
     try {
       pixels.resize(size);
     } catch (const std::bad_alloc&) {
-      return kImagingNoMemory;
+      return Fail(kImagingNoMemory, "holds a picture too large for the memory there is");
     }
-    for (int y = 0; y < height_; ++y) std::memcpy(pixels.data() + static_cast<std::size_t>(y) * w, Row(y), w);
+    for (int y = 0; y < height_; ++y) {
+      if (y % kRowsPerCheck == 0 && ImagingStopRequested(ImagingWork::Decoding)) {
+        std::vector<uint8_t>().swap(pixels);
+        return Fail(kImagingStopped, "was not decoded to its end: the program was told to stop");
+      }
+      std::memcpy(pixels.data() + static_cast<std::size_t>(y) * w, Row(y), w);
+    }
     std::vector<uint8_t>().swap(stream_);
   }
   decoded_ = false;

@@ -25,9 +25,12 @@ class GifLzwDecoder {
   // copied 16 bytes at a time.
   static constexpr std::size_t kSlack = 16;
   // Decodes n pixels into out (n + kSlack bytes).  data must be followed by
-  // 8 readable bytes (the bit reader loads 64 bits at a time).  False when
-  // the data is corrupt or ends before the last pixel.
-  bool Decode(const uint8_t* data, std::size_t bytes, int minCodeSize, uint8_t* out, std::size_t n) noexcept;
+  // 8 readable bytes (the bit reader loads 64 bits at a time).  1, -9 when
+  // the data is corrupt or ends before the last pixel, or kImagingStopped
+  // when the program is told to end meanwhile (it asks every
+  // kPixelsPerCheck pixels).
+  int Decode(const uint8_t* data, std::size_t bytes, int minCodeSize, uint8_t* out, std::size_t n) noexcept;
+  static constexpr std::size_t kPixelsPerCheck = std::size_t{1} << 18;
 
  private:
   static constexpr int kMaxCodes = 4096;
@@ -40,6 +43,9 @@ class GifReader {
  public:
   // Reads the host file and the GIF up to its first picture's data.
   int Open(const std::string& hostPath);
+  // Why the last call that failed did so, worded to follow the file's name
+  // ("is not a GIF file").
+  const std::string& Problem() const noexcept { return problem_; }
 
   int Width() const noexcept { return width_; }
   int Height() const noexcept { return height_; }
@@ -62,6 +68,7 @@ class GifReader {
 
  private:
   int ParseToImageData();
+  int Fail(int result, std::string problem);
 
   std::vector<uint8_t> file_;    // then the picture's LZW data, sub-blocks joined
   std::size_t dataAt_ = 0;
@@ -77,6 +84,7 @@ class GifReader {
   uint8_t palette_[256][3] = {};
   std::vector<uint8_t> stream_;       // the pixels in the file's row order
   std::vector<uint32_t> streamRow_;   // interlaced: picture row -> file row
+  std::string problem_;
 };
 
 }  // namespace platform

@@ -38,6 +38,7 @@ struct Compression {
   KitErrorManager error;
   jpeg_destination_mgr dest;
   int fd = -1;
+  int writeErrno = 0;   // of the write that failed
   JOCTET buffer[kOutputBuffer];
 };
 
@@ -48,11 +49,14 @@ struct Compression {
 
 void SwallowMessage(j_common_ptr) {}
 
-bool WriteAll(int fd, const JOCTET* data, std::size_t n) {
+bool WriteAll(int fd, const JOCTET* data, std::size_t n, int& err) {
   while (n > 0) {
     ssize_t w = ::write(fd, data, n);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w <= 0) {
+      err = w < 0 ? errno : ENOSPC;
+      return false;
+    }
     data += w;
     n -= static_cast<std::size_t>(w);
   }
@@ -69,7 +73,7 @@ void InitDestination(j_compress_ptr cinfo) {
 
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
   Compression* c = OwnerOf(cinfo);
-  if (!WriteAll(c->fd, c->buffer, kOutputBuffer)) {
+  if (!WriteAll(c->fd, c->buffer, kOutputBuffer, c->writeErrno)) {
     cinfo->err->msg_code = JERR_FILE_WRITE;
     cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
   }
@@ -80,7 +84,7 @@ boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
 
 void TermDestination(j_compress_ptr cinfo) {
   Compression* c = OwnerOf(cinfo);
-  if (!WriteAll(c->fd, c->buffer, kOutputBuffer - c->dest.free_in_buffer)) {
+  if (!WriteAll(c->fd, c->buffer, kOutputBuffer - c->dest.free_in_buffer, c->writeErrno)) {
     cinfo->err->msg_code = JERR_FILE_WRITE;
     cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
   }
@@ -111,23 +115,36 @@ int FillBatch(const JpegPicture& picture, IndexRowSource& source, RowBatch& batc
   return kImagingSuccess;
 }
 
-int ResultOfLibjpegError(const Compression& c) noexcept {
-  if (c.error.pub.msg_code == JERR_OUT_OF_MEMORY) return kImagingNoMemory;
-  // A write that failed, or a picture libjpeg cannot take (wider or taller
-  // than 65500 pixels): either way the JPEG file could not be made.
+std::string Because(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
+
+int ResultOfLibjpegError(Compression& c, std::string& problem) {
+  if (c.error.pub.msg_code == JERR_OUT_OF_MEMORY) {
+    problem = "cannot be written: not enough memory";
+    return kImagingNoMemory;
+  }
+  // A write that failed, or a picture libjpeg cannot take: either way the
+  // JPEG file could not be made.
+  if (c.error.pub.msg_code == JERR_FILE_WRITE && c.writeErrno != 0) {
+    problem = Because("cannot be written", c.writeErrno);
+  } else {
+    char text[JMSG_LENGTH_MAX] = {};
+    c.error.pub.format_message(reinterpret_cast<j_common_ptr>(&c.cinfo), text);
+    problem = std::string("cannot be written: ") + text;
+  }
   return kImagingCreateFailed;
 }
 
 // Runs the compression; every libjpeg call that can fail is inside the
 // jump's reach, and no object with a destructor lives in this frame.
-int Compress(Compression& c, const JpegPicture& picture, IndexRowSource& source, RowBatch& batch) {
+int Compress(Compression& c, const JpegPicture& picture, IndexRowSource& source, RowBatch& batch,
+             std::string& problem) {
   jpeg_compress_struct& cinfo = c.cinfo;
   cinfo.err = jpeg_std_error(&c.error.pub);
   c.error.pub.error_exit = ExitByJump;
   c.error.pub.output_message = SwallowMessage;
   cinfo.client_data = &c;   // kept by jpeg_create_compress
   if (setjmp(c.error.jump) != 0) {
-    int result = ResultOfLibjpegError(c);
+    int result = ResultOfLibjpegError(c, problem);
     jpeg_destroy_compress(&cinfo);
     return result;
   }
@@ -177,8 +194,11 @@ int Compress(Compression& c, const JpegPicture& picture, IndexRowSource& source,
   while (cinfo.next_scanline < cinfo.image_height) {
     JDIMENSION left = cinfo.image_height - cinfo.next_scanline;
     int count = left < static_cast<JDIMENSION>(kBatchRows) ? static_cast<int>(left) : kBatchRows;
-    int result = FillBatch(picture, source, batch, count);
+    int result = ImagingStopRequested(ImagingWork::Encoding) ? kImagingStopped
+                                                              : FillBatch(picture, source, batch, count);
     if (result != kImagingSuccess) {
+      problem = result == kImagingStopped ? "was not written: the program was told to stop"
+                                          : "cannot be written: the picture's rows ran out";
       jpeg_destroy_compress(&cinfo);
       return result;
     }
@@ -220,37 +240,69 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-int WriteJpegFile(const std::string& hostPath, const JpegPicture& picture, IndexRowSource& rows) {
-  if (hostPath.empty() || hostPath.back() == '/') return kImagingCreateFailed;
-  if (picture.width <= 0 || picture.height <= 0 || picture.palette == nullptr) return kImagingNoPicture;
+int WriteJpegFile(const std::string& hostPath, const JpegPicture& picture, IndexRowSource& rows,
+                  std::string& problem) {
+  problem.clear();
+  if (hostPath.empty()) {
+    problem = "cannot be created: the name is empty";
+    return kImagingCreateFailed;
+  }
+  if (hostPath.back() == '/') {
+    problem = "cannot be created: the name is a folder's";
+    return kImagingCreateFailed;
+  }
+  if (picture.width <= 0 || picture.height <= 0 || picture.palette == nullptr) {
+    problem = "was not written: there is no picture";
+    return kImagingNoPicture;
+  }
 
   RowBatch batch;
   int result = PrepareBatch(picture, batch);
-  if (result != kImagingSuccess) return result;
-  std::unique_ptr<Compression> c(new (std::nothrow) Compression);
-  if (!c) return kImagingNoMemory;
+  std::unique_ptr<Compression> c(result == kImagingSuccess ? new (std::nothrow) Compression : nullptr);
+  if (!c) {
+    problem = "cannot be written: not enough memory";
+    return kImagingNoMemory;
+  }
 
   std::string work;
   try {
     work = FolderOf(hostPath) + "/.jpeg-XXXXXX";
   } catch (const std::bad_alloc&) {
+    problem = "cannot be written: not enough memory";
     return kImagingNoMemory;
   }
   // mkostemp creates the work file with O_EXCL and mode 0600.
   c->fd = ::mkostemp(work.data(), O_CLOEXEC);
-  if (c->fd < 0) return kImagingCreateFailed;
+  if (c->fd < 0) {
+    // The work file's name is ours; a missing one is the output's folder.
+    problem = errno == ENOENT ? "cannot be created: its folder does not exist" : Because("cannot be created", errno);
+    return kImagingCreateFailed;
+  }
 
-  result = Compress(*c, picture, rows, batch);
+  result = Compress(*c, picture, rows, batch, problem);
   if (result == kImagingSuccess) {
     // The finished file gets the permissions of any newly created file.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(c->fd, 0666 & ~mask) != 0) result = kImagingCreateFailed;
+    if (::fchmod(c->fd, 0666 & ~mask) != 0) {
+      problem = Because("cannot be written", errno);
+      result = kImagingCreateFailed;
+    }
   }
-  if (::close(c->fd) != 0 && result == kImagingSuccess) result = kImagingCreateFailed;
-  c->fd = -1;
-  if (result == kImagingSuccess && ::rename(work.c_str(), hostPath.c_str()) != 0)
+  if (::close(c->fd) != 0 && result == kImagingSuccess) {
+    problem = Because("cannot be written", errno);
     result = kImagingCreateFailed;
+  }
+  c->fd = -1;
+  // The last moment a stop can keep the file from being written.
+  if (result == kImagingSuccess && ImagingStopRequested(ImagingWork::Finishing)) {
+    problem = "was not written: the program was told to stop";
+    result = kImagingStopped;
+  }
+  if (result == kImagingSuccess && ::rename(work.c_str(), hostPath.c_str()) != 0) {
+    problem = Because("cannot be written", errno);
+    result = kImagingCreateFailed;
+  }
   if (result != kImagingSuccess) ::unlink(work.c_str());
   return result;
 }

@@ -26,6 +26,11 @@ struct JpegPicture {
   int qFactor = 70;
 };
 
-int WriteJpegFile(const std::string& hostPath, const JpegPicture& picture, IndexRowSource& rows);
+// 1 or an imaging result code, with `problem` saying why, worded to follow
+// the output's name ("cannot be written: No space left on device").  The
+// program told to end meanwhile (it is asked before every batch of rows and
+// before the finished file takes its name) gives kImagingStopped.
+int WriteJpegFile(const std::string& hostPath, const JpegPicture& picture, IndexRowSource& rows,
+                  std::string& problem);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <climits>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -28,6 +29,17 @@ bool g_chainRunning = false;
 
 void NoteSignal(int sig) { g_pendingSignal = sig; }
 
+// The files a fatal signal erases.  A slot is written while it is marked
+// busy and only then marked ready, so the handler never reads a path half
+// written; it unlinks the ready ones and nothing else.
+struct FatalFiles {
+  static constexpr int kSlots = 8;
+  enum : sig_atomic_t { kFree = 0, kBusy = 1, kReady = 2 };
+  volatile sig_atomic_t state[kSlots];
+  char path[kSlots][PATH_MAX];
+};
+constinit FatalFiles g_fatalFiles{};
+
 const char* FatalName(int sig) {
   switch (sig) {
     case SIGSEGV: return "216";
@@ -49,6 +61,7 @@ const char* FatalText(int sig) {
     case SIGBUS: return "Bus error";
     case SIGFPE: return "Arithmetic exception";
     case SIGILL: return "Illegal instruction";
+    case SIGABRT: return "Aborted";
     default: return "Fatal signal";
   }
 }
@@ -71,6 +84,7 @@ void RunFinal() noexcept;
 // meets the default action (the handler was installed to reset).
 [[noreturn]] void EndAsRunError(int sig, void* context) {
   g_inFatal = 1;
+  EraseFatalSignalFiles();
   ErrorCode = std::atoi(FatalName(sig));
   ErrorDetail = FatalText(sig);
   ExitCode = ErrorCode;
@@ -87,6 +101,7 @@ void RunFinal() noexcept;
 
 void FatalSignal(int sig, siginfo_t*, void* context) {
   if (g_fatalAsRunError && g_inFatal == 0) EndAsRunError(sig, context);
+  EraseFatalSignalFiles();
   if (ConsoleBackend* b = CurrentConsoleBackend()) b->EmergencyRestore();
   const char* code = FatalName(sig);
   const char head[] = "\r\nRuntime error ";
@@ -162,6 +177,13 @@ void InstallSignalHandling() {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGQUIT, &sa, nullptr);
+  // A parent may have left them blocked: a program that never hears them
+  // could not be told to end, and one sent meanwhile is taken now.
+  sigset_t ours;
+  sigemptyset(&ours);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&ours, sig);
+  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
   signal(SIGPIPE, SIG_IGN);
 }
 
@@ -170,7 +192,7 @@ void InstallFatalSignalReport() {
   sa.sa_sigaction = FatalSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND | SA_SIGINFO | SA_ONSTACK;
-  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &sa, nullptr);
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &sa, nullptr);
 }
 
 void MakeFatalSignalsRunErrors() {
@@ -188,6 +210,34 @@ void MakeFatalSignalsRunErrors() {
   ClearCallTrace();
   g_fatalAsRunError = true;
   InstallFatalSignalReport();
+}
+
+int EraseOnFatalSignal(std::string_view hostPath) noexcept {
+  FatalFiles& f = g_fatalFiles;
+  if (hostPath.empty() || hostPath.size() >= sizeof f.path[0] || hostPath.find('\0') != std::string_view::npos)
+    return -1;
+  for (int i = 0; i < FatalFiles::kSlots; ++i) {
+    if (f.state[i] != FatalFiles::kFree) continue;
+    f.state[i] = FatalFiles::kBusy;
+    std::memcpy(f.path[i], hostPath.data(), hostPath.size());
+    f.path[i][hostPath.size()] = '\0';
+    f.state[i] = FatalFiles::kReady;
+    return i;
+  }
+  return -1;
+}
+
+void ForgetOnFatalSignal(int slot) noexcept {
+  if (slot >= 0 && slot < FatalFiles::kSlots) g_fatalFiles.state[slot] = FatalFiles::kFree;
+}
+
+void EraseFatalSignalFiles() noexcept {
+  FatalFiles& f = g_fatalFiles;
+  for (int i = 0; i < FatalFiles::kSlots; ++i) {
+    if (f.state[i] != FatalFiles::kReady) continue;
+    unlink(f.path[i]);
+    f.state[i] = FatalFiles::kFree;
+  }
 }
 
 bool SignalPending() noexcept { return g_pendingSignal != 0; }

@@ -48,13 +48,17 @@ void RunExitChain() noexcept;
 // Drops every exit procedure and error state (tests).
 void ResetRuntime() noexcept;
 
-// Signals: SIGTERM, SIGHUP and SIGINT are noted and end the program with
-// Halt(255) at the next CheckSignals, which every wait calls.
+// Signals: SIGTERM, SIGHUP, SIGINT and SIGQUIT are noted and end the
+// program with Halt(255) at the next CheckSignals, which every wait calls.
+// (With the terminal in raw mode no key sends them; they come from outside,
+// a supervisor's kill or a hangup, and all mean "end now, cleanly".)  They
+// are unblocked too, in case the parent left them blocked.
 void InstallSignalHandling();
 void CheckSignals();
 bool SignalPending() noexcept;
-// Fatal signals (SIGSEGV, SIGFPE, SIGBUS, SIGILL) restore the terminal and
-// print a run-time error (216, 200, ...) before dying.
+// Fatal signals (SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT) erase the files
+// kept for it (below), restore the terminal and print a run-time error
+// (216, 200, ...) before dying.
 void InstallFatalSignalReport();
 // For a program with its own error report: from now on a fatal signal ends
 // the program as RunError does, best effort from the signal handler: the
@@ -64,6 +68,17 @@ void InstallFatalSignalReport();
 // it over, and the exit code.  Runs on a stack of its own, so a stack
 // overflow is reported too.
 void MakeFatalSignalsRunErrors();
+
+// Files that a fatal signal must not leave behind (swap files, which the
+// exit chain erases on every other way out).  The host path is copied into
+// a fixed slot beforehand, so that the signal's handler needs nothing but
+// unlink.  Returns the slot, or -1 when every slot is taken or the path is
+// too long (the file is then left to the exit chain alone).  Forget the
+// slot when the file is erased the ordinary way.
+int EraseOnFatalSignal(std::string_view hostPath) noexcept;
+void ForgetOnFatalSignal(int slot) noexcept;
+// Erases those files now; only unlink, so a signal's handler may call it.
+void EraseFatalSignalFiles() noexcept;
 
 // Procedures that must run at the very end whatever happened (the console's
 // shutdown): after the exit chain, before the runtime's message.

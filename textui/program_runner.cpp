@@ -31,8 +31,10 @@ ChildStarter g_starter;
 // PspSaveArea: what the ResidentArea covers while it is in use.
 std::array<uint8_t, ra::kSaveBytes> g_pspSave{};
 // The swap file while it exists, so that the exit chain can erase it
-// whatever ends the program.
+// whatever ends the program, and its slot among the files a fatal signal
+// erases (which the exit chain does not see).
 std::string g_liveSwapFile;
+int g_fatalSlot = -1;
 bool g_exitInstalled = false;
 platform::ExitProcedure g_savedExit = nullptr;
 
@@ -295,6 +297,9 @@ bool SwapOutToEms(DosMemory& m, uint16_t psp, Extent main, const std::vector<Swa
 
 void EraseLiveSwapFile() {
   if (g_liveSwapFile.empty()) return;
+  // Forgotten first: once erased, the name may be another program's.
+  platform::ForgetOnFatalSignal(g_fatalSlot);
+  g_fatalSlot = -1;
   platform::EraseFile(g_liveSwapFile, true);
   g_liveSwapFile.clear();
 }
@@ -338,6 +343,7 @@ uint16_t SwapOutToFile(DosMemory& m, uint16_t psp, uint8_t flags, std::string& s
   if (err != 0) return kRunSwapFileFailed;
   InstallSwapFileExit();
   g_liveSwapFile = fullName;
+  g_fatalSlot = platform::EraseOnFatalSignal(file.HostName());
   swapName = fullName;
   std::array<uint8_t, ra::kSwapNameBytes> name{};
   std::memcpy(name.data(), fullName.data(), std::min(fullName.size(), name.size() - 1));

@@ -3,7 +3,7 @@
 # but only those that are missing.
 set -eu
 need_build=(cmake g++ make pkg-config libgtest-dev libgmock-dev libgif-dev libjpeg62-turbo-dev libsdl2-dev)
-need_test=(tmux xvfb xdotool lrzsz libjpeg-turbo-progs libvterm-dev)
+need_test=(tmux xvfb xdotool xterm lrzsz libjpeg-turbo-progs libvterm-dev)
 want=("${need_build[@]}")
 if [ "${1:-}" = test ]; then want+=("${need_test[@]}"); fi
 missing=()

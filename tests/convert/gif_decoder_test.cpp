@@ -279,16 +279,18 @@ TEST(GifDecoder, RandomCodeStreams) {
     const std::size_t dataBytes = data.size();
     data.append(8, '\0');
     std::vector<uint8_t> out(n + platform::GifLzwDecoder::kSlack);
-    ASSERT_TRUE(decoder->Decode(reinterpret_cast<const uint8_t*>(data.data()), dataBytes, minCodeSize,
-                                out.data(), n));
+    ASSERT_EQ(decoder->Decode(reinterpret_cast<const uint8_t*>(data.data()), dataBytes, minCodeSize,
+                              out.data(), n),
+              platform::kImagingSuccess);
     out.resize(n);
     expected.resize(n);
     ASSERT_EQ(out, expected);
     // A picture larger than the data holds.
     if (n == whole) {
       std::vector<uint8_t> more(n + 4096 + platform::GifLzwDecoder::kSlack);
-      EXPECT_FALSE(decoder->Decode(reinterpret_cast<const uint8_t*>(data.data()), dataBytes, minCodeSize,
-                                   more.data(), n + 4096));
+      EXPECT_EQ(decoder->Decode(reinterpret_cast<const uint8_t*>(data.data()), dataBytes, minCodeSize,
+                                more.data(), n + 4096),
+                platform::kImagingNotGif);
     }
   }
 }

@@ -176,12 +176,24 @@ TEST_F(ImagingKit, InputFailures) {
   EXPECT_EQ(platform::ConvertFileToJpeg(dir / "case.gif", dir / "out.jpg", 3, 70, 0), platform::kImagingSuccess);
 }
 
-// GIF allows 65535 pixels a row, baseline JPEG in libjpeg 65500: libjpeg's
-// refusal comes back as a result, with no file left.
+// GIF allows 65535 pixels a row, baseline JPEG in libjpeg 65500: a larger
+// GIF is refused as one the kit cannot read into a JPEG picture, named with
+// its size, before it is decoded, and no file is left.  A descriptor that
+// large cannot be saved either (the JPEG cannot be made).
 TEST_F(ImagingKit, PictureTooWideForJpeg) {
-  const std::string in = Gif(ColourGif(65535, 2));
-  EXPECT_EQ(platform::ConvertFileToJpeg(in, dir / "out.jpg", 3, 70, 0), platform::kImagingCreateFailed);
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.gif"});
+  for (const auto& [width, height] : {std::pair{65535, 2}, std::pair{2, 65501}}) {
+    const std::string in = Gif(ColourGif(width, height));
+    EXPECT_EQ(platform::ConvertFileToJpeg(in, dir / "out.jpg", 3, 70, 0), platform::kImagingNotGif);
+    EXPECT_EQ(platform::LastImagingFailure().file, in);
+    EXPECT_NE(platform::LastImagingFailure().reason.find(std::to_string(width) + " x " + std::to_string(height)),
+              std::string::npos);
+    EXPECT_NE(platform::LastImagingFailure().reason.find("65500"), std::string::npos);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.gif"});
+    LeadImageDescriptor image;
+    ASSERT_EQ(platform::LoadImage(in, image, 4, 1, 0, 0), platform::kImagingSuccess);
+    EXPECT_EQ(platform::SaveJpeg(image, dir / "out.jpg", 3, 70, 0), platform::kImagingCreateFailed);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.gif"});
+  }
   const std::string ok = Gif(ColourGif(65500, 2), "ok.gif");
   EXPECT_EQ(platform::ConvertFileToJpeg(ok, dir / "out.jpg", 3, 70, 0), platform::kImagingSuccess);
 }

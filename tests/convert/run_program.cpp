@@ -19,21 +19,33 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const RunOptions& limits) {
   ScratchDir capture;
   const std::string outName = capture / "output";
+  const std::string errName = capture / "errors";
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
+  // Blocked before the fork, so that the child has it blocked from its
+  // first instruction and the signal waits for the program.
+  sigset_t pending, saved;
+  sigemptyset(&pending);
+  if (limits.pendingAtStart != 0) sigaddset(&pending, limits.pendingAtStart);
+  sigprocmask(SIG_BLOCK, &pending, &saved);
   pid_t pid = fork();
+  if (pid > 0) {
+    if (limits.pendingAtStart != 0) kill(pid, limits.pendingAtStart);
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+  }
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     int fd = ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int errFd = ::open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int null = ::open("/dev/null", O_RDONLY);
-    if (fd < 0 || null < 0) _exit(126);
+    if (fd < 0 || errFd < 0 || null < 0) _exit(126);
     if (!limits.workDir.empty() && chdir(limits.workDir.c_str()) != 0) _exit(126);
     dup2(null, 0);
     dup2(fd, 1);
-    dup2(fd, 2);
+    dup2(errFd, 2);
     if (limits.fileSizeBytes >= 0) {
       signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails instead
       rlimit r{static_cast<rlim_t>(limits.fileSizeBytes), static_cast<rlim_t>(limits.fileSizeBytes)};
@@ -47,13 +59,35 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     _exit(127);
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
   RunResult result;
+  bool reaped = false;
+  // stopWhen is asked until it holds or the program has ended by itself.
+  while (limits.stopWhen && !reaped && !result.stopSent) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      reaped = true;
+    } else if (limits.stopWhen(pid)) {
+      kill(pid, limits.stopSignal);
+      result.stopSent = true;
+    } else {
+      usleep(500);
+    }
+  }
+  while (!reaped && waitpid(pid, &status, 0) != pid) {
+  }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.output = ReadFile(outName);
+  result.errors = ReadFile(errName);
+  result.output = ReadFile(outName) + result.errors;
   return result;
+}
+
+bool CatchesSignal(pid_t pid, int sig) {
+  // SigCgt of /proc/<pid>/status: the caught signals, as a hexadecimal mask.
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("SigCgt:");
+  if (at == std::string::npos) return false;
+  const unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+  return (mask >> (sig - 1)) & 1;
 }
 
 std::string MakejfifPath() { return TALLOWICK_BINARY_DIR "/bin/makejfif"; }

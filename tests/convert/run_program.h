@@ -1,7 +1,9 @@
 // Runs a built program as a child process and reports how it ended, and a
 // scratch folder per test.
 #pragma once
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace convert_test {
@@ -10,13 +12,26 @@ struct RunOptions {
   long fileSizeBytes = -1;     // RLIMIT_FSIZE (writes past it fail), -1: none
   long addressSpaceBytes = -1; // RLIMIT_AS (allocations past it fail), -1: none
   std::string workDir;         // the child's current folder; empty: this one's
+  // Sends stopSignal to the program as soon as stopWhen (asked again and
+  // again while the program runs) says so.
+  int stopSignal = 0;
+  std::function<bool(pid_t)> stopWhen;
+  // A signal sent before the program could take it: blocked and pending
+  // when it starts, as a parent may leave it.
+  int pendingAtStart = 0;
 };
 
 struct RunResult {
   int exitCode = -1;   // -1 when the program did not exit normally
   int signal = 0;      // the signal that ended it
-  std::string output;  // stdout and stderr together
+  bool stopSent = false;
+  std::string output;  // stdout, then stderr
+  std::string errors;  // stderr alone
 };
+
+// Whether a process has its handler for a signal in place (so that a
+// signal sent now is caught rather than fatal).
+bool CatchesSignal(pid_t pid, int sig);
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& limits = {});

@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# SIGTERM and SIGHUP end the editor with the terminal restored.
+# SIGTERM, SIGHUP, SIGINT and SIGQUIT from outside (a supervisor's kill, a
+# hangup) end the editor with 255, the terminal restored (cooked mode, the
+# normal screen, no mouse reporting) and the file manager's swap file
+# erased.
 . "$(dirname "$0")/lib.sh"
 
-for sig in TERM HUP; do
+mkdir -p "$BOARD/FILES/NEWFILES"
+head -c 100 /dev/zero > "$BOARD/FILES/NEWFILES/A.ZIP"
+swap="$BOARD/CFGSWAP1.\$\$\$"
+
+for sig in TERM HUP INT QUIT; do
   rm -f "$WORK/exit" "$WORK/stty"
   tmux -L "$SOCK" kill-server 2>/dev/null || true
   SOCK="tw$$-$sig"   # a fresh server: the old one may still be going down
-  start_kivocfg 50
+  start_kivocfg 25 -25
   wait_for "KIVOCFG 1.04"
+  item M-f 2 "Area name"
+  keys m
+  wait_for "Orphan File."
+  [ -f "$swap" ] || fail "SIG$sig: no swap file while the manager is open"
+  [ "$(tmux -L "$SOCK" display -p -t t '#{mouse_any_flag}')" = 1 ] || fail "SIG$sig: no mouse reporting to begin with"
   pid=$(kivocfg_pid)
   kill -"$sig" "$pid"
   code=$(wait_exit)
@@ -15,5 +27,7 @@ for sig in TERM HUP; do
   grep -q " icanon" "$WORK/stty" || fail "SIG$sig: terminal left raw"
   grep -q " echo" "$WORK/stty" || fail "SIG$sig: echo off"
   [ "$(tmux -L "$SOCK" display -p -t t '#{alternate_on}')" = 0 ] || fail "SIG$sig: alternate screen"
+  [ "$(tmux -L "$SOCK" display -p -t t '#{mouse_any_flag}#{mouse_sgr_flag}')" = 00 ] || fail "SIG$sig: mouse reporting left on"
+  [ -e "$swap" ] && fail "SIG$sig: $swap left behind"
 done
 echo ok

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A program that ends on SIGTERM, SIGHUP or SIGINT still erases its swap
-# files: the signal becomes Halt(255) at the next wait, and the exit chain
-# closes every swap store.  Run once with the file in the program's folder
+# A program that ends on SIGTERM, SIGHUP, SIGINT or SIGQUIT still erases
+# its swap files: the signal becomes Halt(255) at the next wait, and the
+# exit chain closes every swap store.  Run once with the file in the program's folder
 # and once in a TMP folder.
 set -u
 bin="${TALLOWICK_BIN:?run through ctest}/../tools/swapprobe"
@@ -48,7 +48,7 @@ run() {  # signal, TMP value ("" for none)
   rm -f "$out"
 }
 
-for sig in TERM HUP INT; do
+for sig in TERM HUP INT QUIT; do
   run "$sig" ""
   run "$sig" "$work/tmp"
 done
@@ -57,5 +57,5 @@ if [ "$left" != 0 ]; then
   echo "FAIL: $left swap files left behind"
   fail=1
 fi
-[ "$fail" = 0 ] && echo "ok: swap files erased on TERM, HUP and INT"
+[ "$fail" = 0 ] && echo "ok: swap files erased on TERM, HUP, INT and QUIT"
 exit "$fail"

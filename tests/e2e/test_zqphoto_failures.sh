@@ -13,7 +13,7 @@ end_run() { tmux -L "$SOCK" kill-server 2>/dev/null || true; rm -f "$WORK/exit";
 # CPU ticks (1/100 s) the program used over two seconds of waiting.
 idle_ticks() {
   local pid
-  pid=$(pgrep -f "^$BIN/zqphoto" | head -1)
+  pid=$(kivocfg_pid)   # the program in our own pane: other tests run zqphoto too
   [ -n "$pid" ] || fail "no zqphoto process"
   python3 - "$pid" <<'PY'
 import sys, time

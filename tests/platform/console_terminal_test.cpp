@@ -297,6 +297,46 @@ TEST_F(TerminalOnPty, TakesTheTerminalInRawModeAndGivesItBack) {
   EXPECT_TRUE(SameModes(Now(), original));
 }
 
+// xterm's "Meta sends Escape" (1036) is saved before it is set and put back
+// from what was saved on every way out, and a continue after a stop sets it
+// again without saving our own setting over the operator's.
+TEST_F(TerminalOnPty, AltSendsEscapeIsSavedSetAndPutBack) {
+  auto count = [](const std::string& out, const std::string& seq) {
+    size_t n = 0;
+    for (size_t at = out.find(seq); at != std::string::npos; at = out.find(seq, at + 1)) ++n;
+    return n;
+  };
+  Start();
+  std::string out = Drain();
+  const size_t saved = out.find("\x1b[?1036s"), set = out.find("\x1b[?1036h");
+  ASSERT_NE(saved, std::string::npos);
+  ASSERT_NE(set, std::string::npos);
+  EXPECT_LT(saved, set);
+
+  raise(SIGCONT);
+  backend->Poll(0);
+  out = Drain();
+  EXPECT_EQ(count(out, "\x1b[?1036h"), 1u) << "set again after a continue";
+  EXPECT_EQ(count(out, "\x1b[?1036s"), 0u) << "saved over the operator's setting";
+
+  backend->Suspend();   // a child gets the operator's setting
+  EXPECT_EQ(count(Drain(), "\x1b[?1036r"), 1u);
+  backend->Resume();
+  out = Drain();
+  EXPECT_LT(out.find("\x1b[?1036s"), out.find("\x1b[?1036h"));
+
+  backend->Shutdown(memory, 25);
+  out = Drain();
+  EXPECT_EQ(count(out, "\x1b[?1036r"), 1u);
+  EXPECT_LT(out.find("\x1b[?1036r"), out.find("\x1b[?1049l"));
+  backend.reset();
+
+  Start();
+  Drain();
+  backend->EmergencyRestore();
+  EXPECT_EQ(count(Drain(), "\x1b[?1036r"), 1u);
+}
+
 TEST_F(TerminalOnPty, AChildGetsAClearedScreenWithTheRowsAboveTheCursor) {
   Start();
   const std::string banner = "DOS SHELL, Type <EXIT> to return.";

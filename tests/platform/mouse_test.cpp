@@ -13,7 +13,12 @@ class Mouse : public testing::Test {
     MouseDevicePixel(0, 0, 0);
     MouseReset();
   }
-  void TearDown() override { MouseDeviceAttached(false); }
+  // No button left held or queued for the tests that come after.
+  void TearDown() override {
+    MouseDevicePixel(0, 0, 0);
+    MouseReset();
+    MouseDeviceAttached(false);
+  }
 };
 
 TEST_F(Mouse, ResetTellsWhetherADeviceIsThere) {

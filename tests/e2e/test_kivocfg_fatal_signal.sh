@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A fatal signal (a crash) ends the editor with the terminal restored and
+# its swap files erased: the file manager's CFGSWAP1.$$$ in the board's
+# folder, and the hidden memory-image swap file in TMP while a child runs.
+. "$(dirname "$0")/lib.sh"
+
+mkdir -p "$BOARD/FILES/NEWFILES" "$WORK/bin" "$WORK/swap"
+head -c 100 /dev/zero > "$BOARD/FILES/NEWFILES/A.ZIP"
+cp "$BIN/../tools/childlog" "$WORK/bin/shell"
+swap="$BOARD/CFGSWAP1.\$\$\$"
+child=
+
+restored() {  # what, exit line expected
+  [ "$(cat "$WORK/exit")" = "$2" ] || fail "$1: exit line $(cat "$WORK/exit")"
+  grep -q " icanon" "$WORK/stty" || fail "$1: terminal left raw"
+  [ "$(tmux -L "$SOCK" display -p -t t '#{alternate_on}')" = 0 ] || fail "$1: alternate screen"
+  [ "$(tmux -L "$SOCK" display -p -t t '#{mouse_any_flag}')" = 0 ] || fail "$1: mouse reporting left on"
+}
+
+fresh() {  # a new server for each run: the old one may still be going down
+  rm -f "$WORK/exit" "$WORK/stty" "$WORK/child.log"
+  tmux -L "$SOCK" kill-server 2>/dev/null || true
+  SOCK="tw$$-$1"
+}
+
+# With the file manager open.
+for sig in SEGV ABRT; do
+  fresh "$sig"
+  start_kivocfg 25 -25
+  wait_for "KIVOCFG 1.04"
+  item M-f 2 "Area name"
+  keys m
+  wait_for "Orphan File."
+  [ -f "$swap" ] || fail "SIG$sig: no swap file while the manager is open"
+  kill -"$sig" "$(kivocfg_pid)"
+  wait_exit >/dev/null
+  restored "SIG$sig" "EXIT=$((128 + $(kill -l "$sig")))"
+  screen_text | grep -q "Runtime error 2" || fail "SIG$sig: no run-time error shown"
+  [ -e "$swap" ] && fail "SIG$sig: $swap left behind"
+done
+
+# While the DOS shell runs, with the editor's memory image in TMP.
+for sig in BUS SEGV; do
+  fresh "shell-$sig"
+  start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$WORK/child.log' CHILDLOG_WAIT_MS=60000 TMP='$WORK/swap' '$BIN/kivocfg'"
+  wait_for "DOS Shell"
+  keys Enter
+  wait_for "DOS SHELL, Type <EXIT> to return."
+  for _ in $(seq 1 100); do [ -s "$WORK/child.log" ] && break; sleep 0.1; done
+  pid=$(kivocfg_pid)
+  child=$(pgrep -P "$pid" | head -1)
+  [ -n "$child" ] || fail "SIG$sig: no child running"
+  [ -n "$(ls -A "$WORK/swap")" ] || fail "SIG$sig: no swap file while the child runs"
+  kill -"$sig" "$pid"
+  wait_exit >/dev/null
+  kill "$child" 2>/dev/null || true
+  restored "SIG$sig with a child" "EXIT=$((128 + $(kill -l "$sig")))"
+  [ -z "$(ls -A "$WORK/swap")" ] || fail "SIG$sig: swap file left in TMP: $(ls -A "$WORK/swap")"
+done
+echo ok
