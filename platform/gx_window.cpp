@@ -32,6 +32,10 @@ class Window final : public WindowInput {
       return false;
     }
     if (StartVideo()) return true;
+    if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("WAYLAND_DISPLAY")) {
+      reason = std::string("the X display ") + std::getenv("DISPLAY") + " does not answer";
+      return false;
+    }
     reason = SDL_GetError();
     if (reason.empty()) reason = "the display did not answer";
     return false;
@@ -149,8 +153,24 @@ class Window final : public WindowInput {
     // The runtime handles SIGINT and SIGTERM itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // With only an X display named, only X is tried: the Wayland client
+    // library would print its own complaint first.
+    if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // When the display named does not answer, SDL falls back to a driver
+    // that shows nothing (offscreen); a window there would never be seen,
+    // so that is no display, unless SDL_VIDEODRIVER asked for it.
+    if (videoUp_ && !EnvSet("SDL_VIDEODRIVER") && !ShowsWindows(SDL_GetCurrentVideoDriver())) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      videoUp_ = false;
+      SDL_SetError("the Wayland display does not answer");
+    }
     return videoUp_;
+  }
+
+  static bool ShowsWindows(const char* driver) noexcept {
+    const std::string name = driver != nullptr ? driver : "";
+    return name == "x11" || name == "wayland";
   }
 
   // An 8-bit paletted surface over the kit's frame buffer, made again when

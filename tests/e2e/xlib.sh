@@ -13,7 +13,9 @@ done
 # Starts Xvfb on a display number it picks itself and exports DISPLAY.
 start_x() {
   local fifo="$WORK/xdisplay"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
+  # -noreset: the server would start over each time its last client left
+  # (every xdotool call is one), refusing connections meanwhile.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   local i
   for i in $(seq 1 100); do
@@ -57,14 +59,19 @@ find_window() {
 # Waits until the window's pixels meet every condition (python expressions
 # over px(x, y) -> (r, g, b), near(a, b, tol) and the size w, h).
 wait_pixels() {
-  python3 "$XSHOT" wait "$XGRAB" "$ZQ_WIN" "$@" || { "$XGRAB" "$ZQ_WIN" > /tmp/failshot.ppm; fail "the window never showed: $*"; }
+  python3 "$XSHOT" wait "$XGRAB" "$ZQ_WIN" "$@" && return 0
+  # What the window showed instead, kept for whoever looks into it.
+  local shot="${TMPDIR:-/tmp}/tallowick-$(basename "$0" .sh)-$$.ppm"
+  "$XGRAB" "$ZQ_WIN" > "$shot" 2>/dev/null || true
+  fail "the window never showed: $* (it showed $shot)"
 }
 
-xkeys() { xdotool key --window "$ZQ_WIN" "$@"; }
+# Keys as a keyboard gives them (XTEST), to the window with the input focus.
+xkeys() { xdotool windowfocus --sync "$ZQ_WIN" key --delay 30 "$@"; }
 # A key that may end the program: its window can be gone before the key is
 # let go, which xdotool reports; what the key did is checked afterwards.
-xkeys_last() { xdotool key --window "$ZQ_WIN" "$@" 2>/dev/null || true; }
-xtype() { xdotool type --window "$ZQ_WIN" --delay 30 "$1"; }
+xkeys_last() { xdotool windowfocus --sync "$ZQ_WIN" key "$@" 2>/dev/null || true; }
+xtype() { xdotool windowfocus --sync "$ZQ_WIN" type --delay 30 "$1"; }
 xmove() { xdotool mousemove --window "$ZQ_WIN" "$1" "$2"; }
 
 # A board for the photo program: its fonts and icon file in ZQDRAW, the
