@@ -315,7 +315,9 @@ int PhotoCaptureMain(const std::vector<std::string>& args) {
   }
   StartModules();
   ParseCommandLine(args);
-  if (!platform::CurrentConsoleBackend()) platform::SetConsoleBackend(platform::MakeTerminalBackend());
+  // The terminal shows the program's lines; the mouse is the window's.
+  if (!platform::CurrentConsoleBackend())
+    platform::SetConsoleBackend(platform::MakeTerminalBackend(platform::TerminalMouse::Ignored));
   platform::GxSetWindowTitle("ZQphoto");
 
   gfxui::StartUI();

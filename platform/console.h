@@ -121,9 +121,12 @@ void SetWindowInput(WindowInput* window) noexcept;
 // Installs a backend (nullptr: none, output goes nowhere, no input).
 void SetConsoleBackend(std::unique_ptr<ConsoleBackend> backend);
 ConsoleBackend* CurrentConsoleBackend() noexcept;
+// Whether the terminal reports the mouse: not for a program whose mouse is
+// a graphics window's, which the terminal's reports would move as well.
+enum class TerminalMouse { Reported, Ignored };
 // The terminal backend on the controlling terminal; nullptr when stdin or
 // stdout is not a terminal.
-std::unique_ptr<ConsoleBackend> MakeTerminalBackend();
+std::unique_ptr<ConsoleBackend> MakeTerminalBackend(TerminalMouse mouse = TerminalMouse::Reported);
 // Ends console use: Shutdown on the backend, then no backend.  Registered
 // with the runtime, so every way out of the program runs it; a second call
 // does nothing.  The backend object itself is kept until the next

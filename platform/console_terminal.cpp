@@ -173,6 +173,9 @@ constexpr char kSaveSequence[] = "\x1b[?1036s";
 // and Alt+key as Esc and the key: a stock xterm sends Alt+S as an 8-bit
 // "ó" otherwise, and no pull-down would open by its Alt key.
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?1000h\x1b[?1003h\x1b[?1006h\x1b[?1036h";
+// The same without the mouse, for a program whose mouse is a graphics
+// window's: the terminal's reports would move its pointer too.
+constexpr char kEnterWithoutMouse[] = "\x1b[?1049h\x1b[?7l\x1b[?1036h";
 // Everything put back, usable from a signal handler as it stands.
 constexpr char kLeaveSequence[] =
     "\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
@@ -210,7 +213,8 @@ uint64_t RealMicros() noexcept {
 
 class TerminalBackend final : public ConsoleBackend {
  public:
-  TerminalBackend(int in, int out, const termios& saved) : in_(in), out_(out), saved_(saved) {
+  TerminalBackend(int in, int out, const termios& saved, bool mouse)
+      : in_(in), out_(out), saved_(saved), mouse_(mouse), enter_(mouse ? kEnterSequence : kEnterWithoutMouse) {
     GlyphTable();
     if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
     g_wakeFd = wakePipe_[1];
@@ -286,6 +290,7 @@ class TerminalBackend final : public ConsoleBackend {
         text += line;
         text += '\n';
       }
+      suspendedLines_ = std::move(lines);
     }
     WriteAll(text);
   }
@@ -298,9 +303,17 @@ class TerminalBackend final : public ConsoleBackend {
     if (shutDown_) return;
     if (active_) Leave();
     shutDown_ = true;
+    std::vector<std::string> lines = ScreenTextLines(memory, rows);
+    // Rows that the last hand-over to a child already left on the plain
+    // screen, unchanged since, are not printed a second time ("Saving as
+    // ..." before the converter ran, then the program's end).
+    std::size_t from = 0;
+    if (!suspendedLines_.empty() && suspendedLines_.size() <= lines.size() &&
+        std::equal(suspendedLines_.begin(), suspendedLines_.end(), lines.begin()))
+      from = suspendedLines_.size();
     std::string text;
-    for (const std::string& line : ScreenTextLines(memory, rows)) {
-      text += line;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      text += lines[i];
       text += '\n';
     }
     WriteAll(text);
@@ -321,10 +334,10 @@ class TerminalBackend final : public ConsoleBackend {
     SetRawMode();
     active_ = true;
     WriteAll(kSaveSequence);
-    WriteAll(kEnterSequence);
+    WriteAll(enter_);
     UpdateSize();
     painter_.Invalidate();
-    MouseDeviceAttached(true);
+    if (mouse_) MouseDeviceAttached(true);
   }
 
   void SetRawMode() noexcept {
@@ -345,7 +358,7 @@ class TerminalBackend final : public ConsoleBackend {
     WriteAll(kLeaveSequence);
     tcsetattr(in_, TCSANOW, &saved_);
     active_ = false;
-    MouseDeviceAttached(false);
+    if (mouse_) MouseDeviceAttached(false);
   }
 
   void UpdateSize() noexcept {
@@ -374,7 +387,7 @@ class TerminalBackend final : public ConsoleBackend {
       // Set again, not saved again: what was saved is still the
       // operator's setting, which the leave sequence puts back.
       SetRawMode();
-      WriteAll(kEnterSequence);
+      WriteAll(enter_);
     }
     UpdateSize();
     painter_.Invalidate();
@@ -424,6 +437,8 @@ class TerminalBackend final : public ConsoleBackend {
 
   int in_, out_;
   termios saved_;
+  bool mouse_;
+  const char* enter_;
   bool active_ = false;
   bool shutDown_ = false;
   bool inputClosed_ = false;
@@ -438,19 +453,21 @@ class TerminalBackend final : public ConsoleBackend {
   TerminalPainter painter_;
   KeyDecoder decoder_;
   std::string frame_;
+  // The rows the last Suspend left on the plain screen.
+  std::vector<std::string> suspendedLines_;
 };
 
 }  // namespace
 
-std::unique_ptr<ConsoleBackend> MakeTerminalBackendOn(int inFd, int outFd) {
+std::unique_ptr<ConsoleBackend> MakeTerminalBackendOn(int inFd, int outFd, TerminalMouse mouse) {
   if (!isatty(inFd) || !isatty(outFd)) return nullptr;
   termios saved{};
   if (tcgetattr(inFd, &saved) != 0) return nullptr;
-  return std::make_unique<TerminalBackend>(inFd, outFd, saved);
+  return std::make_unique<TerminalBackend>(inFd, outFd, saved, mouse == TerminalMouse::Reported);
 }
 
-std::unique_ptr<ConsoleBackend> MakeTerminalBackend() {
-  return MakeTerminalBackendOn(STDIN_FILENO, STDOUT_FILENO);
+std::unique_ptr<ConsoleBackend> MakeTerminalBackend(TerminalMouse mouse) {
+  return MakeTerminalBackendOn(STDIN_FILENO, STDOUT_FILENO, mouse);
 }
 
 }  // namespace platform

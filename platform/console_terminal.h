@@ -44,6 +44,7 @@ class TerminalPainter {
 // The terminal backend on the given descriptors (both must be a terminal,
 // else nullptr): raw mode, alternate screen, mouse reporting; Shutdown
 // and the destructor put the terminal back as they found it.
-std::unique_ptr<ConsoleBackend> MakeTerminalBackendOn(int inFd, int outFd);
+std::unique_ptr<ConsoleBackend> MakeTerminalBackendOn(int inFd, int outFd,
+                                                     TerminalMouse mouse = TerminalMouse::Reported);
 
 }  // namespace platform

@@ -219,6 +219,10 @@ class TerminalOnPty : public testing::Test {
     backend = MakeTerminalBackendOn(slave, slave);
     ASSERT_NE(backend, nullptr);
   }
+  // A text into row `row` (from 0) of the memory.
+  void Put(int row, const std::string& text) {
+    for (size_t c = 0; c < text.size(); ++c) memory[(row * 80 + c) * 2] = static_cast<uint8_t>(text[c]);
+  }
   // What the program side wrote so far.
   std::string Drain() {
     std::string got;
@@ -422,6 +426,47 @@ TEST_F(TerminalOnPty, ShutdownRestoresAndPrintsTheLastScreen) {
   EXPECT_EQ(out.substr(leave + 8), "\r\nRuntime error 2 at 0000:0000.\r\n╔═╗\r\n");
   backend->Shutdown(memory, 25);
   EXPECT_EQ(Drain(), "");
+}
+
+TEST_F(TerminalOnPty, RowsAChildWasShownArePrintedOnceAtTheEnd) {
+  Start();
+  Put(0, "Saving as PIC.JPG, One Moment...");
+  backend->Present(memory, 25, CursorInfo{1, 2, 6, 7});
+  backend->Suspend();
+  backend->Resume();
+  Put(1, "No photo was made.");
+  backend->Present(memory, 25, CursorInfo{1, 3, 6, 7});
+  Drain();
+  backend->Shutdown(memory, 25);
+  const std::string out = Drain();
+  EXPECT_EQ(out.substr(out.find("\x1b[?1049l") + 8), "No photo was made.\r\n");
+}
+
+TEST_F(TerminalOnPty, AScreenThatChangedSinceTheChildPrintsWholeAtTheEnd) {
+  Start();
+  Put(0, "DOS shell banner");
+  backend->Present(memory, 25, CursorInfo{1, 2, 6, 7});
+  backend->Suspend();
+  backend->Resume();
+  Put(0, "The editor's last screen");
+  backend->Present(memory, 25, CursorInfo{1, 2, 6, 7});
+  Drain();
+  backend->Shutdown(memory, 25);
+  const std::string out = Drain();
+  EXPECT_EQ(out.substr(out.find("\x1b[?1049l") + 8), "The editor's last screen\r\n");
+}
+
+TEST_F(TerminalOnPty, ATerminalThatIgnoresTheMouseNeverAsksForItsReports) {
+  MouseDeviceAttached(false);
+  backend = MakeTerminalBackendOn(slave, slave, TerminalMouse::Ignored);
+  ASSERT_NE(backend, nullptr);
+  const std::string entered = Drain();
+  EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(entered.find("\x1b[?1000h"), std::string::npos);
+  EXPECT_EQ(entered.find("\x1b[?1003h"), std::string::npos);
+  EXPECT_FALSE(MousePresent());
+  backend.reset();
+  EXPECT_FALSE(MousePresent());
 }
 
 TEST_F(TerminalOnPty, EmergencyRestorePrintsTheLastScreenAsShutdownDoes) {
