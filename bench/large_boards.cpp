@@ -13,12 +13,12 @@
 #include <random>
 #include <string>
 
-#include "config/area_records.h"
-#include "config/file_databases.h"
-#include "config/user_base.h"
-#include "config/user_list.h"
-#include "platform/dos_path.h"
-#include "platform/env.h"
+#include "config/files/databases.h"
+#include "config/lists/user_base.h"
+#include "config/lists/user_list.h"
+#include "config/records/area_records.h"
+#include "platform/dos/env.h"
+#include "platform/dos/path.h"
 #include "textui/screen.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/imaging.h"
+#include "platform/imaging/imaging.h"
 
 namespace {
 

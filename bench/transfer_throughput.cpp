@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_path.h"
-#include "platform/pc_line.h"
-#include "platform/pc_machine.h"
-#include "services/port_table.h"
-#include "services/serial_uart.h"
-#include "services/support.h"
-#include "services/transfer_files.h"
-#include "services/ymodem.h"
-#include "tests/services/lrzsz_peer.h"
+#include "platform/dos/path.h"
+#include "platform/pc/line.h"
+#include "platform/pc/machine.h"
+#include "services/serial/port_table.h"
+#include "services/serial/uart.h"
+#include "services/system/support.h"
+#include "services/transfer/files.h"
+#include "services/transfer/ymodem.h"
+#include "tests/services/transfer/lrzsz_peer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/field_table.h"
+#include "config/records/field_table.h"
 
 namespace config {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/dos_path.h"
-#include "services/multitasker.h"
+#include "platform/console/console.h"
+#include "platform/dos/path.h"
+#include "services/system/multitasker.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
 #include "textui/screen_file.h"

@@ -1,12 +1,12 @@
 #include "config/keywords.h"
 
-#include "config/area_records.h"
 #include "config/editor_vars.h"
-#include "config/file_entry.h"
-#include "config/menu_item_record.h"
-#include "config/profile_record.h"
-#include "config/system_records.h"
-#include "config/user_record.h"
+#include "config/records/area_records.h"
+#include "config/records/file_entry.h"
+#include "config/records/menu_item_record.h"
+#include "config/records/profile_record.h"
+#include "config/records/system_records.h"
+#include "config/records/user_record.h"
 #include "textui/strings.h"
 
 namespace config {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/field_table.h"
-#include "config/record_image.h"
+#include "config/records/field_table.h"
+#include "config/records/record_image.h"
 
 namespace config {
 

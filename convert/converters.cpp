@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/clock.h"
-#include "platform/imaging.h"
-#include "platform/runtime.h"
-#include "platform/speaker.h"
+#include "platform/console/speaker.h"
+#include "platform/imaging/imaging.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/runtime.h"
 
 namespace convert {
 namespace {

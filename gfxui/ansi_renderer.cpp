@@ -6,11 +6,11 @@
 #include "gfxui/mouse_pointer.h"
 #include "gfxui/screen_services.h"
 #include "gfxui/ui_layer.h"
-#include "platform/console.h"
-#include "platform/gx_draw.h"
-#include "platform/gx_kit.h"
-#include "platform/gx_text.h"
-#include "platform/speaker.h"
+#include "platform/console/console.h"
+#include "platform/console/speaker.h"
+#include "platform/gx/draw.h"
+#include "platform/gx/kit.h"
+#include "platform/gx/text.h"
 
 namespace gfxui {
 

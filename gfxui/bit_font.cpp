@@ -1,6 +1,6 @@
 #include "gfxui/bit_font.h"
 
-#include "platform/dos_file.h"
+#include "platform/dos/file.h"
 
 namespace gfxui {
 

@@ -2,8 +2,8 @@
 
 #include "gfxui/draw_wrappers.h"
 #include "gfxui/mouse_pointer.h"
-#include "platform/gx_draw.h"
-#include "platform/gx_text.h"
+#include "platform/gx/draw.h"
+#include "platform/gx/text.h"
 
 namespace gfxui {
 

@@ -4,9 +4,9 @@
 
 #include "gfxui/draw_wrappers.h"
 #include "gfxui/ui_layer.h"
-#include "platform/gx_draw.h"
-#include "platform/gx_kit.h"
-#include "platform/gx_text.h"
+#include "platform/gx/draw.h"
+#include "platform/gx/kit.h"
+#include "platform/gx/text.h"
 #include "textui/strings.h"
 
 namespace gfxui {

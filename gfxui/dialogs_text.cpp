@@ -9,8 +9,8 @@
 #include "gfxui/canvas_text.h"
 #include "gfxui/dialogs.h"
 #include "gfxui/ui_layer.h"
-#include "platform/console.h"
-#include "platform/heap.h"
+#include "platform/console/console.h"
+#include "platform/runtime/heap.h"
 #include "textui/strings.h"
 
 namespace gfxui {

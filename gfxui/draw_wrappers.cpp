@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/gx_draw.h"
-#include "platform/gx_kit.h"
+#include "platform/gx/draw.h"
+#include "platform/gx/kit.h"
 
 namespace gfxui {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/dos_path.h"
-#include "platform/speaker.h"
+#include "platform/console/console.h"
+#include "platform/console/speaker.h"
+#include "platform/dos/path.h"
 
 namespace gfxui {
 

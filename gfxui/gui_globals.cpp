@@ -1,6 +1,6 @@
 #include "gfxui/gui_globals.h"
 
-#include "platform/bios_tick.h"
+#include "platform/pc/bios_tick.h"
 
 namespace gfxui {
 

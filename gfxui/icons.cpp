@@ -8,9 +8,9 @@
 #include "gfxui/image_slots.h"
 #include "gfxui/mouse_pointer.h"
 #include "gfxui/ui_layer.h"
-#include "platform/dos_file.h"
-#include "platform/gx_draw.h"
-#include "platform/gx_kit.h"
+#include "platform/dos/file.h"
+#include "platform/gx/draw.h"
+#include "platform/gx/kit.h"
 
 namespace gfxui {
 namespace {

@@ -7,10 +7,10 @@
 #include "gfxui/gfx_helpers.h"
 #include "gfxui/screen_services.h"
 #include "gfxui/ui_layer.h"
-#include "platform/console.h"
-#include "platform/gx_kit.h"
-#include "platform/heap.h"
-#include "platform/runtime.h"
+#include "platform/console/console.h"
+#include "platform/gx/kit.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
 
 namespace gfxui {
 

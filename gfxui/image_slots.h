@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "services/swap_store.h"
+#include "services/swap/store.h"
 
 namespace gfxui {
 

@@ -1,6 +1,6 @@
 #include "gfxui/kit_memory.h"
 
-#include "platform/heap.h"
+#include "platform/runtime/heap.h"
 
 namespace gfxui {
 

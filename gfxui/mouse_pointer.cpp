@@ -5,9 +5,9 @@
 #include "gfxui/gfx_helpers.h"
 #include "gfxui/screen_services.h"
 #include "gfxui/ui_layer.h"
-#include "platform/console.h"
-#include "platform/gx_mouse.h"
-#include "platform/mouse.h"
+#include "platform/console/console.h"
+#include "platform/console/mouse.h"
+#include "platform/gx/mouse.h"
 
 namespace gfxui {
 

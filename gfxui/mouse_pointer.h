@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gx_kit.h"
+#include "platform/gx/kit.h"
 
 namespace gfxui {
 

@@ -6,7 +6,7 @@
 #include "gfxui/gfx_helpers.h"
 #include "gfxui/screen_services.h"
 #include "gfxui/ui_layer.h"
-#include "platform/gx_draw.h"
+#include "platform/gx/draw.h"
 
 namespace gfxui {
 

@@ -7,12 +7,12 @@
 #include "gfxui/screen_services.h"
 #include "gfxui/ui_layer.h"
 #include "gfxui/window_manager.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
-#include "services/port_wait.h"
-#include "services/serial_port.h"
-#include "services/tick_timer.h"
-#include "services/ymodem.h"
+#include "platform/console/console.h"
+#include "platform/runtime/runtime.h"
+#include "services/serial/port.h"
+#include "services/serial/port_wait.h"
+#include "services/system/tick_timer.h"
+#include "services/transfer/ymodem.h"
 #include "textui/strings.h"
 
 namespace gfxui {

@@ -11,9 +11,9 @@
 #include "gfxui/kit_memory.h"
 #include "gfxui/mouse_pointer.h"
 #include "gfxui/ui_layer.h"
-#include "platform/gx_draw.h"
-#include "platform/gx_kit.h"
-#include "platform/runtime.h"
+#include "platform/gx/draw.h"
+#include "platform/gx/kit.h"
+#include "platform/runtime/runtime.h"
 
 namespace gfxui {
 

@@ -5,7 +5,7 @@
 #include "gfxui/draw_wrappers.h"
 #include "gfxui/gfx_helpers.h"
 #include "gfxui/ui_layer.h"
-#include "platform/gx_draw.h"
+#include "platform/gx/draw.h"
 
 namespace gfxui {
 

@@ -14,14 +14,14 @@
 #include "gfxui/title_font.h"
 #include "gfxui/window.h"
 #include "gfxui/window_manager.h"
-#include "platform/bios_tick.h"
-#include "platform/console.h"
-#include "platform/mouse.h"
-#include "services/multitasker.h"
-#include "services/port_table.h"
-#include "services/port_wait.h"
-#include "services/serial_port.h"
-#include "services/serial_uart.h"
+#include "platform/console/console.h"
+#include "platform/console/mouse.h"
+#include "platform/pc/bios_tick.h"
+#include "services/serial/port.h"
+#include "services/serial/port_table.h"
+#include "services/serial/port_wait.h"
+#include "services/serial/uart.h"
+#include "services/system/multitasker.h"
 
 namespace gfxui {
 

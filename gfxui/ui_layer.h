@@ -26,7 +26,7 @@
 
 #include "gfxui/icons.h"
 #include "gfxui/remote_mirror.h"
-#include "services/tick_timer.h"
+#include "services/system/tick_timer.h"
 
 namespace services {
 class SerialPort;

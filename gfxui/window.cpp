@@ -11,7 +11,7 @@
 #include "gfxui/screen_services.h"
 #include "gfxui/title_font.h"
 #include "gfxui/ui_layer.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "textui/strings.h"
 
 namespace gfxui {

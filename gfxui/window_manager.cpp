@@ -7,9 +7,9 @@
 #include "gfxui/gui_globals.h"
 #include "gfxui/mouse_pointer.h"
 #include "gfxui/ui_layer.h"
-#include "platform/console.h"
-#include "platform/gx_kit.h"
-#include "platform/runtime.h"
+#include "platform/console/console.h"
+#include "platform/gx/kit.h"
+#include "platform/runtime/runtime.h"
 #include "textui/strings.h"
 
 namespace gfxui {

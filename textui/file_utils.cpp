@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/dos_path.h"
-#include "platform/file_identity.h"
-#include "platform/heap.h"
-#include "platform/runtime.h"
-#include "services/multitasker.h"
+#include "platform/dos/file_identity.h"
+#include "platform/dos/path.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
+#include "services/system/multitasker.h"
 
 namespace textui {
 namespace {

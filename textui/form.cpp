@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/console.h"
-#include "services/multitasker.h"
+#include "platform/console/console.h"
+#include "services/system/multitasker.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
 #include "textui/strings.h"

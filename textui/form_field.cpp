@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
 #include "textui/strings.h"

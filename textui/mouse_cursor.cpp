@@ -1,7 +1,7 @@
 #include "textui/mouse_cursor.h"
 
-#include "platform/console.h"
-#include "platform/mouse.h"
+#include "platform/console/console.h"
+#include "platform/console/mouse.h"
 #include "textui/screen.h"
 
 namespace textui {

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <random>
 
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
-#include "platform/ems.h"
-#include "platform/env.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/runtime.h"
+#include "platform/dos/env.h"
+#include "platform/dos/file.h"
+#include "platform/dos/path.h"
+#include "platform/pc/ems.h"
+#include "platform/pc/interrupts.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
 
 namespace textui {
 

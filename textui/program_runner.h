@@ -29,8 +29,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_memory.h"
-#include "platform/exec.h"
+#include "platform/dos/exec.h"
+#include "platform/dos/memory.h"
 
 namespace textui {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/heap.h"
+#include "platform/console/console.h"
+#include "platform/runtime/heap.h"
 #include "textui/mouse_cursor.h"
 
 namespace textui {

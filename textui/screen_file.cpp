@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_file.h"
+#include "platform/console/console.h"
+#include "platform/dos/file.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
 #include "textui/strings.h"

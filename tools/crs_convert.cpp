@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/console/cp437.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

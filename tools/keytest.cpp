@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/mouse.h"
-#include "platform/runtime.h"
+#include "platform/console/console.h"
+#include "platform/console/mouse.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/gx_rom_font.h"
+#include "platform/console/cp437.h"
+#include "platform/gx/rom_font.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/runtime.h"
-#include "services/swap_store.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/runtime.h"
+#include "services/swap/store.h"
 
 namespace {
 

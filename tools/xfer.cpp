@@ -22,16 +22,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_path.h"
-#include "platform/pc_line.h"
-#include "platform/pc_machine.h"
-#include "platform/runtime.h"
-#include "services/port_table.h"
-#include "services/serial_uart.h"
-#include "services/support.h"
-#include "services/transfer_files.h"
-#include "services/xmodem.h"
-#include "services/ymodem.h"
+#include "platform/dos/path.h"
+#include "platform/pc/line.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/runtime.h"
+#include "services/serial/port_table.h"
+#include "services/serial/uart.h"
+#include "services/system/support.h"
+#include "services/transfer/files.h"
+#include "services/transfer/xmodem.h"
+#include "services/transfer/ymodem.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "convert/converters.h"
-#include "platform/clock.h"
-#include "platform/imaging.h"
-#include "platform/speaker.h"
+#include "platform/console/speaker.h"
+#include "platform/imaging/imaging.h"
+#include "platform/runtime/clock.h"
 #include "tests/convert/gif_maker.h"
 #include "tests/convert/jpeg_probe.h"
 #include "tests/convert/run_program.h"

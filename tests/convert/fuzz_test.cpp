@@ -7,7 +7,7 @@
 #include <set>
 
 #include "convert/converters.h"
-#include "platform/imaging.h"
+#include "platform/imaging/imaging.h"
 #include "tests/convert/gif_maker.h"
 #include "tests/convert/jpeg_probe.h"
 #include "tests/convert/run_program.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <random>
 
-#include "platform/imaging.h"
-#include "platform/imaging_gif.h"
+#include "platform/imaging/gif.h"
+#include "platform/imaging/imaging.h"
 #include "tests/convert/gif_maker.h"
 #include "tests/convert/run_program.h"
 

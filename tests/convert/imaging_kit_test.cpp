@@ -1,7 +1,7 @@
 // The imaging kit's operations called directly.
 #include <gtest/gtest.h>
 
-#include "platform/imaging.h"
+#include "platform/imaging/imaging.h"
 #include "tests/convert/gif_maker.h"
 #include "tests/convert/jpeg_probe.h"
 #include "tests/convert/run_program.h"

@@ -6,8 +6,8 @@
 #include <csignal>
 #include <sys/stat.h>
 
-#include "platform/imaging.h"
-#include "platform/runtime.h"
+#include "platform/imaging/imaging.h"
+#include "platform/runtime/runtime.h"
 #include "tests/convert/gif_maker.h"
 #include "tests/convert/run_program.h"
 

@@ -15,8 +15,8 @@
 #include "gfxui/ansi_renderer.h"
 #include "gfxui/remote_mirror.h"
 #include "gfxui/ui_layer.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "platform/console/console.h"
+#include "platform/console/cp437.h"
 #include "tests/gfxui/window_fixture.h"
 
 // A remote terminal that only listens: the ANSI bytes, and how many

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "gfxui/screen_services.h"
-#include "platform/console.h"
-#include "platform/gx_rom_font.h"
+#include "platform/console/console.h"
+#include "platform/gx/rom_font.h"
 #include "tests/gfxui/canvas_fixture.h"
 
 namespace gfxui {

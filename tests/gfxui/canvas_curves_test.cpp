@@ -10,7 +10,7 @@
 #include "gfxui/canvas.h"
 #include "gfxui/draw_wrappers.h"
 #include "gfxui/open_path.h"
-#include "platform/gx_kit.h"
+#include "platform/gx/kit.h"
 #include "tests/gfxui/canvas_fixture.h"
 
 namespace gfxui {

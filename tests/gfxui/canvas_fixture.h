@@ -12,8 +12,8 @@
 
 #include "gfxui/canvas.h"
 #include "gfxui/mouse_pointer.h"
-#include "platform/gx_kit.h"
-#include "platform/mouse.h"
+#include "platform/console/mouse.h"
+#include "platform/gx/kit.h"
 #include "tests/gfxui/gfx_fixture.h"
 
 class CanvasTest : public GfxTest {

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "gfxui/draw_wrappers.h"
-#include "platform/gx_draw.h"
-#include "platform/gx_text.h"
+#include "platform/gx/draw.h"
+#include "platform/gx/text.h"
 #include "tests/gfxui/canvas_fixture.h"
 
 namespace gfxui {

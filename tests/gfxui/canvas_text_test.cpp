@@ -6,9 +6,9 @@
 #include <array>
 
 #include "gfxui/ui_layer.h"
-#include "platform/gx_draw.h"
-#include "platform/gx_rom_font.h"
-#include "platform/gx_text.h"
+#include "platform/gx/draw.h"
+#include "platform/gx/rom_font.h"
+#include "platform/gx/text.h"
 #include "tests/gfxui/canvas_fixture.h"
 #include "tests/support/temp_board.h"
 

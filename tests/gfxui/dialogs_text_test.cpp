@@ -10,7 +10,7 @@
 #include "gfxui/ansi_output.h"
 #include "gfxui/dialogs.h"
 #include "gfxui/window.h"
-#include "platform/heap.h"
+#include "platform/runtime/heap.h"
 #include "tests/gfxui/ansi_fixture.h"
 
 namespace gfxui {

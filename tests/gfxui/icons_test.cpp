@@ -6,7 +6,7 @@
 #include "gfxui/builtin_icons.h"
 #include "gfxui/gui_globals.h"
 #include "gfxui/image_slots.h"
-#include "platform/bios_tick.h"
+#include "platform/pc/bios_tick.h"
 #include "tests/gfxui/canvas_fixture.h"
 #include "tests/support/temp_board.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gfxui/draw_wrappers.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "tests/gfxui/gfx_fixture.h"
 #include "tests/support/temp_board.h"
 

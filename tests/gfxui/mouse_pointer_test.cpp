@@ -3,9 +3,9 @@
 #include "gfxui/mouse_pointer.h"
 
 #include "gfxui/draw_wrappers.h"
-#include "platform/console_memory.h"
-#include "platform/gx_draw.h"
-#include "platform/gx_mouse.h"
+#include "platform/console/memory_console.h"
+#include "platform/gx/draw.h"
+#include "platform/gx/mouse.h"
 #include "tests/gfxui/gfx_fixture.h"
 
 namespace gfxui {

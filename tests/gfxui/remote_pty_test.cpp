@@ -21,15 +21,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/pc_line.h"
-#include "platform/pc_machine.h"
-#include "platform/runtime.h"
-#include "services/serial_uart.h"
-#include "services/transfer_files.h"
+#include "platform/console/console.h"
+#include "platform/pc/line.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/runtime.h"
+#include "services/serial/uart.h"
+#include "services/transfer/files.h"
 #include "tests/gfxui/remote_fixture.h"
-#include "tests/services/serial_test_support.h"
+#include "tests/services/serial/serial_test_support.h"
 
 extern char** environ;
 

@@ -14,15 +14,15 @@
 #include "gfxui/ui_layer.h"
 #include "gfxui/window.h"
 #include "gfxui/window_manager.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/heap.h"
-#include "platform/runtime.h"
-#include "platform/speaker.h"
-#include "services/serial_port.h"
-#include "services/xmodem.h"
+#include "platform/console/console.h"
+#include "platform/console/speaker.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
+#include "services/serial/port.h"
+#include "services/transfer/xmodem.h"
 #include "tests/gfxui/remote_fixture.h"
-#include "tests/services/transfer_test_support.h"
+#include "tests/services/transfer/transfer_test_support.h"
 
 using namespace gfxui;
 using xfertest::LineBlock;

@@ -9,7 +9,7 @@
 #include "gfxui/image_slots.h"
 #include "gfxui/open_path.h"
 #include "gfxui/title_font.h"
-#include "platform/gx_draw.h"
+#include "platform/gx/draw.h"
 #include "tests/gfxui/gfx_fixture.h"
 #include "tests/support/temp_board.h"
 

@@ -10,8 +10,8 @@
 #include "gfxui/buttons.h"
 #include "gfxui/screen_services.h"
 #include "gfxui/template_field.h"
-#include "platform/bios_tick.h"
-#include "platform/clock.h"
+#include "platform/pc/bios_tick.h"
+#include "platform/runtime/clock.h"
 #include "tests/gfxui/ui_fixture.h"
 
 using namespace gfxui;

@@ -13,7 +13,7 @@
 #include "gfxui/ui_layer.h"
 #include "gfxui/window.h"
 #include "gfxui/window_manager.h"
-#include "platform/console_memory.h"
+#include "platform/console/memory_console.h"
 #include "tests/gfxui/canvas_fixture.h"
 #include "tests/support/temp_board.h"
 

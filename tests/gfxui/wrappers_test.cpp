@@ -4,8 +4,8 @@
 #include "gfxui/draw_wrappers.h"
 #include "gfxui/gfx_helpers.h"
 #include "gfxui/kit_memory.h"
-#include "platform/dos_path.h"
-#include "platform/gx_draw.h"
+#include "platform/dos/path.h"
+#include "platform/gx/draw.h"
 #include "tests/gfxui/gfx_fixture.h"
 #include "tests/support/temp_board.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/screen_test.h"
 
-#include "platform/clock.h"
+#include "platform/runtime/clock.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
 #include "textui/strings.h"

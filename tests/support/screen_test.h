@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/console_memory.h"
+#include "platform/console/console.h"
+#include "platform/console/memory_console.h"
 
 namespace testsupport {
 

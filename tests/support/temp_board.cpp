@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "platform/dos_path.h"
+#include "platform/dos/path.h"
 
 namespace fs = std::filesystem;
 

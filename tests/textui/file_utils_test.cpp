@@ -7,14 +7,14 @@
 #include <random>
 #include <string>
 
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
-#include "platform/env.h"
-#include "platform/heap.h"
-#include "platform/runtime.h"
-#include "platform/scripted_host.h"
-#include "services/multitasker.h"
-#include "services/support.h"
+#include "platform/dos/env.h"
+#include "platform/dos/file.h"
+#include "platform/dos/path.h"
+#include "platform/pc/scripted_host.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
+#include "services/system/multitasker.h"
+#include "services/system/support.h"
 
 namespace {
 

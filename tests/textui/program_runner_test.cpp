@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_path.h"
-#include "platform/env.h"
+#include "platform/dos/env.h"
+#include "platform/dos/path.h"
 #include "tests/support/child_log.h"
 #include "tests/textui/runner_fixture.h"
 

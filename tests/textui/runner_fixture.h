@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/ems.h"
-#include "platform/exec.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/runtime.h"
+#include "platform/dos/exec.h"
+#include "platform/dos/file.h"
+#include "platform/pc/ems.h"
+#include "platform/pc/interrupts.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/temp_board.h"
 #include "textui/program_runner.h"
 

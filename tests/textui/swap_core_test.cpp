@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_memory.h"
-#include "platform/dos_path.h"
-#include "platform/env.h"
-#include "platform/ems.h"
-#include "platform/scripted_host.h"
+#include "platform/dos/env.h"
+#include "platform/dos/memory.h"
+#include "platform/dos/path.h"
+#include "platform/pc/ems.h"
+#include "platform/pc/scripted_host.h"
 #include "tests/textui/runner_fixture.h"
 #include "textui/program_runner.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/mouse.h"
+#include "platform/console/console.h"
+#include "platform/console/mouse.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/temp_board.h"
 #include "textui/form.h"

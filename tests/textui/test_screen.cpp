@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "tests/support/screen_test.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"

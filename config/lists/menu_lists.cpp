@@ -1,0 +1,324 @@
+#include "config/lists/menu_lists.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "config/editor_vars.h"
+#include "config/item_screens.h"
+#include "config/lists/languages.h"
+#include "config/lists/partial_record.h"
+#include "platform/console/console.h"
+#include "platform/dos/path.h"
+#include "platform/runtime/heap.h"
+#include "textui/form.h"
+#include "textui/mouse_cursor.h"
+#include "textui/screen.h"
+#include "textui/strings.h"
+
+namespace config {
+
+const std::array<MenuCommand, kMenuCommandCount> MenuCommandTable{{
+    {"Not Defined", ""},
+    {"Goto Menu", "RM_1.CRS"},
+    {"Goto To Main Menu", "RM_2.CRS"},
+    {"Log-Off & Show GOODBYE", "RM_2.CRS"},
+    {"Log-Off FAST", "RM_2.CRS"},
+    {"Read Messages (Any Area)", "RM_3.CRS"},
+    {"Read Messages (Fixed Area)", "RM_4.CRS"},
+    {"Write Message (Any Area)", "RM_31.CRS"},
+    {"Write Message (Fixed Area)", "RM_32.CRS"},
+    {"List Files (Any Area)", "RM_5.CRS"},
+    {"List Files (Fixed Area)", "RM_6.CRS"},
+    {"File Query (Search)", "RM_7.CRS"},
+    {"New Files", "RM_8.CRS"},
+    {"File Queue Edit", "RM_9.CRS"},
+    {"Download Files", "RM_10.CRS"},
+    {"Download a File", "RM_11.CRS"},
+    {"Upload a File", "RM_12.CRS"},
+    {"User Settings (USERSET.PLT)", "RM_13.CRS"},
+    {"Page SysOp", "RM_14.CRS"},
+    {"Leave Comment", "RM_15.CRS"},
+    {"Time Bank", "RM_16.CRS"},
+    {"List Bulletins", "RM_17.CRS"},
+    {"Global Message Delete", "RM_18.CRS"},
+    {"External DOS program (Door)", "RM_19.CRS"},
+    {"Call Back Verifier (CBV)", "RM_20.CRS"},
+    {"Multi-Node Chat", "RM_21.CRS"},
+    {"User Self Delete (ZAP)", "RM_22.CRS"},
+    {"Display ASCII File", "RM_23.CRS"},
+    {"Display Graphic", "RM_24.CRS"},
+    {"Display Template", "RM_25.CRS"},
+    {"List Calls Today", "RM_26.CRS"},
+    {"List/Search Users", "RM_27.CRS"},
+    {"Whos Online", "RM_28.CRS"},
+    {"System Info", "RM_29.CRS"},
+    {"(Window) Close Window on Exit", "RM_30.CRS"},
+    {"(Window) Close All Windows on Open", "RM_33.CRS"},
+}};
+
+uint8_t MenuFilePicked = 0;
+
+namespace {
+
+constexpr uint8_t kRowFg = 11, kRowBg = 3;       // light cyan on cyan
+constexpr int kNoFunctionNoteMs = 1500;
+constexpr int kRemovingNoteMs = 200;
+constexpr int16_t kFirstWindowCommand = 34;      // the window commands run without a key
+constexpr uint8_t kWindowCommandKey = 1;
+constexpr int kItemTextWidth = 43;               // key, bar and name: up to the access column
+constexpr int kCommandNameWidth = 42;
+constexpr int kFileNameWidth = 12;
+
+std::string PadRightTo(std::string s, std::size_t n) {
+  if (s.size() < n) s.append(n - s.size(), ' ');
+  return s;
+}
+
+bool KnownCommand(int16_t command) noexcept { return command >= 0 && command < kMenuCommandCount; }
+
+std::string CommandName(int16_t command) {
+  if (!KnownCommand(command)) return "Unknown command " + textui::IntToText(command);
+  return std::string(MenuCommandTable[static_cast<std::size_t>(command)].name);
+}
+
+// A NOTE for a moment, then gone.
+void TimedNote(std::string_view message, int ms) {
+  textui::HideMouseCursor();
+  textui::ShowNoteBox(message);
+  platform::Delay(ms);
+  textui::HideNoteBox();
+  textui::ShowMouseCursor();
+}
+
+// The screen saved for the time a screen is open over a list.
+class SavedScreen {
+ public:
+  SavedScreen() : buffer_(platform::NewChecked<textui::ScreenSaveBuffer>()) {
+    if (buffer_) textui::SaveScreen(*buffer_);
+  }
+  ~SavedScreen() { Restore(); }
+  void Restore() {
+    if (buffer_) textui::RestoreScreen(*buffer_);
+    buffer_.reset();
+  }
+  SavedScreen(const SavedScreen&) = delete;
+  SavedScreen& operator=(const SavedScreen&) = delete;
+
+ private:
+  std::unique_ptr<textui::ScreenSaveBuffer> buffer_;
+};
+
+
+// The frame, scroll bar, rows and highlight, with the mouse pointer hidden.
+void DrawWhole(textui::ListBrowser& list) {
+  textui::HideMouseCursor();
+  list.DrawPlainFrame();
+  list.ThumbRow = -1;
+  list.DrawScrollBar();
+  if (list.Count > 0) list.DrawRows();
+  list.HighlightRow();
+  textui::ShowMouseCursor();
+}
+
+}  // namespace
+
+std::string MenuFolder() { return CurrentLanguageFolder + "MENUS\\"; }
+
+// ------------------------------------------------------------ item list
+
+void MenuItemList::CountItems() { Count = static_cast<int32_t>(std::min<int64_t>(file_.MenuItemCount(), INT32_MAX)); }
+
+int MenuItemList::Init(std::string_view name, int16_t x, int16_t y, int16_t width, int16_t rows) {
+  Place(x, y, width, rows);
+  if (const int err = file_.Init(MenuFolder(), std::string(name)); err != 0) return err;
+  CountItems();
+  DrawWhole(*this);
+  TellPartialRecord(file_.Path(), file_.PartialItemBytes());
+  return 0;
+}
+
+void MenuItemList::Done() { file_.Done(); }
+
+void MenuItemList::DrawRow(int16_t x, int16_t y, int32_t row) {
+  if (row < 1 || row > Count) return;
+  // The whole row first: a shorter name or number must not leave
+  // characters of the one drawn here before.
+  platform::GotoXY(x, y);
+  textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - x)), ' '), kRowFg, kRowBg);
+  // An item that cannot be read shows as an empty row, not as the item
+  // read before it.
+  if (file_.ReadMenuItem(row - 1) != 0) return;
+  const uint8_t key = EditedMenuItem.bytes[0];
+  std::string text(1, key == 0 ? ' ' : static_cast<char>(key));
+  text += " \xB3 " + CommandName(EditedMenuItem.Int16(kMenuItemCommand));
+  platform::GotoXY(x, y);
+  textui::WriteAtCursor(PadRightTo(text, kItemTextWidth), kRowFg, kRowBg);
+  platform::GotoXY(x + kItemTextWidth, y);
+  textui::WriteAtCursor("\xB3 " + textui::IntToTextWidth(EditedMenuItem.Int16(3), 3), kRowFg, kRowBg);   // M_ACCESS
+}
+
+void MenuItemList::Redraw(bool frame) {
+  KeepCurrentInView();
+  textui::HideMouseCursor();
+  if (frame) DrawPlainFrame();
+  ThumbRow = -1;
+  DrawScrollBar();
+  DrawRows();
+  HighlightRow();
+  textui::ShowMouseCursor();
+}
+
+void MenuItemList::EditRow(int32_t row) {
+  // A row past the items (an empty file) has nothing to edit.
+  if (row < 1 || row > Count) return;
+  if (const int err = file_.ReadMenuItem(row - 1); err != 0) {
+    NoteUntilKey("Could not read item " + std::to_string(row) + " of " + file_.Name() + " (" +
+                 platform::DosErrorText(err) + ").");
+    return;
+  }
+  const int16_t command = EditedMenuItem.Int16(kMenuItemCommand);
+  if (command == 0) {
+    TimedNote("This Command has NO FUNCTION, Delete It.", kNoFunctionNoteMs);
+    return;
+  }
+  if (!KnownCommand(command)) {
+    TimedNote("This Item's Command is UNKNOWN, Delete It.", kNoFunctionNoteMs);
+    return;
+  }
+  {
+    SavedScreen saved;
+    textui::Form form;
+    // The keywords change the buffer with every key; it goes back to the
+    // file whether the screen ends by a button or by Esc.
+    if (LoadScreen(form, MenuCommandTable[static_cast<std::size_t>(command)].screen)) {
+      PollUntilAccepted(form);
+      if (const int err = file_.WriteMenuItem(row - 1); err != 0) {
+        saved.Restore();
+        NoteUntilKey("Could not save item " + std::to_string(row) + " of " + file_.Name() + " (" +
+                     platform::DosErrorText(err) + "); it is as it was.");
+      }
+    }
+  }
+  Redraw(false);
+  platform::GotoXY(80, textui::ScreenRows);
+}
+
+void MenuItemList::AddRow(int32_t row) {
+  int button = 0;
+  int16_t picked = 0;
+  {
+    SavedScreen saved;
+    textui::Form form;
+    if (!LoadScreen(form, "MENUCOM.CRS")) return;
+    // The command list has the focus; the buttons wait for Tab.
+    if (form.Current) form.Current->Hide();
+    CommandPickList commands;
+    commands.Init(11, 9, 47, 8);
+    for (;;) {
+      const int16_t code = textui::ListFormPoll(commands, form);
+      button = code == textui::kListPollEscape ? 2 : textui::TextToInt(form.CurrentFieldName());
+      if (code != textui::kListPollNone && button != 0) break;
+    }
+    picked = commands.Current;
+    commands.Done();
+  }
+  if (button == 1 && picked >= 1 && picked < kMenuCommandCount) {
+    EditedMenuItem.Clear();
+    EditedMenuItem.SetInt16(kMenuItemCommand, picked);
+    EditedMenuItem.bytes[0] = picked >= kFirstWindowCommand ? kWindowCommandKey : 0;
+    if (const int err = file_.InsertItem(row - 1, EditedMenuItem); err != 0) {
+      NoteUntilKey("Could not add to " + file_.Name() + " (" + platform::DosErrorText(err) +
+                   "); nothing was added.");
+    }
+  }
+  CountItems();
+  Redraw(false);
+  EditRow(row);
+}
+
+void MenuItemList::RemoveRow(int32_t row) {
+  if (Count <= 1 || row < 1 || row > Count) return;
+  textui::ShowNoteBox("One Moment... Removing Menu Item.");
+  file_.RemoveItem(row - 1);
+  platform::Delay(kRemovingNoteMs);
+  textui::HideNoteBox();
+  // The highlight moves to the row above the one removed (row 1 stays).
+  if (Current > 1) --Current;
+  CountItems();
+  if (Top + Rows > Count && Top > 1) --Top;
+  Redraw(true);
+}
+
+// --------------------------------------------------------- command list
+
+void CommandPickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
+  Place(x, y, width, rows);
+  Count = kMenuCommandCount - 1;
+  DrawWhole(*this);
+}
+
+void CommandPickList::Done() {}
+
+void CommandPickList::DrawRow(int16_t x, int16_t y, int32_t row) {
+  if (row < 1 || row >= kMenuCommandCount) return;
+  platform::GotoXY(x, y);
+  textui::WriteAtCursor(PadRightTo(CommandName(row), kCommandNameWidth), kRowFg, kRowBg);
+}
+
+// ------------------------------------------------------ menu file picks
+
+void MenuFilePickList::Init(std::string_view pattern, int16_t x, int16_t y, int16_t width, int16_t rows) {
+  Place(x, y, width, rows);
+  Names.clear();
+  platform::SearchRec rec;
+  for (int err = platform::FindFirst(pattern, platform::kAttrAnyFile, rec); err == 0; err = platform::FindNext(rec)) {
+    // A folder that happens to match is no menu file.
+    if ((rec.attr & (platform::kAttrDirectory | platform::kAttrVolume)) != 0) continue;
+    Names.push_back(rec.name);
+  }
+  Count = static_cast<int32_t>(Names.size());
+  if (Count > 0) Sort(1, Count);
+  DrawWhole(*this);
+}
+
+void MenuFilePickList::Sort(int lo, int hi) {
+  if (hi == 0 || lo < 1 || hi > static_cast<int>(Names.size()) || lo >= hi) return;
+  // By character code: std::string compares its characters unsigned, and a
+  // name sorts before a longer one it begins.
+  std::sort(Names.begin() + (lo - 1), Names.begin() + hi);
+}
+
+void MenuFilePickList::DrawRow(int16_t x, int16_t y, int32_t row) {
+  if (Count == 0 || row < 1 || row > static_cast<int>(Names.size())) return;
+  platform::GotoXY(x, y);
+  textui::WriteAtCursor(PadRightTo(Names[static_cast<std::size_t>(row - 1)], kFileNameWidth), kRowFg, kRowBg);
+}
+
+void MenuFilePickList::AddRow(int32_t) {
+  {
+    SavedScreen saved;
+    NewFile.clear();
+    textui::Form form;
+    if (LoadScreen(form, "NEWFILE.CRS")) PollUntilAccepted(form);
+  }
+  NewFile = textui::Trim(NewFile);
+  textui::HideMouseCursor();
+  DrawRows();
+  HighlightRow();
+  textui::ShowMouseCursor();
+  MenuFilePicked = 1;
+}
+
+void MenuFilePickList::OKeyAction(int32_t) {
+  NewFile.clear();
+  MenuFilePicked = 1;
+}
+
+void MenuFilePickList::Done() {
+  NewFile = Count > 0 && Current >= 1 && Current <= static_cast<int>(Names.size())
+                ? Names[static_cast<std::size_t>(Current - 1)]
+                : std::string();
+  Names.clear();
+}
+
+}  // namespace config

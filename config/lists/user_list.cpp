@@ -1,0 +1,249 @@
+#include "config/lists/user_list.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "config/editor_vars.h"
+#include "config/item_screens.h"
+#include "config/lists/partial_record.h"
+#include "config/records/system_records.h"
+#include "platform/console/console.h"
+#include "platform/dos/path.h"
+#include "platform/runtime/heap.h"
+#include "textui/form.h"
+#include "textui/mouse_cursor.h"
+#include "textui/screen.h"
+#include "textui/strings.h"
+
+namespace config {
+
+namespace {
+
+constexpr uint8_t kRowFg = 11, kRowBg = 3;       // light cyan on cyan
+constexpr std::size_t kNameWidth = 34;
+constexpr int kAccessColumn = 44;                // from the row's x
+constexpr int kNotFoundNoteMs = 1500;
+
+constexpr std::size_t kUserName = 0, kUserAccess = 261;
+
+std::string PadRightTo(std::string s, std::size_t n) {
+  if (s.size() < n) s.append(n - s.size(), ' ');
+  return s;
+}
+
+std::unique_ptr<textui::ScreenSaveBuffer> SaveWholeScreen() {
+  std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
+  if (saved) textui::SaveScreen(*saved);
+  return saved;
+}
+
+void RestoreWholeScreen(std::unique_ptr<textui::ScreenSaveBuffer>& saved) {
+  if (saved) textui::RestoreScreen(*saved);
+  saved.reset();
+}
+
+}  // namespace
+
+UserList::~UserList() = default;
+
+void UserList::CountUsers() { Count = static_cast<int32_t>(std::min<int64_t>(base_.UserCount(), INT32_MAX)); }
+
+void UserList::TellFailure(const std::string& what, int error) {
+  NoteUntilKey(what + " (" + base_.FileName() + ": " + platform::DosErrorText(error) + ").");
+}
+
+void UserList::RebuildIndex() {
+  textui::ShowNoteBox("Updating User Index, One Moment!");
+  const int err = base_.RebuildUserIndex();
+  textui::HideNoteBox();
+  textui::ShowMouseCursor();
+  if (err != 0) TellFailure("User index not made anew", err);
+}
+
+int UserList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
+  Place(x, y, width, rows);
+  IndexDirty = 0;
+
+  if (const int err = base_.Init(kUserFolder)) return err;
+  CountUsers();
+  Finder.clear();
+  textui::HideMouseCursor();
+  DrawPlainFrame();
+  DrawScrollBar();
+  DrawRows();
+  HighlightRow();
+  textui::ShowMouseCursor();
+  if (base_.RecoveredFromWorkFile())
+    NoteUntilKey("KIVOUSER.DAT was missing; the users were taken back from KIVOUSER.TMP.");
+  TellPartialRecord(base_.DataFileName(), base_.PartialRecordBytes());
+  if (!base_.UserIndexMatches()) RebuildIndex();
+  return 0;
+}
+
+void UserList::Done() {
+  if (IndexDirty == 1) RebuildIndex();
+  base_.Done();
+}
+
+void UserList::DrawRow(int16_t x, int16_t y, int32_t row) {
+  if (row < 1) return;
+  // A number of six digits or more (a board past 99 999 users) starts in
+  // the margin before the column, so that the bar after it stays in line.
+  const std::string number = std::to_string(row);
+  const int start = std::max<int>(X, x - std::max<int>(0, static_cast<int>(number.size()) - 5));
+  // The whole row first: a shorter name or number must not leave
+  // characters of the one drawn here before.
+  platform::GotoXY(start, y);
+  textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - start)), ' '), kRowFg, kRowBg);
+  platform::GotoXY(start, y);
+  textui::WriteAtCursor(number + "      ", kRowFg, kRowBg);
+  if (base_.ReadUser(row - 1) != 0) return;
+  base_.CopyToCurrentUser();
+  platform::GotoXY(x + 5, y);
+  textui::WriteAtCursor("\xB3 " + PadRightTo(CurrentUser.PString(kUserName, 36), kNameWidth), kRowFg, kRowBg);
+  platform::GotoXY(x + kAccessColumn, y);
+  textui::WriteAtCursor("\xB3 " + textui::IntToTextWidth(CurrentUser.Int16(kUserAccess), 3), kRowFg, kRowBg);
+}
+
+void UserList::EditRow(int32_t row) {
+  if (row < 1 || row > Count) return;
+  auto saved = SaveWholeScreen();
+  // A user that cannot be read is not edited: what the screen would show,
+  // and write back, would be another user's.
+  if (const int err = base_.ReadUser(row - 1)) {
+    RestoreWholeScreen(saved);
+    TellFailure("User " + std::to_string(row) + " could not be read", err);
+    return;
+  }
+  base_.CopyToCurrentUser();
+  int written = 0;
+  {
+    textui::Form form;
+    if (LoadScreen(form, "USERED.CRS")) {
+      // Every key has reached CurrentUser; it is written back however the
+      // screen ends.
+      PollUntilAccepted(form);
+      // Without a profile for its level (no profile file yet, a level of
+      // -1) the user takes the limits applied last, -1 ("no limit") until
+      // a profile applies: never 0, which the board reads as nothing a day.
+      ApplyAccessProfile(CurrentUser.Int16(kUserAccess));
+      CurrentUser.SetInt16(kUserProfileDailyFiles, AppliedDailyFiles);
+      CurrentUser.SetInt16(kUserProfileDailyKilos, AppliedDailyKilos);
+      CurrentUser.SetInt16(kUserBankDaily, SystemConfig.Int16(kTimeBankDaily));
+      base_.CopyFromCurrentUser();
+      written = base_.WriteUser(row - 1);
+    }
+  }
+  RestoreWholeScreen(saved);
+  textui::HideMouseCursor();
+  DrawRows();
+  HighlightRow();
+  textui::ShowMouseCursor();
+  if (written != 0) TellFailure("User " + std::to_string(row) + " was not saved", written);
+  platform::GotoXY(80, textui::ScreenRows);
+}
+
+void UserList::AddRow(int32_t row) {
+  IndexDirty = 1;
+  if (base_.UserCount() >= kMostUsers) {
+    NoteUntilKey("The board numbers at most " + std::to_string(kMostUsers) + " users; none was added.");
+    return;
+  }
+  textui::ShowNoteBox("One Moment... Adding user.");
+  const int err = base_.InsertBlankUser(row - 1);
+  // The index follows at once: until it does, the board would find every
+  // user after the new one under the name of the user before it.
+  const int indexed = err == 0 ? base_.RebuildUserIndex() : 0;
+  textui::HideNoteBox();
+  textui::ShowMouseCursor();
+  if (err != 0) {
+    TellFailure("No user was added", err);
+    return;
+  }
+  if (indexed != 0) TellFailure("User index not made anew", indexed);
+  CountUsers();
+  textui::HideMouseCursor();
+  ThumbRow = -1;
+  UnhighlightRow();
+  DrawScrollBar();
+  DrawRows();
+  HighlightRow();
+  textui::ShowMouseCursor();
+  EditRow(row);
+}
+
+void UserList::RemoveRow(int32_t row) {
+  IndexDirty = 1;
+  if (Count <= 1 || row < 1 || row > Count) return;
+  textui::ShowNoteBox("One Moment... Removing user.");
+  const int err = base_.DeleteUser(row - 1);
+  const int indexed = err == 0 ? base_.RebuildUserIndex() : 0;
+  textui::HideNoteBox();
+  textui::ShowMouseCursor();
+  if (err != 0) {
+    TellFailure("No user was removed", err);
+    return;
+  }
+  if (indexed != 0) TellFailure("User index not made anew", indexed);
+  Redraw();
+}
+
+void UserList::Find() {
+  auto saved = SaveWholeScreen();
+  int64_t found = kUserNotFound;
+  {
+    textui::Form form;
+    if (!LoadScreen(form, "FINDER.CRS")) {
+      RestoreWholeScreen(saved);
+      return;
+    }
+    PollUntilAccepted(form);
+    const std::string text = form.FieldText("1");
+    if (form.CurrentFieldName() != "2" || textui::Trim(text).empty()) {
+      RestoreWholeScreen(saved);
+      platform::GotoXY(80, textui::ScreenRows);
+      return;
+    }
+    // From the row after the current one: user Current is row Current + 1.
+    textui::ShowNoteBox("One Moment... Searching for Text!");
+    found = base_.FindUser(Current, text);
+    textui::HideNoteBox();
+    if (found == kUserNotFound || found + 1 > Count) {
+      textui::ShowNoteBox("Search Text Not Found!");
+      platform::Delay(kNotFoundNoteMs);
+      textui::HideNoteBox();
+      RestoreWholeScreen(saved);
+      textui::ShowMouseCursor();
+      platform::GotoXY(80, textui::ScreenRows);
+      return;
+    }
+  }
+  Current = static_cast<int32_t>(found + 1);
+  Top = Current;
+  KeepCurrentInView();
+  RestoreWholeScreen(saved);
+  textui::HideMouseCursor();
+  DrawPlainFrame();
+  ThumbRow = -1;
+  DrawScrollBar();
+  DrawRows();
+  HighlightRow();
+  textui::ShowMouseCursor();
+  platform::GotoXY(80, textui::ScreenRows);
+}
+
+void UserList::Redraw() {
+  if (Current > 1) --Current;
+  CountUsers();
+  if (Top + Rows > Count && Top > 1) --Top;
+  KeepCurrentInView();
+  textui::HideMouseCursor();
+  DrawPlainFrame();
+  ThumbRow = -1;
+  DrawScrollBar();
+  DrawRows();
+  HighlightRow();
+  textui::ShowMouseCursor();
+}
+
+}  // namespace config

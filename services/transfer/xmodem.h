@@ -1,0 +1,125 @@
+// XMODEM: one file in blocks of 128 bytes (SOH) or 1024 (STX), each with an
+// 8-bit arithmetic checksum or CRC-16 and acknowledged by the receiver, or
+// streamed without acknowledgements in G mode.  The block-level operations
+// and the two state machines, one step per call; YMODEM runs the same
+// machines for each file of a batch.
+#pragma once
+#include <cstdint>
+
+#include "services/transfer/engine.h"
+
+namespace services {
+
+// Line characters.
+constexpr uint8_t kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kBs = 0x08, kNak = 0x15, kCan = 0x18,
+                  kCrcRequest = 'C', kStreamRequest = 'G';
+
+// The receiver's last handshake or reply character, shared by every
+// XmodemTransfer.
+extern uint8_t ReplyChar;
+
+// XmState values: 0 to 12 send, 13 to 20 receive.
+enum XmodemState : uint8_t {
+  kXsStart = 0, kXsHandshake, kXsReadBlock, kXsWaitRoom, kXsSend, kXsWaitSent, kXsWaitReply,
+  kXsWaitLastSent, kXsFirstEot, kXsEotAgain, kXsWaitEotReply, kXsFinish, kXsFinished,
+  kXrStart = 13, kXrWaitSender, kXrWaitBlockStart, kXrCollect, kXrCheck, kXrRefused, kXrFinish, kXrFinished,
+};
+
+class XmodemTransfer : public TransferEngine {
+ public:
+  uint8_t StartChar = kSoh;
+  uint8_t Use1K = 0;
+  uint8_t BlockWait = 91;        // ticks for a reply, the next block, or the reply to EOT
+  uint8_t BlockErrorLimit = 5;   // errors in a row allowed; 0 in G mode after the handshake
+  uint8_t FirstBlock = 1;        // first data block of a file (YMODEM sets it)
+  uint8_t GMode = 0;
+  uint8_t FirstBlockPending = 0;
+  uint16_t EotExtraWait = 182;   // more for the first EOT in G mode; YMODEM's end-of-batch wait
+  uint8_t EotNakCount = 0;
+  uint8_t EotCount = 0;
+  uint8_t CanCount = 0;
+  TickTimer ReplyTimer;
+  uint8_t LastBlockRead = 0;     // the block in BlockBuffer ends the file
+  uint8_t* BlockBuffer = nullptr;  // 1024 bytes sending, 1029 receiving; nil between transfers
+  uint16_t Received = 0;         // bytes of the current block collected
+  uint8_t TrailerLen = 4;        // bytes after the start character besides the data
+  uint16_t DataCount = 0;        // real data bytes of the block being sent
+  uint8_t XmState = kXsStart;
+  // Receiver: after a damaged or short block, or noise where a block
+  // should start, whatever arrives is dropped until the line has been
+  // quiet for QuietTicks; then PurgeReply is sent, once.
+  uint8_t Purging = 0;
+  uint8_t PurgeReply = kNak;
+  TickTimer QuietTimer;    // restarted by every byte received
+  TickTimer PurgeTimer;    // a line that never goes quiet is answered anyway
+
+  // About a second: the rest of a block in flight has arrived by then.
+  static constexpr uint16_t kQuietTicks = 18;
+  // The longest a purge waits for the line to go quiet.
+  static constexpr uint16_t kPurgeLimitTicks = 182;
+
+  static constexpr uint16_t kSendBufferSize = 1024;
+  static constexpr uint16_t kReceiveBufferSize = 1029;
+
+  // XmodemInit.
+  XmodemTransfer(SerialPort* port, bool use1K, bool useG, uint16_t options = 0);
+  // nil (LinkStatus 8) when there is no memory for the object.
+  static XmodemTransfer* Create(SerialPort* port, bool use1K, bool useG, uint16_t options = 0);
+  ~XmodemTransfer() override;
+
+  void SetTransferKind(bool use1K);
+  // Restarts ReplyTimer for another handshake; FALSE (2923) when the
+  // attempts are used up.
+  bool HandshakeRetry();
+
+  // A plain XMODEM send: one file, FileName, first block 1.
+  void BeginSend() override;
+  StepResult SendStep() override { return XmodemSendStep(); }
+  void BeginReceive() override { XmodemBeginReceive(); }
+  StepResult ReceiveStep() override { return XmodemReceiveStep(); }
+  void UpdateBlockCheck(uint8_t ch) override;
+  void SendBlockCheck() override;
+  bool ReceiveBlockCheck() override;
+  void CancelTransfer() override;
+  uint8_t FirstBlockNumber() override { return 1; }
+  uint8_t HandshakeChar() override;
+  bool CheckHandshakeReply() override;
+  bool CheckBlockReply() override;
+  void SendBlock(const uint8_t* block) override;
+  void SendEndOfFile(bool first) override;
+  void SendReplyChar(uint8_t ch) override;
+  void CheckReceivedBlock(uint8_t* block, uint16_t& count, uint8_t& reply) override;
+
+  bool CheckEotReply();
+  bool WaitBlockStart(uint8_t& ch);
+
+  StepResult XmodemSendStep();
+  StepResult XmodemReceiveStep();
+  void XmodemBeginReceive();
+
+ protected:
+  void ReleaseBlockBuffer() noexcept;
+  // Starts letting the line go quiet; reply goes once it is.  lineQuiet:
+  // nothing has come for the quiet time already.
+  void BeginPurge(uint8_t reply, bool lineQuiet = false);
+  // One step of the purge: TRUE once the line was quiet and the reply went.
+  bool PurgeStep();
+  // A receiver whose errors are exhausted: the sender is told to stop and
+  // the time-out that an exhausted error count stands for is reported.
+  void GiveUpReceiving();
+  // A sender built for G mode whose receiver asks with "C" or NAK: the
+  // transfer goes on with acknowledgements.
+  void LeaveGMode() noexcept;
+  // The file has arrived whole (the EOT is acknowledged and the file
+  // closed): it takes its place under FileName.  FALSE when that failed.
+  virtual bool CompleteReceivedFile();
+
+ private:
+  void BlockAcknowledged() noexcept;
+  void FinishReceive();
+  // The per-state action of each machine.
+  void SendAction();
+  bool ReceiveAction();  // whether the periodic status call follows
+};
+
+}  // namespace services

@@ -1,0 +1,90 @@
+// Shared by the serial tests: an emulated PC with UARTs whose lines the
+// test plays on socketpairs, installed as the current machine, the serial
+// layers started, the clock virtual; every port still open at the end is
+// closed through the exit chain.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pc/line.h"
+#include "platform/pc/machine.h"
+#include "platform/runtime/runtime.h"
+#include "services/serial/bios.h"
+#include "services/serial/fossil.h"
+#include "services/serial/port.h"
+#include "services/serial/port_table.h"
+#include "services/serial/uart.h"
+#include "tests/platform/pc/pc_test_support.h"
+
+namespace serialtest {
+
+inline void StartLayers() {
+  services::PortTableInit();
+  services::UartLayerInit();
+  services::FossilLayerInit();
+  services::BiosLayerInit();
+}
+
+// Puts the COM tables back as the layer starts with them.
+inline void ResetComTables() {
+  static constexpr uint16_t kBases[8] = {0x3F8, 0x2F8, 0x3E8, 0x2E8, 0x4220, 0x4228, 0x5220, 0x5228};
+  static constexpr uint8_t kIrqs[8] = {4, 3, 4, 3, 3, 3, 3, 3};
+  static constexpr uint8_t kVectors[8] = {0x0C, 0x0B, 0x0C, 0x0B, 0x0B, 0x0B, 0x0B, 0x0B};
+  for (int i = 0; i < 8; ++i) {
+    services::UartComBase[i] = kBases[i];
+    services::UartComIrq[i] = kIrqs[i];
+    services::UartComVector[i] = kVectors[i];
+  }
+}
+
+class SerialMachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::RunExitChain();
+    platform::ResetRuntime();
+    pctest::StartVirtualClock();
+    ResetComTables();
+    platform::SetCurrentPc(&pc_);
+    StartLayers();
+    services::LinkStatus = 0;
+  }
+  void TearDown() override {
+    platform::RunExitChain();
+    platform::ResetRuntime();
+    platform::SetCurrentPc(nullptr);
+    platform::UseRealClock();
+    ResetComTables();
+  }
+
+  // A UART at base on irq with its line on a fresh socketpair.
+  platform::Uart& AddPort(uint16_t base, int irq, platform::UartKind kind = platform::UartKind::k16550A,
+                          platform::HostLineOptions options = {}) {
+    pairs_.push_back(std::make_unique<pctest::SocketPair>());
+    lines_.push_back(std::make_unique<platform::HostLine>(pairs_.back()->Near(), options));
+    platform::Uart& u = pc_.AddUart(base, irq, kind);
+    u.AttachLine(lines_.back().get());
+    return u;
+  }
+  pctest::SocketPair& Peer(std::size_t i = 0) { return *pairs_[i]; }
+  platform::HostLine& Line(std::size_t i = 0) { return *lines_[i]; }
+  void Advance(uint64_t micros) { pctest::Advance(pc_, micros); }
+
+  platform::PcMachine pc_;
+  std::vector<std::unique_ptr<pctest::SocketPair>> pairs_;
+  std::vector<std::unique_ptr<platform::HostLine>> lines_;
+};
+
+inline std::string Pattern(std::size_t n, unsigned seed = 1) {
+  std::string s(n, '\0');
+  unsigned x = seed;
+  for (char& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 16);
+  }
+  return s;
+}
+
+}  // namespace serialtest
