@@ -93,21 +93,22 @@ void WriteCentred(std::string_view text, int row, uint8_t fg, uint8_t bg) {
   if (len % 2 != 0 && half % 2 != 0) ++half;  // x.5 rounds to the even neighbour
   platform::GotoXY(40 - half, row);
   textui::WriteAtCursor(text, fg, bg);
-  platform::GotoXY(80, textui::ScreenRows);
+  platform::GotoXY(80, textui::TextScreen().ScreenRows);
 }
 
 void ShowTitle() {
-  WriteCentred("KIVOCFG 1.04", textui::ScreenRows / 2 - (textui::ScreenRows == 50 ? 5 : 2), 14, 1);
+  const int rows = textui::TextScreen().ScreenRows;
+  WriteCentred("KIVOCFG 1.04", rows / 2 - (rows == 50 ? 5 : 2), 14, 1);
 }
 
 void ShowEditingNode(int16_t n) {
   std::string text = "  Editing Node #" + textui::IntToText(n) + "  ";
-  WriteCentred(text.substr(0, 35), textui::ScreenRows / 2 - 1, 9, 1);
+  WriteCentred(text.substr(0, 35), textui::TextScreen().ScreenRows / 2 - 1, 9, 1);
 }
 
 void ShowCurrentLanguage() {
   std::string text = "         Current Language is " + CurrentLanguageName + "         ";
-  WriteCentred(text.substr(0, 80), textui::ScreenRows / 2 + 1, 9, 1);
+  WriteCentred(text.substr(0, 80), textui::TextScreen().ScreenRows / 2 + 1, 9, 1);
 }
 
 void DrawMenuBar() {
@@ -163,7 +164,7 @@ bool TitleHotKey(uint8_t scan) {
 
 int MenuBarHit() {
   const int b = textui::TrackMouseCursor();
-  return MenuBarHitAt(b, textui::MouseCol + 1, textui::MouseRow + 1);
+  return MenuBarHitAt(b, textui::MouseCursor().MouseCol + 1, textui::MouseCursor().MouseRow + 1);
 }
 
 int MenuBarHitAt(int buttons, int col, int row) {
@@ -185,7 +186,7 @@ void MainLoopPass() {
   // driver hands out each queued press and release once, so a second read
   // would miss a quick click.
   const int buttons = textui::TrackMouseCursor();
-  const int col = textui::MouseCol + 1, row = textui::MouseRow + 1;
+  const int col = textui::MouseCursor().MouseCol + 1, row = textui::MouseCursor().MouseRow + 1;
   const std::string name = form.FieldAtCell(buttons, col, row);
   if (!name.empty()) {
     textui::HideMouseCursor();
@@ -342,7 +343,7 @@ void ExitMenu() {
     platform::WriteLine();
     platform::WriteLine();
     const uint16_t result = RunViaComspec(" ");
-    platform::SetTextMode(textui::ScreenRows);
+    platform::SetTextMode(textui::TextScreen().ScreenRows);
     textui::RestoreScreen(saved);
     textui::InitMouseCursor();
     textui::ShowMouseCursor();
@@ -438,7 +439,7 @@ int EditorMain(const std::vector<std::string>& args) {
     }
     platform::SetConsoleBackend(std::move(backend));
   }
-  platform::SetTextMode(textui::ScreenRows);
+  platform::SetTextMode(textui::TextScreen().ScreenRows);
   CheckPullDownScreens();
   textui::DrawDesktop();
   DrawMenuBar();
@@ -447,7 +448,7 @@ int EditorMain(const std::vector<std::string>& args) {
   OpenRecordFiles();
 
   ShowTitle();
-  textui::MenuTitleColumn = CurrentTitleColumn;
+  textui::ScreenFile().MenuTitleColumn = CurrentTitleColumn;
   textui::InitMouseCursor();
   textui::ShowMouseCursor();
   BuildLanguageList();

@@ -48,7 +48,7 @@ void RunItem(Item&& item) {
   item(n, *form);
   form.reset();
   if (saved) textui::RestoreScreen(*saved);
-  platform::GotoXY(80, textui::ScreenRows);
+  platform::GotoXY(80, textui::TextScreen().ScreenRows);
 }
 
 // Nodes item 1.  The number typed is taken when the screen ends; the node
@@ -163,7 +163,7 @@ void ListItem(textui::Form& form, const ListScreen& s) {
   if (form.Current) form.Current->Hide();
   List list;
   if (s.createdHidden) textui::HideMouseCursor();
-  const int err = list.Init(8, 7, s.width, static_cast<int16_t>(textui::ListRows));
+  const int err = list.Init(8, 7, s.width, static_cast<int16_t>(textui::TextScreen().ListRows));
   if (s.createdHidden) textui::ShowMouseCursor();
   if (err != 0) {
     NoteUntilKey("Cannot use " + list.FileName() + " (" + platform::DosErrorText(err) + ").");
@@ -189,7 +189,7 @@ void ChooseLanguage(textui::Form& form) {
     const int b = code == textui::kListPollEscape ? 2 : textui::TextToInt(form.CurrentFieldName());
     if (b != 0) break;
   }
-  platform::GotoXY(80, textui::ScreenRows);
+  platform::GotoXY(80, textui::TextScreen().ScreenRows);
   list.Done();
 }
 
@@ -272,9 +272,9 @@ void RunDrawingProgram(int item) {
       item == 3 ? " /c ZQDraw.EXE -DIR=" + CurrentLanguageFolder + "GRAPHICS\\" : std::string(" /c ZQPHOTO.EXE");
   const uint16_t result = RunViaComspec(tail);
   const int back = platform::ChangeDir(home);
-  platform::SetTextMode(textui::ScreenRows);
+  platform::SetTextMode(textui::TextScreen().ScreenRows);
   if (saved) textui::RestoreScreen(*saved);
-  platform::GotoXY(80, textui::ScreenRows);
+  platform::GotoXY(80, textui::TextScreen().ScreenRows);
   textui::InitMouseCursor();
   textui::ShowMouseCursor();
   ReportChildProgram(tail, result);
@@ -337,7 +337,7 @@ void MenuFiles(textui::Form& form) {
   if (items.Current) items.Current->Hide();
   MenuItemList list;
   textui::HideMouseCursor();
-  const int err = list.Init(chosen, 8, 7, kMenuItems.width, static_cast<int16_t>(textui::ListRows));
+  const int err = list.Init(chosen, 8, 7, kMenuItems.width, static_cast<int16_t>(textui::TextScreen().ListRows));
   if (err == 0) {
     platform::GotoXY(35, 3);
     textui::WriteAtCursor("[" + chosen + "]", 0, 7);

@@ -10,20 +10,23 @@
 
 namespace textui {
 
-uint8_t LastKey = 0;
-
-namespace {
-VarBinding g_binding;
+FormEngineState& FormEngine() noexcept {
+  static FormEngineState state;
+  return state;
 }
 
-void SetVarBinding(VarBinding binding) noexcept { g_binding = binding; }
+void ResetFormEngine() noexcept { FormEngine() = FormEngineState{}; }
+
+void SetVarBinding(VarBinding binding) noexcept { FormEngine().binding = binding; }
 
 std::string GetBoundText(std::string_view keyword) {
-  return g_binding.get ? g_binding.get(keyword) : std::string();
+  const VarBinding& b = FormEngine().binding;
+  return b.get ? b.get(keyword) : std::string();
 }
 
 void SetBoundText(std::string_view keyword, std::string_view text) {
-  if (g_binding.set) g_binding.set(keyword, text);
+  const VarBinding& b = FormEngine().binding;
+  if (b.set) b.set(keyword, text);
 }
 
 int Form::SlotOf(const FormField& f) noexcept {
@@ -151,11 +154,11 @@ std::string Form::FieldAfter() const { return HorizontalNeighbour(false); }
 void Form::ShowHelpLine() const {
   platform::TextColor(0);
   platform::TextBackground(7);
-  platform::GotoXY(8, ScreenRows);
+  platform::GotoXY(8, TextScreen().ScreenRows);
   platform::ClrEol();
   const int n = Current ? SlotOf(*Current) : 0;
   WriteAtCursor(n ? std::string_view(HelpLines[static_cast<std::size_t>(n)]) : std::string_view(), 0, 7);
-  platform::GotoXY(80, ScreenRows);
+  platform::GotoXY(80, TextScreen().ScreenRows);
 }
 
 int16_t Form::HandleKey(uint8_t ch, int16_t extended) {
@@ -195,7 +198,7 @@ int16_t Form::HandleKey(uint8_t ch, int16_t extended) {
 
 std::string Form::FieldAtMouse() {
   const int b = TrackMouseCursor();
-  return FieldAtCell(b, MouseCol + 1, MouseRow + 1);
+  return FieldAtCell(b, MouseCursor().MouseCol + 1, MouseCursor().MouseRow + 1);
 }
 
 std::string Form::FieldAtCell(int b, int col, int row) {
@@ -211,6 +214,7 @@ std::string Form::FieldAtCell(int b, int col, int row) {
 }
 
 int16_t FormPoll(Form& form) {
+  uint8_t& LastKey = FormEngine().LastKey;
   LastKey = 0;
   int16_t result = kNavNone;
   const std::string name = form.FieldAtMouse();

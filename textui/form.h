@@ -24,8 +24,16 @@ void SetVarBinding(VarBinding binding) noexcept;
 std::string GetBoundText(std::string_view keyword);
 void SetBoundText(std::string_view keyword, std::string_view text);
 
-// The last key a poll loop read; for an extended key its scan code.
-extern uint8_t LastKey;
+struct FormEngineState {
+  // The last key a poll loop read; for an extended key its scan code.
+  uint8_t LastKey = 0;
+  VarBinding binding;   // as SetVarBinding installed it
+};
+
+// The module's state.  Tests put it back with ResetFormEngine.
+FormEngineState& FormEngine() noexcept;
+// No key read, no bindings.
+void ResetFormEngine() noexcept;
 
 class Form {
  public:

@@ -9,7 +9,12 @@
 
 namespace textui {
 
-uint8_t OverwriteMode = 0;
+FormFieldState& FieldEditing() noexcept {
+  static FormFieldState state;
+  return state;
+}
+
+void ResetFormFields() noexcept { FieldEditing() = FormFieldState{}; }
 
 namespace {
 
@@ -35,7 +40,7 @@ void PutText(int col, int row, std::string_view text, uint8_t attr) noexcept {
     Put(col + static_cast<int>(i), row, static_cast<uint8_t>(text[i]), attr);
 }
 
-void ParkCursor() noexcept { platform::GotoXY(80, ScreenRows); }
+void ParkCursor() noexcept { platform::GotoXY(80, TextScreen().ScreenRows); }
 
 std::string PadTo(std::string_view s, int width) {
   std::string out(s);
@@ -80,7 +85,7 @@ TextField::TextField(std::string_view name, std::string_view picture, std::strin
     if (!LiteralAt(i + 1)) Value += value[i];
   CursorPos = static_cast<int16_t>(Value.size());
   EditWidth = static_cast<int16_t>(width - std::count_if(Picture.begin(), Picture.end(), IsPictureLiteral));
-  OverwriteMode = 0;
+  FieldEditing().OverwriteMode = 0;
   Hide();
 }
 
@@ -124,7 +129,7 @@ void TextField::Draw(bool selected) {
     if (IsPictureLiteral(Picture[i]))
       Put(X + static_cast<int>(i), Y, static_cast<uint8_t>(Picture[i]), selected ? kYellowOnBlack : kDarkGreyOnBlack);
   if (!selected) {
-    OverwriteMode = 0;
+    FieldEditing().OverwriteMode = 0;
     SetLineCursor();
   }
   platform::GotoXY(X + CursorColumn(), Y);
@@ -172,8 +177,8 @@ int16_t TextField::HandleKey(uint8_t ch, int16_t extended) {
         platform::GotoXY(X + CursorColumn(), Y);
         return kNavNone;
       case 82:
-        OverwriteMode = OverwriteMode == 0 ? 1 : 0;
-        if (OverwriteMode == 1) SetBlockCursor();
+        FieldEditing().OverwriteMode = FieldEditing().OverwriteMode == 0 ? 1 : 0;
+        if (FieldEditing().OverwriteMode == 1) SetBlockCursor();
         else SetLineCursor();
         return kNavNone;
       case 83:
@@ -199,7 +204,7 @@ int16_t TextField::HandleKey(uint8_t ch, int16_t extended) {
   // Typing.  The value never grows past what the field can edit, nor past
   // the capacity of a value, whatever width the screen gave the field.
   const int limit = std::min<int>(EditWidth, static_cast<int>(kValueCapacity));
-  if (OverwriteMode == 0) {
+  if (FieldEditing().OverwriteMode == 0) {
     if (len < limit) {
       Value.insert(static_cast<std::size_t>(CursorPos), 1, static_cast<char>(ch));
       ++CursorPos;
@@ -226,7 +231,7 @@ LabelField::LabelField(int16_t kind, std::string_view name, std::string_view pic
   X = static_cast<int16_t>(x);
   Y = static_cast<int16_t>(y);
   Width = EditWidth = static_cast<int16_t>(width);
-  OverwriteMode = 0;
+  FieldEditing().OverwriteMode = 0;
 }
 
 ButtonField::ButtonField(std::string_view name, std::string_view picture, std::string_view value, int x, int y,
@@ -318,7 +323,7 @@ ChoiceField::ChoiceField(std::string_view name, std::string_view group, std::str
   Width = EditWidth = static_cast<int16_t>(longest);
   X = static_cast<int16_t>(x);
   Y = static_cast<int16_t>(y);
-  OverwriteMode = 0;
+  FieldEditing().OverwriteMode = 0;
   Hide();
 }
 

@@ -27,8 +27,15 @@ enum FieldKind : int16_t { kTextField = 1, kButtonField = 2, kMenuField = 3, kCh
 // Characters of a picture that are shown in place and skipped by the cursor.
 bool IsPictureLiteral(char ch) noexcept;
 
-// 0 insert (line cursor), 1 overwrite (block cursor).
-extern uint8_t OverwriteMode;
+struct FormFieldState {
+  // 0 insert (line cursor), 1 overwrite (block cursor).
+  uint8_t OverwriteMode = 0;
+};
+
+// The module's state.  Tests put it back with ResetFormFields.
+FormFieldState& FieldEditing() noexcept;
+// Insert mode.
+void ResetFormFields() noexcept;
 
 // A field's value holds at most this many characters.
 constexpr std::size_t kValueCapacity = 80;

@@ -86,7 +86,7 @@ void ListBrowser::DrawScrollBar() {
   CellAttr(col, Y + Rows + 1) = kBarAttr;
   CellChar(col, Y + t) = 0xFE;
   CellAttr(col, Y + t) = kThumbAttr;
-  platform::GotoXY(80, ScreenRows);
+  platform::GotoXY(80, TextScreen().ScreenRows);
 }
 
 // Only the attributes change, so the row's text stays.  A current row off
@@ -220,7 +220,7 @@ void ListBrowser::ScrollBack() {
 
 std::string ListBrowser::HandleMouse() {
   const int b = TrackMouseCursor();
-  HandleClick(b, MouseCol + 1, MouseRow + 1);
+  HandleClick(b, MouseCursor().MouseCol + 1, MouseCursor().MouseRow + 1);
   return {};
 }
 
@@ -291,7 +291,7 @@ int16_t ListFormPoll(ListBrowser& list, Form& form) {
   // release arrive together would otherwise be seen as pressed by the
   // focus test and as released by the side that should take it.
   const int b = TrackMouseCursor();
-  const int col = MouseCol + 1, row = MouseRow + 1;
+  const int col = MouseCursor().MouseCol + 1, row = MouseCursor().MouseRow + 1;
   const int barCol = list.X + list.Width + 2;
   if (b != 0) {
     if (col > barCol + 1 && list.FocusOnList) FocusForm(list, form);
@@ -308,7 +308,7 @@ int16_t ListFormPoll(ListBrowser& list, Form& form) {
       ch = static_cast<uint8_t>(platform::ReadKey());
       extended = 1;
     }
-    LastKey = ch;
+    FormEngine().LastKey = ch;
     if (ch == kEsc) return kListPollEscape;
     if (extended == 1 && ch == kRight && list.FocusOnList) {
       FocusForm(list, form);

@@ -6,89 +6,90 @@
 
 namespace textui {
 
-int CellHeight = 9;
-int MouseCol = 0, MouseRow = 0;
-int PointerCol = 1, PointerRow = 1;
-uint8_t PointerSavedChar = ' ';
+MouseCursorState& MouseCursor() noexcept {
+  static MouseCursorState state;
+  return state;
+}
 
-namespace {
-// Whether the block stands on the screen now.  Shows and hides are meant to
-// come in pairs; keeping this flag makes an unpaired call harmless (a second
-// show does not save the block as the covered character).
-bool g_drawn = false;
-// No pointer is drawn before InitMouseCursor, nor without a mouse.
-bool g_active = false;
-}  // namespace
+void ResetMouseCursor() noexcept { MouseCursor() = MouseCursorState{}; }
 
 void InitMouseCursor() {
+  MouseCursorState& m = MouseCursor();
   // Started again while its block stands on the screen (after a child
   // program, a restored screen shows it at once): the block goes first.
-  if (g_drawn) HideMouseCursor();
-  CellHeight = ScreenRows == 50 ? 9 : 19;
-  g_drawn = false;
-  g_active = platform::MouseReset() > 0;
+  if (m.drawn) HideMouseCursor();
+  m.CellHeight = TextScreen().ScreenRows == 50 ? 9 : 19;
+  m.drawn = false;
+  m.active = platform::MouseReset() > 0;
   // A terminal reports cells: have it report them in our cell arithmetic.
-  platform::MouseSetCellSize(8, CellHeight);
+  platform::MouseSetCellSize(8, m.CellHeight);
   SetMouseRange(0, 0, 639, 479);
-  SetMousePosition(39, 239 / CellHeight);
+  SetMousePosition(39, 239 / m.CellHeight);
 }
 
 void ResetMouseDriver() {
-  if (g_drawn) HideMouseCursor();
-  g_active = false;
+  MouseCursorState& m = MouseCursor();
+  if (m.drawn) HideMouseCursor();
+  m.active = false;
   platform::MouseReset();
 }
 
 void SetMouseRange(int x1, int y1, int x2, int y2) { platform::MouseSetRange(x1, y1, x2, y2); }
 
 void SetMousePosition(int col, int row) {
-  platform::MouseSetPosition(col * 8, row * CellHeight);
-  MouseCol = col;
-  MouseRow = row;
+  MouseCursorState& m = MouseCursor();
+  platform::MouseSetPosition(col * 8, row * m.CellHeight);
+  m.MouseCol = col;
+  m.MouseRow = row;
 }
 
 int ReadMouseCell(int& col, int& row) {
   int x = 0, y = 0;
   platform::MouseGetPosition(x, y);
   col = x / 8;
-  row = y / CellHeight;
+  row = y / MouseCursor().CellHeight;
   // The driver's range reaches below the last text row; keep the cell on
   // the screen so the pointer never stands in unseen memory.
-  if (row > ScreenRows - 1) row = ScreenRows - 1;
+  const int lastRow = TextScreen().ScreenRows - 1;
+  if (row > lastRow) row = lastRow;
   if (col > 79) col = 79;
   const uint8_t b = platform::MouseButtons();
   return b == 1 ? 1 : b == 2 ? 2 : 0;
 }
 
 void ShowMouseCursor() {
-  if (!g_active) return;
-  if (g_drawn) HideMouseCursor();
+  MouseCursorState& m = MouseCursor();
+  if (!m.active) return;
+  if (m.drawn) HideMouseCursor();
   int c = 0, r = 0;
   int x = 0, y = 0;
   platform::MouseGetPosition(x, y);
   c = x / 8;
-  r = y / CellHeight;
-  if (r > ScreenRows - 1) r = ScreenRows - 1;
+  r = y / m.CellHeight;
+  const int lastRow = TextScreen().ScreenRows - 1;
+  if (r > lastRow) r = lastRow;
   if (c > 79) c = 79;
-  MouseCol = c;
-  MouseRow = r;
+  m.MouseCol = c;
+  m.MouseRow = r;
   DrawMouseCursor(c, r);
 }
 
 void HideMouseCursor() {
-  if (!g_drawn) return;
-  PutScreenChar(PointerSavedChar, PointerCol, PointerRow);
-  g_drawn = false;
+  MouseCursorState& m = MouseCursor();
+  if (!m.drawn) return;
+  PutScreenChar(m.PointerSavedChar, m.PointerCol, m.PointerRow);
+  m.drawn = false;
 }
 
 int TrackMouseCursor() {
+  MouseCursorState& m = MouseCursor();
   int c = 0, r = 0;
   const int b = ReadMouseCell(c, r);
-  if (c != MouseCol || r != MouseRow) {
+  if (c != m.MouseCol || r != m.MouseRow) {
     HideMouseCursor();
-    MouseCol = c;
-    MouseRow = r;
-    if (g_active) DrawMouseCursor(c, r);
+    m.MouseCol = c;
+    m.MouseRow = r;
+    if (m.active) DrawMouseCursor(c, r);
   }
   return b;
 }
@@ -99,11 +100,12 @@ void WaitMouseRelease() {
 }
 
 void DrawMouseCursor(int col, int row) {
-  PointerCol = col + 1;
-  PointerRow = row + 1;
-  PointerSavedChar = ScreenCharAt(PointerCol, PointerRow);
-  PutScreenChar(0xDB, PointerCol, PointerRow);
-  g_drawn = true;
+  MouseCursorState& m = MouseCursor();
+  m.PointerCol = col + 1;
+  m.PointerRow = row + 1;
+  m.PointerSavedChar = ScreenCharAt(m.PointerCol, m.PointerRow);
+  PutScreenChar(0xDB, m.PointerCol, m.PointerRow);
+  m.drawn = true;
 }
 
 uint8_t ScreenCharAt(int col, int row) { return CellChar(col, row); }

@@ -7,10 +7,24 @@
 
 namespace textui {
 
-extern int CellHeight;           // driver pixels per text row: 9 or 19
-extern int MouseCol, MouseRow;   // the pointer's cell as last read, from 0
-extern int PointerCol, PointerRow;
-extern uint8_t PointerSavedChar;
+struct MouseCursorState {
+  int CellHeight = 9;                   // driver pixels per text row: 9 or 19
+  int MouseCol = 0, MouseRow = 0;       // the pointer's cell as last read, from 0
+  int PointerCol = 1, PointerRow = 1;   // where the block stands, from 1
+  uint8_t PointerSavedChar = ' ';       // the character under the block
+  // Whether the block stands on the screen now.  Shows and hides are meant
+  // to come in pairs; keeping this flag makes an unpaired call harmless (a
+  // second show does not save the block as the covered character).
+  bool drawn = false;
+  // No pointer is drawn before InitMouseCursor, nor without a mouse.
+  bool active = false;
+};
+
+// The module's state.  Tests put it back with ResetMouseCursor.
+MouseCursorState& MouseCursor() noexcept;
+// No pointer, nothing drawn, as before InitMouseCursor.  A block left on
+// the screen is forgotten, not taken away: the screen is the caller's.
+void ResetMouseCursor() noexcept;
 
 void InitMouseCursor();
 void ResetMouseDriver();

@@ -18,25 +18,16 @@
 
 namespace textui {
 
-uint16_t ResidentCodeSegment = 0;
+ProgramRunnerState& ProgramRunner() noexcept {
+  static ProgramRunnerState state;
+  return state;
+}
 
 namespace {
 
 using platform::DosMemory;
 using platform::Registers;
 namespace ra = resident;
-
-std::unique_ptr<EnvTable> g_table;
-ChildStarter g_starter;
-// PspSaveArea: what the ResidentArea covers while it is in use.
-std::array<uint8_t, ra::kSaveBytes> g_pspSave{};
-// The swap file while it exists, so that the exit chain can erase it
-// whatever ends the program, and its slot among the files a fatal signal
-// erases (which the exit chain does not see).
-std::string g_liveSwapFile;
-int g_fatalSlot = -1;
-bool g_exitInstalled = false;
-platform::ExitProcedure g_savedExit = nullptr;
 
 // The resident part's code as it lies in the ResidentArea: nothing here
 // executes it, but the image holds it where DOS would, ending in the
@@ -296,25 +287,28 @@ bool SwapOutToEms(DosMemory& m, uint16_t psp, Extent main, const std::vector<Swa
 }
 
 void EraseLiveSwapFile() {
-  if (g_liveSwapFile.empty()) return;
+  ProgramRunnerState& s = ProgramRunner();
+  if (s.liveSwapFile.empty()) return;
   // Forgotten first: once erased, the name may be another program's.
-  platform::ForgetOnFatalSignal(g_fatalSlot);
-  g_fatalSlot = -1;
-  platform::EraseFile(g_liveSwapFile, true);
-  g_liveSwapFile.clear();
+  platform::ForgetOnFatalSignal(s.fatalSlot);
+  s.fatalSlot = -1;
+  platform::EraseFile(s.liveSwapFile, true);
+  s.liveSwapFile.clear();
 }
 
 void SwapFileExit() {
+  ProgramRunnerState& s = ProgramRunner();
   EraseLiveSwapFile();
-  g_exitInstalled = false;
-  platform::ExitProc = g_savedExit;
+  s.exitInstalled = false;
+  platform::ExitProc = s.savedExit;
 }
 
 void InstallSwapFileExit() {
-  if (g_exitInstalled) return;
-  g_savedExit = platform::ExitProc;
+  ProgramRunnerState& s = ProgramRunner();
+  if (s.exitInstalled) return;
+  s.savedExit = platform::ExitProc;
   platform::ExitProc = SwapFileExit;
-  g_exitInstalled = true;
+  s.exitInstalled = true;
 }
 
 // DOS's create-unique call: a new name in the folder, made with the file,
@@ -342,8 +336,8 @@ uint16_t SwapOutToFile(DosMemory& m, uint16_t psp, uint8_t flags, std::string& s
   const int err = (flags & kSwapUnique) ? CreateUniqueFile(file, swapName, fullName) : file.CreateNew(fullName, true);
   if (err != 0) return kRunSwapFileFailed;
   InstallSwapFileExit();
-  g_liveSwapFile = fullName;
-  g_fatalSlot = platform::EraseOnFatalSignal(file.HostName());
+  ProgramRunner().liveSwapFile = fullName;
+  ProgramRunner().fatalSlot = platform::EraseOnFatalSignal(file.HostName());
   swapName = fullName;
   std::array<uint8_t, ra::kSwapNameBytes> name{};
   std::memcpy(name.data(), fullName.data(), std::min(fullName.size(), name.size() - 1));
@@ -469,7 +463,8 @@ uint16_t ResidentPart(DosMemory& m, uint16_t psp, std::string_view envBlock, uin
     command.inheritEnvironment = false;
     command.environment = EnvironmentAt(m, envSeg, envBlock.size());
   }
-  uint16_t result = ChildWord(g_starter ? g_starter(command) : platform::RunChild(command));
+  const ChildStarter& starter = ProgramRunner().starter;
+  uint16_t result = ChildWord(starter ? starter(command) : platform::RunChild(command));
   if (flags & kSwapRunAndEnd) {
     if (m.Word(psp, ra::kEmsFrame) != 0) EmsCall(platform::kEmsDeallocate, 0, m.Word(psp, ra::kHandle));
     platform::Halt(0);
@@ -520,9 +515,10 @@ bool EnvEntryMatches(std::string_view name, std::string_view entry) {
 }
 
 int16_t FindEnvEntry(std::string_view name) {
-  if (!g_table) return -1;
-  for (std::size_t i = 0; i < g_table->size(); ++i) {
-    const auto& slot = (*g_table)[i];
+  const std::unique_ptr<EnvTable>& env = ProgramRunner().table;
+  if (!env) return -1;
+  for (std::size_t i = 0; i < env->size(); ++i) {
+    const auto& slot = (*env)[i];
     if (slot && EnvEntryMatches(name, *slot)) return static_cast<int16_t>(i);
   }
   return -1;
@@ -534,20 +530,22 @@ void CopyEnvironment() {
   if (!table) return;
   table->resize(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) (*table)[i].reset(platform::NewChecked<std::string>(entries[i]));
-  g_table = std::move(table);
+  ProgramRunner().table = std::move(table);
 }
 
 std::string GetEnvValue(std::string_view name) {
-  if (!g_table) return platform::GetEnv(std::string(name));
+  const std::unique_ptr<EnvTable>& env = ProgramRunner().table;
+  if (!env) return platform::GetEnv(std::string(name));
   const int16_t i = FindEnvEntry(name);
   if (i < 0) return {};
-  const std::string& entry = *(*g_table)[static_cast<std::size_t>(i)];
+  const std::string& entry = *(*env)[static_cast<std::size_t>(i)];
   return entry.substr(entry.find('=') + 1);
 }
 
 void SetEnvValue(std::string_view entry) {
-  if (!g_table) CopyEnvironment();
-  if (!g_table) return;
+  std::unique_ptr<EnvTable>& env = ProgramRunner().table;
+  if (!env) CopyEnvironment();
+  if (!env) return;
   const std::size_t eq = entry.find('=');
   if (eq == std::string_view::npos) return;
   std::string e = UpperCopy(entry.substr(0, eq + 1)) + std::string(entry.substr(eq + 1));
@@ -555,7 +553,7 @@ void SetEnvValue(std::string_view entry) {
   const bool deleting = eq + 1 == e.size();
   const int16_t i = FindEnvEntry(name);
   if (i >= 0) {
-    auto& slot = (*g_table)[static_cast<std::size_t>(i)];
+    auto& slot = (*env)[static_cast<std::size_t>(i)];
     slot.reset();
     if (!deleting) slot.reset(platform::NewChecked<std::string>(e));
     return;
@@ -563,13 +561,13 @@ void SetEnvValue(std::string_view entry) {
   if (deleting) return;
   std::unique_ptr<EnvTable> grown(platform::NewChecked<EnvTable>());
   if (!grown) return;
-  grown->reserve(g_table->size() + 1);
-  for (auto& slot : *g_table) grown->push_back(std::move(slot));
+  grown->reserve(env->size() + 1);
+  for (auto& slot : *env) grown->push_back(std::move(slot));
   grown->emplace_back(platform::NewChecked<std::string>(e));
-  g_table = std::move(grown);
+  env = std::move(grown);
 }
 
-const EnvTable* PrivateEnvTable() noexcept { return g_table.get(); }
+const EnvTable* PrivateEnvTable() noexcept { return ProgramRunner().table.get(); }
 
 // ------------------------------------------------------------ names
 
@@ -700,7 +698,8 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
                   std::string_view envBlock, const platform::ChildCommand& child) {
   DosMemory& m = Memory();
   const uint16_t psp = m.CurrentPsp;
-  const uint16_t code = ResidentCodeSegment != 0 ? ResidentCodeSegment : static_cast<uint16_t>(psp + 0x100);
+  const uint16_t residentCode = ProgramRunner().ResidentCodeSegment;
+  const uint16_t code = residentCode != 0 ? residentCode : static_cast<uint16_t>(psp + 0x100);
   if (psp == 0 || code <= psp + ra::kParagraphs) return kRunResidentOverlap;
   const uint16_t blockSize = m.McbSize(static_cast<uint16_t>(psp - 1));
   if (blockSize < ra::kParagraphs) return kRunResidentOverlap;
@@ -720,7 +719,8 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
     }
   }
 
-  m.Read(Linear(psp, 0x5C), g_pspSave.data(), g_pspSave.size());
+  std::array<uint8_t, ra::kSaveBytes>& pspSave = ProgramRunner().pspSave;
+  m.Read(Linear(psp, 0x5C), pspSave.data(), pspSave.size());
   SwapFileGuard guard;
   m.SetWord(psp, ra::kBlockSize, blockSize);
   const std::vector<SwapBlockEntry> list = BuildBlockList(m, psp);
@@ -729,7 +729,7 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
     // (after the ResidentArea lies the running program), not on the list.
     uint16_t largest = 0;
     if (m.Allocate(static_cast<uint16_t>(envParas), envSeg, largest) != 0) {
-      m.Write(Linear(psp, 0x5C), g_pspSave.data(), g_pspSave.size());
+      m.Write(Linear(psp, 0x5C), pspSave.data(), pspSave.size());
       return kRunNoEnvMemory;
     }
     envAllocated = true;
@@ -743,7 +743,7 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
     const bool inEms = (flags & kSwapEmsFirst) && SwapOutToEms(m, psp, main, list);
     if (!inEms) {
       if (const uint16_t failed = SwapOutToFile(m, psp, flags, swapName, main, list)) {
-        m.Write(Linear(psp, 0x5C), g_pspSave.data(), g_pspSave.size());
+        m.Write(Linear(psp, 0x5C), pspSave.data(), pspSave.size());
         return failed;
       }
     }
@@ -784,7 +784,7 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
 
   m.SetWord(0, 0, m.Word(psp, ra::kOldDivideVector));
   m.SetWord(0, 2, m.Word(psp, ra::kOldDivideVector + 2));
-  m.Write(Linear(psp, 0x5C), g_pspSave.data(), g_pspSave.size());
+  m.Write(Linear(psp, 0x5C), pspSave.data(), pspSave.size());
   if (envAllocated) m.Free(envSeg);
   return result;
 }
@@ -863,18 +863,19 @@ namespace {
 uint16_t RunChildSwapped(const std::string& path, std::string_view tail, const platform::ChildCommand& child,
                          int16_t swap, uint16_t minFree, bool useEnv) {
   if (child.program.empty()) return kRunExecFailed + platform::kDosFileNotFound;
+  const std::unique_ptr<EnvTable>& env = ProgramRunner().table;
 
   std::unique_ptr<char, FreeBlock> block;
   std::size_t envSize = 0;
-  if (useEnv && g_table) {
-    for (const auto& slot : *g_table)
+  if (useEnv && env) {
+    for (const auto& slot : *env)
       if (slot) envSize += slot->size() + 1;
     if (envSize > 0) {
       ++envSize;
       block.reset(static_cast<char*>(platform::GetMem(envSize)));
       if (!block) return kRunNoEnvMemory;
       char* p = block.get();
-      for (const auto& slot : *g_table) {
+      for (const auto& slot : *env) {
         if (!slot) continue;
         std::memcpy(p, slot->data(), slot->size());
         p += slot->size();
@@ -909,11 +910,19 @@ uint16_t RunChildSwapped(const std::string& path, std::string_view tail, const p
 }  // namespace
 
 void InitProgramRunner() {
-  g_table.reset();
-  g_exitInstalled = false;
-  g_savedExit = nullptr;
+  ProgramRunnerState& s = ProgramRunner();
+  s.table.reset();
+  s.exitInstalled = false;
+  s.savedExit = nullptr;
 }
 
-void SetChildStarter(ChildStarter starter) { g_starter = std::move(starter); }
+void ResetProgramRunner() {
+  ProgramRunnerState& s = ProgramRunner();
+  EraseLiveSwapFile();
+  if (s.exitInstalled && platform::ExitProc == SwapFileExit) platform::ExitProc = s.savedExit;
+  s = ProgramRunnerState{};
+}
+
+void SetChildStarter(ChildStarter starter) { ProgramRunner().starter = std::move(starter); }
 
 }  // namespace textui

@@ -21,6 +21,7 @@
 // names from this set of programs not found where named come from the
 // running program's own folder.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,7 @@
 
 #include "platform/dos/exec.h"
 #include "platform/dos/memory.h"
+#include "platform/runtime/runtime.h"
 
 namespace textui {
 
@@ -149,8 +151,28 @@ void InitProgramRunner();
 // may look at and change the memory meanwhile.
 using ChildStarter = std::function<platform::ChildResult(const platform::ChildCommand&)>;
 void SetChildStarter(ChildStarter starter);  // empty: platform::RunChild
-// Where the resident code comes from in the program's image (segment); 0:
-// the program's code, above its PSP.  Tests move it.
-extern uint16_t ResidentCodeSegment;
+
+struct ProgramRunnerState {
+  // Where the resident code comes from in the program's image (segment);
+  // 0: the program's code, above its PSP.  Tests move it.
+  uint16_t ResidentCodeSegment = 0;
+  std::unique_ptr<EnvTable> table;   // the private environment; nullptr: none yet
+  ChildStarter starter;              // as SetChildStarter installed it
+  // PspSaveArea: what the ResidentArea covers while it is in use.
+  std::array<uint8_t, resident::kSaveBytes> pspSave{};
+  // The swap file while it exists, so that the exit chain can erase it
+  // whatever ends the program, and its slot among the files a fatal signal
+  // erases (which the exit chain does not see).
+  std::string liveSwapFile;
+  int fatalSlot = -1;
+  bool exitInstalled = false;
+  platform::ExitProcedure savedExit = nullptr;
+};
+
+// The module's state.  Tests put it back with ResetProgramRunner.
+ProgramRunnerState& ProgramRunner() noexcept;
+// As the program starts: a swap file still there is erased, the runner's
+// exit procedure leaves the exit chain, and every field is as declared.
+void ResetProgramRunner();
 
 }  // namespace textui

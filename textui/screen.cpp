@@ -9,18 +9,11 @@
 
 namespace textui {
 
-int ScreenRows = 50;
-int ScreenCells = 4000;
-int ListRows = 36;
-int NoteBoxLeft = 0;
-
 namespace {
 
 // Cells outside text memory land here, so drawing near the screen's edge
 // can never write past it.
 uint8_t g_scratch[2];
-
-std::unique_ptr<ScreenSaveBuffer> g_noteBoxBuffer;
 
 uint8_t* CellPtr(int col, int row) noexcept {
   if (col < 1 || col > platform::kTextCols || row < 1 || row > platform::kTextMaxRows) {
@@ -44,32 +37,40 @@ void ToggleShadow(int col0, int row) noexcept {
 
 }  // namespace
 
+TextScreenState& TextScreen() noexcept {
+  static TextScreenState state;
+  return state;
+}
+
+void ResetTextScreen() noexcept { TextScreen() = TextScreenState{}; }
+
 uint8_t& CellChar(int col, int row) noexcept { return CellPtr(col, row)[0]; }
 uint8_t& CellAttr(int col, int row) noexcept { return CellPtr(col, row)[1]; }
 
 void SetScreenSize(int rows) noexcept {
+  TextScreenState& s = TextScreen();
   if (rows == 25) {
-    ScreenRows = 25;
-    ScreenCells = 2000;
-    ListRows = 11;
+    s.ScreenRows = 25;
+    s.ScreenCells = 2000;
+    s.ListRows = 11;
   } else {
-    ScreenRows = 50;
-    ScreenCells = 4000;
-    ListRows = 36;
+    s.ScreenRows = 50;
+    s.ScreenCells = 4000;
+    s.ListRows = 36;
   }
 }
 
 void DrawDesktop() {
   EmptyMouseHook();
   uint8_t* mem = platform::TextMemory();
-  for (int i = 0; i < ScreenCells; ++i) {
+  for (int i = 0; i < TextScreen().ScreenCells; ++i) {
     mem[i * 2] = ' ';
     mem[i * 2 + 1] = 0x1E;
   }
   SetColours(0, 7);
   platform::GotoXY(1, 1);
   platform::ClrEol();
-  platform::GotoXY(1, ScreenRows);
+  platform::GotoXY(1, TextScreen().ScreenRows);
   platform::ClrEol();
   WriteAtCursor(" HELP: ", 4, 7);
   platform::GotoXY(75, 1);
@@ -147,17 +148,17 @@ void DrawFrame(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, uint8_t s
 
 void SaveScreen(ScreenSaveBuffer& buffer) {
   HideMouseCursor();
-  std::memcpy(buffer.data(), platform::TextMemory(), static_cast<std::size_t>(ScreenCells) * 2);
+  std::memcpy(buffer.data(), platform::TextMemory(), static_cast<std::size_t>(TextScreen().ScreenCells) * 2);
   ShowMouseCursor();
 }
 
 void RestoreScreen(const ScreenSaveBuffer& buffer) {
   HideMouseCursor();
-  std::memcpy(platform::TextMemory(), buffer.data(), static_cast<std::size_t>(ScreenCells) * 2);
+  std::memcpy(platform::TextMemory(), buffer.data(), static_cast<std::size_t>(TextScreen().ScreenCells) * 2);
   ShowMouseCursor();
 }
 
-bool NoteBoxShown() noexcept { return g_noteBoxBuffer != nullptr; }
+bool NoteBoxShown() noexcept { return TextScreen().noteBoxScreen != nullptr; }
 
 std::vector<std::string> NoteBoxLines(std::string_view message) {
   if (message.size() <= kNoteLineWidth) return {std::string(message)};
@@ -197,32 +198,34 @@ std::vector<std::string> NoteBoxLines(std::string_view message) {
 }
 
 void ShowNoteBox(std::string_view message) {
-  if (g_noteBoxBuffer) HideNoteBox();  // boxes never nest
+  TextScreenState& s = TextScreen();
+  if (s.noteBoxScreen) HideNoteBox();  // boxes never nest
   // Without memory for the saved screen the box is still shown; hiding it
   // then only leaves it for the caller's next redraw.
-  g_noteBoxBuffer.reset(platform::NewChecked<ScreenSaveBuffer>());
-  if (g_noteBoxBuffer) SaveScreen(*g_noteBoxBuffer);
+  s.noteBoxScreen.reset(platform::NewChecked<ScreenSaveBuffer>());
+  if (s.noteBoxScreen) SaveScreen(*s.noteBoxScreen);
   HideMouseCursor();
   std::vector<std::string> lines = NoteBoxLines(message);
   // The lines start on row 9 and the bottom border follows the last; what
   // would fall below the screen's last row is not shown.
-  const std::size_t room = static_cast<std::size_t>(std::max(ScreenRows - 9, 1));
+  const std::size_t room = static_cast<std::size_t>(std::max(s.ScreenRows - 9, 1));
   if (lines.size() > room) lines.resize(room);
   std::size_t n = 0;
   for (const std::string& l : lines) n = std::max(n, l.size());
   const int width = static_cast<int>(n);
-  NoteBoxLeft = 40 - (width + 3) / 2;
-  DrawFrame(NoteBoxLeft, 7, NoteBoxLeft + width + 3, 9 + static_cast<int>(lines.size()), 15, 4, 1, "NOTE");
+  s.NoteBoxLeft = 40 - (width + 3) / 2;
+  DrawFrame(s.NoteBoxLeft, 7, s.NoteBoxLeft + width + 3, 9 + static_cast<int>(lines.size()), 15, 4, 1, "NOTE");
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    platform::GotoXY(NoteBoxLeft + 3, 9 + static_cast<int>(i));
+    platform::GotoXY(s.NoteBoxLeft + 3, 9 + static_cast<int>(i));
     WriteAtCursor(lines[i], 14, 4);
   }
 }
 
 void HideNoteBox() {
-  if (g_noteBoxBuffer) {
-    RestoreScreen(*g_noteBoxBuffer);
-    g_noteBoxBuffer.reset();
+  TextScreenState& s = TextScreen();
+  if (s.noteBoxScreen) {
+    RestoreScreen(*s.noteBoxScreen);
+    s.noteBoxScreen.reset();
   }
   HideMouseCursor();
 }

@@ -15,15 +15,26 @@
 
 namespace textui {
 
-extern int ScreenRows;    // 50, or 25 with "-25"
-extern int ScreenCells;   // 4000 or 2000
-extern int ListRows;      // rows of the full-height lists: 36 or 11
-
-// Switches the globals to 25 or 50 rows.
-void SetScreenSize(int rows) noexcept;
-
 constexpr std::size_t kScreenSaveBytes = 8000;
 using ScreenSaveBuffer = std::array<uint8_t, kScreenSaveBytes>;
+
+struct TextScreenState {
+  int ScreenRows = 50;     // 50, or 25 with "-25"
+  int ScreenCells = 4000;  // 4000 or 2000
+  int ListRows = 36;       // rows of the full-height lists: 36 or 11
+  int NoteBoxLeft = 0;     // the NOTE box's left frame column, from 0
+  // The screen under the NOTE box while one is shown.
+  std::unique_ptr<ScreenSaveBuffer> noteBoxScreen;
+};
+
+// The module's state.  Tests put it back with ResetTextScreen.
+TextScreenState& TextScreen() noexcept;
+// The 50-row screen and no NOTE box (the screen under a box left shown is
+// dropped, not put back).
+void ResetTextScreen() noexcept;
+
+// Switches the screen size to 25 or 50 rows.
+void SetScreenSize(int rows) noexcept;
 
 // Attribute bytes: foreground in bits 0-3, background in 4-6, blink in 7.
 constexpr uint8_t Attr(int fg, int bg) noexcept {
@@ -45,7 +56,6 @@ std::vector<std::string> NoteBoxLines(std::string_view message);
 void ShowNoteBox(std::string_view message);
 void HideNoteBox();
 bool NoteBoxShown() noexcept;
-extern int NoteBoxLeft;
 void WriteAtCursor(std::string_view text, uint8_t fg, uint8_t bg);
 
 // A cell of the screen, 1-based; cells outside the 80 x 50 text memory are

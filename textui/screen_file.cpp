@@ -10,8 +10,12 @@
 
 namespace textui {
 
-std::array<std::string, kChoiceGroups + 1> ChoiceGroups;
-int (*MenuTitleColumn)() = nullptr;
+ScreenFileState& ScreenFile() noexcept {
+  static ScreenFileState state;
+  return state;
+}
+
+void ResetScreenFiles() noexcept { ScreenFile() = ScreenFileState{}; }
 
 namespace {
 
@@ -113,7 +117,7 @@ void DrawRow(BodyState& st, std::string text) {
       ++st.k;
       const std::string& kw = st.form.VarNames[static_cast<std::size_t>(st.k)];
       st.form.AddField(std::make_unique<ChoiceField>(IntToText(static_cast<int16_t>(st.k)),
-                                                     ChoiceGroups[static_cast<std::size_t>(group)],
+                                                     ScreenFile().ChoiceGroups[static_cast<std::size_t>(group)],
                                                      GetBoundText(kw), w.x1 + i + 2, w.row));
       i += 1;
     }
@@ -139,7 +143,7 @@ bool LoadForm(Form& form, std::string_view name) {
     if (keyword == "*GRP") {
       const int n = NextTokenInt(rest);
       if (n >= 1 && n <= kChoiceGroups)
-        ChoiceGroups[static_cast<std::size_t>(n)] = Trim(rest).substr(0, kChoiceGroupCapacity);
+        ScreenFile().ChoiceGroups[static_cast<std::size_t>(n)] = Trim(rest).substr(0, kChoiceGroupCapacity);
     } else if (keyword == "*VAR") {
       const int n = SlotNumber(NextToken(rest));
       form.VarNames[static_cast<std::size_t>(n)] = UpperCase(Trim(rest)).substr(0, Form::kVarNameCapacity);
@@ -163,11 +167,11 @@ bool LoadForm(Form& form, std::string_view name) {
     const int y = NextTokenInt(rest);
     const int w = NextTokenInt(rest);
     const std::string hText = NextToken(rest);
-    const int h = (hText == "X" || hText == "x") ? (ScreenRows == 50 ? 42 : 17) : TextToInt(hText);
+    const int h = (hText == "X" || hText == "x") ? (TextScreen().ScreenRows == 50 ? 42 : 17) : TextToInt(hText);
     if (x == 0) {
       st.win.x1 = 0;
       st.win.x2 = 79;
-      DrawFrame(0, 2, 79, ScreenRows - 1, 15, 1, 0, "");
+      DrawFrame(0, 2, 79, TextScreen().ScreenRows - 1, 15, 1, 0, "");
       st.win.row = 3;
     } else {
       st.win.x1 = x;
@@ -179,7 +183,8 @@ bool LoadForm(Form& form, std::string_view name) {
   } else {
     const int w = NextTokenInt(rest);
     const int h = NextTokenInt(rest);
-    const int column = MenuTitleColumn ? MenuTitleColumn() : 3;
+    int (*const titleColumn)() = ScreenFile().MenuTitleColumn;
+    const int column = titleColumn ? titleColumn() : 3;
     int x1 = column - 2;
     int x2 = x1 + w + 1;
     if (x2 > 79) {

@@ -12,14 +12,22 @@
 
 namespace textui {
 
-// The option lists of "*GRP" lines, shared by every form for the whole run.
 constexpr int kChoiceGroups = 10;
 constexpr std::size_t kChoiceGroupCapacity = 200;
-extern std::array<std::string, kChoiceGroups + 1> ChoiceGroups;   // [1..10]
 
-// The 1-based column of the open menu title's first letter, which places a
-// "*PULLWIN" window; the editor installs it.
-extern int (*MenuTitleColumn)();
+struct ScreenFileState {
+  // The option lists of "*GRP" lines, shared by every form for the whole
+  // run.
+  std::array<std::string, kChoiceGroups + 1> ChoiceGroups;   // [1..10]
+  // The 1-based column of the open menu title's first letter, which places
+  // a "*PULLWIN" window; the editor installs it (nullptr: column 3).
+  int (*MenuTitleColumn)() = nullptr;
+};
+
+// The module's state.  Tests put it back with ResetScreenFiles.
+ScreenFileState& ScreenFile() noexcept;
+// No option lists, no title column.
+void ResetScreenFiles() noexcept;
 
 // Reads "CFGRES\" + name into an empty form, draws its window and fields
 // and selects field "1".  A file that cannot be read leaves the form empty

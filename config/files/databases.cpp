@@ -463,7 +463,7 @@ ImportOutcome ImportList(std::string_view path) {
 
   std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
   if (saved) textui::SaveScreen(*saved);
-  const int bottom = textui::ScreenRows == 25 ? 20 : 40;
+  const int bottom = textui::TextScreen().ScreenRows == 25 ? 20 : 40;
   textui::DrawFrame(3, 5, 76, bottom, kWhite, kBlue, 1, "");
   ImportWindow window(5, 6, 75, bottom - 1);
   window.WriteAt(1, textui::UpperCase(folder + name + " --> " + base + ".xDB"), kYellow);

@@ -316,7 +316,7 @@ void FileEntryList::MarkRow(int32_t row) {
     HighlightRow();
     textui::ShowMouseCursor();
   }
-  textui::LastKey = 0;
+  textui::FormEngine().LastKey = 0;
 }
 
 void FileEntryList::EditRow(int32_t row) {
@@ -340,11 +340,12 @@ void FileEntryList::EditRow(int32_t row) {
     uint8_t key = static_cast<uint8_t>(platform::ReadKey());
     const bool extended = key == 0;
     if (extended) key = static_cast<uint8_t>(platform::ReadKey());
-    textui::LastKey = extended ? key : static_cast<uint8_t>(textui::UpperCase(std::string(1, static_cast<char>(key)))[0]);
+    uint8_t& lastKey = textui::FormEngine().LastKey;
+    lastKey = extended ? key : static_cast<uint8_t>(textui::UpperCase(std::string(1, static_cast<char>(key)))[0]);
     if (saved) textui::RestoreScreen(*saved);
     // Only an import that ran replaces what the manager holds: the edits
     // not yet written stay when the list could not be read.
-    if (!extended && textui::LastKey == 'Y' && ImportList(AreaFolder() + listName).imported) {
+    if (!extended && textui::FormEngine().LastKey == 'Y' && ImportList(AreaFolder() + listName).imported) {
       EntryCount = 0;
       LoadArea();
       Count = EntryCount;
@@ -400,7 +401,7 @@ void FileEntryList::Import() {
   if (LoadScreen(*form, "IMPNAME.CRS")) {
     PollUntilAccepted(*form);
     // The import replaces the area's whole database: Esc leaves without it.
-    cancelled = textui::LastKey == 27;
+    cancelled = textui::FormEngine().LastKey == 27;
   }
   form.reset();
   if (saved) textui::RestoreScreen(*saved);
@@ -470,7 +471,7 @@ void ManageFileArea(int32_t areaRow) {
   if (form->Current) form->Current->Hide();
   FileEntryList list;
   textui::HideMouseCursor();
-  const int err = list.Init(areaRow, 3, 4, 65, static_cast<int16_t>(textui::ScreenRows == 25 ? 18 : 43));
+  const int err = list.Init(areaRow, 3, 4, 65, static_cast<int16_t>(textui::TextScreen().ScreenRows == 25 ? 18 : 43));
   textui::ShowMouseCursor();
   if (err != 0) {
     if (list.FailedFile() == kEntrySwapName) {

@@ -285,7 +285,7 @@ void SaveTargetDatabase(FileEntryList& list, EntrySwapFile& saved, int32_t n) {
 void CopyMarkedFiles(FileEntryList& list) {
   if (!AnyMarked(list)) {
     NoteFor("No Marked Files Found.", kWorkingNoteMs);
-    textui::LastKey = 0;
+    textui::FormEngine().LastKey = 0;
     return;
   }
   if (const int err = ReadAreaRecord(list.AreaRow, FileAreaBuffer); err != 0) {
@@ -296,7 +296,7 @@ void CopyMarkedFiles(FileEntryList& list) {
   struct Restore {
     ~Restore() {
       FileAreaBuffer = SavedAreaRecord;
-      textui::LastKey = 0;
+      textui::FormEngine().LastKey = 0;
     }
   } restore;
 

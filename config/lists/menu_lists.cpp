@@ -200,7 +200,7 @@ void MenuItemList::EditRow(int32_t row) {
     }
   }
   Redraw(false);
-  platform::GotoXY(80, textui::ScreenRows);
+  platform::GotoXY(80, textui::TextScreen().ScreenRows);
 }
 
 void MenuItemList::AddRow(int32_t row) {

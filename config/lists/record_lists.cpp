@@ -302,7 +302,7 @@ void RecordListEditor::EditRow(int32_t row) {
   DrawRows();
   HighlightRow();
   textui::ShowMouseCursor();
-  platform::GotoXY(80, textui::ScreenRows);
+  platform::GotoXY(80, textui::TextScreen().ScreenRows);
 }
 
 void RecordListEditor::AddRow(int32_t row) {
@@ -393,7 +393,7 @@ void FileAreaList::Manage() {
     ManageFileArea(Current);
   }
   if (saved) textui::RestoreScreen(*saved);
-  platform::GotoXY(80, textui::ScreenRows);
+  platform::GotoXY(80, textui::TextScreen().ScreenRows);
 }
 
 }  // namespace config

@@ -140,7 +140,7 @@ void UserList::EditRow(int32_t row) {
   HighlightRow();
   textui::ShowMouseCursor();
   if (written != 0) TellFailure("User " + std::to_string(row) + " was not saved", written);
-  platform::GotoXY(80, textui::ScreenRows);
+  platform::GotoXY(80, textui::TextScreen().ScreenRows);
 }
 
 void UserList::AddRow(int32_t row) {
@@ -201,7 +201,7 @@ void UserList::Find() {
     const std::string text = form.FieldText("1");
     if (form.CurrentFieldName() != "2" || textui::Trim(text).empty()) {
       RestoreWholeScreen(saved);
-      platform::GotoXY(80, textui::ScreenRows);
+      platform::GotoXY(80, textui::TextScreen().ScreenRows);
       return;
     }
     // From the row after the current one: user Current is row Current + 1.
@@ -214,7 +214,7 @@ void UserList::Find() {
       textui::HideNoteBox();
       RestoreWholeScreen(saved);
       textui::ShowMouseCursor();
-      platform::GotoXY(80, textui::ScreenRows);
+      platform::GotoXY(80, textui::TextScreen().ScreenRows);
       return;
     }
   }
@@ -229,7 +229,7 @@ void UserList::Find() {
   DrawRows();
   HighlightRow();
   textui::ShowMouseCursor();
-  platform::GotoXY(80, textui::ScreenRows);
+  platform::GotoXY(80, textui::TextScreen().ScreenRows);
 }
 
 void UserList::Redraw() {

@@ -88,7 +88,7 @@ class ChildPrograms : public testsupport::EditorTest {
     const std::vector<uint8_t> before = Snapshot();
     RunOpenHandler();
     textui::HideMouseCursor();
-    EXPECT_EQ(platform::TextRows(), textui::ScreenRows);
+    EXPECT_EQ(platform::TextRows(), textui::TextScreen().ScreenRows);
     EXPECT_EQ(ScreenDifference(before), "") << "screen not restored";
     EXPECT_TRUE(console->ScriptDone());
   }

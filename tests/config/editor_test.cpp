@@ -276,12 +276,12 @@ TEST_F(Editor, MinusTwentyFiveCountsOnlyAsTheFirstArgument) {
   console->Extended(80);
   console->Key(13, 28);
   Halts([] { EditorMain({"x", "-25"}); });
-  EXPECT_EQ(textui::ScreenRows, 50);
+  EXPECT_EQ(textui::TextScreen().ScreenRows, 50);
   console->Extended(18);
   console->Extended(80);
   console->Key(13, 28);
   Halts([] { EditorMain({"-25"}); });
-  EXPECT_EQ(textui::ScreenRows, 25);
+  EXPECT_EQ(textui::TextScreen().ScreenRows, 25);
 }
 
 }  // namespace

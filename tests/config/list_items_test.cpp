@@ -63,7 +63,7 @@ class ListItems : public testsupport::EditorTest {
     RunOpenHandler();
     EXPECT_TRUE(console->ScriptDone()) << "keys left over";
     EXPECT_EQ(platform::WhereX(), 80);
-    EXPECT_EQ(platform::WhereY(), textui::ScreenRows);
+    EXPECT_EQ(platform::WhereY(), textui::TextScreen().ScreenRows);
     if (title != 7) {
       EXPECT_EQ(ScreenDifference(before), "");
     }

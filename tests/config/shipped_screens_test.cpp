@@ -103,11 +103,11 @@ class ShippedScreens : public testsupport::ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     board.InstallShippedScreens();
-    MenuTitleColumn = TitleColumn;
+    ScreenFile().MenuTitleColumn = TitleColumn;
     config::CurrentNode = 1;
   }
   void TearDown() override {
-    MenuTitleColumn = nullptr;
+    ScreenFile().MenuTitleColumn = nullptr;
     ScreenTest::TearDown();
   }
   testsupport::TempBoard board;

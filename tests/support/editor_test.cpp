@@ -69,7 +69,8 @@ void EditorTest::OpenItem(int title, int item) {
 void EditorTest::RunOpenHandler() { config::RunPullDownHandler(config::CurrentTitle); }
 
 std::vector<uint8_t> EditorTest::Snapshot() {
-  return std::vector<uint8_t>(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
+  const uint8_t* memory = platform::TextMemory();
+  return std::vector<uint8_t>(memory, memory + textui::TextScreen().ScreenCells * 2);
 }
 
 std::string EditorTest::ScreenDifference(const std::vector<uint8_t>& before) {

@@ -26,9 +26,9 @@ void ScreenTest::UseRows(int rows) {
 
 std::string ScreenTest::NoteText() {
   if (!textui::NoteBoxShown()) return {};
-  const int left = textui::NoteBoxLeft + 1;
+  const int left = textui::TextScreen().NoteBoxLeft + 1;
   std::string text;
-  for (int row = 9; row <= textui::ScreenRows && platform::ScreenCharAt(left, row) == 0xBA; ++row) {
+  for (int row = 9; row <= textui::TextScreen().ScreenRows && platform::ScreenCharAt(left, row) == 0xBA; ++row) {
     int right = left + 1;
     while (right <= 80 && platform::ScreenCharAt(right, row) != 0xBA) ++right;
     const std::string line = textui::Trim(Text(left + 1, row, right - left - 1));

@@ -37,7 +37,7 @@ class RunnerTest : public ::testing::Test {
     platform::SetInterruptHost(nullptr);
     platform::SetSelfProgramFolder("");
     textui::InitProgramRunner();
-    textui::ResidentCodeSegment = 0;
+    textui::ProgramRunner().ResidentCodeSegment = 0;
     textui::SetChildStarter([this](const platform::ChildCommand& c) {
       started.push_back(c);
       return platform::ChildResult{};
@@ -46,7 +46,7 @@ class RunnerTest : public ::testing::Test {
   void TearDown() override {
     textui::SetChildStarter(nullptr);
     textui::InitProgramRunner();
-    textui::ResidentCodeSegment = 0;
+    textui::ProgramRunner().ResidentCodeSegment = 0;
     platform::SetConventionalMemory(nullptr);
     platform::SetInterruptHost(nullptr);
     platform::SetSelfProgramFolder("");

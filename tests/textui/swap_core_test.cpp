@@ -342,12 +342,12 @@ TEST_F(Swap, ASwapFileThatCannotBeMadeOrWrittenIs256AndNothingRuns) {
 }
 
 TEST_F(Swap, ResidentCodeInsideItsOwnAreaIs1280AndTouchesNothing) {
-  ResidentCodeSegment = static_cast<uint16_t>(psp + ra::kParagraphs);
+  ProgramRunner().ResidentCodeSegment = static_cast<uint16_t>(psp + ra::kParagraphs);
   Child(nullptr);
   EXPECT_EQ(Core(0x05), kRunResidentOverlap);
   EXPECT_TRUE(started.empty());
   EXPECT_TRUE(arena->Image() == before);
-  ResidentCodeSegment = static_cast<uint16_t>(psp + ra::kParagraphs + 1);
+  ProgramRunner().ResidentCodeSegment = static_cast<uint16_t>(psp + ra::kParagraphs + 1);
   EXPECT_EQ(Core(0x05), 0);
   EXPECT_EQ(started.size(), 1u);
 }

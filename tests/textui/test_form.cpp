@@ -141,17 +141,17 @@ TEST_F(FormPolling, ClickOnAButtonAcceptsInTheSameStepAndTheKeyWaits) {
   EXPECT_EQ(form.CurrentFieldName(), "3");
   EXPECT_TRUE(platform::KeyPressed()) << "the typed key waits for the next step";
   EXPECT_EQ(FormPoll(form), 0);
-  EXPECT_EQ(LastKey, 'x');
+  EXPECT_EQ(FormEngine().LastKey, 'x');
 }
 
 TEST_F(FormPolling, EscapeAcceptsAndLastKeyHoldsScanCodes) {
   LoadForm(form, "GRID.CRS");
   platform::PushKey({27, 1});
   EXPECT_EQ(FormPoll(form), kNavAccept);
-  EXPECT_EQ(LastKey, 27);
+  EXPECT_EQ(FormEngine().LastKey, 27);
   platform::PushKey({0, 80});
   EXPECT_EQ(FormPoll(form), 0);
-  EXPECT_EQ(LastKey, 80);
+  EXPECT_EQ(FormEngine().LastKey, 80);
   EXPECT_EQ(form.CurrentFieldName(), "4");
 }
 

@@ -40,7 +40,7 @@ class TextFieldKeys : public FormFields, public ::testing::WithParamInterface<Te
 
 TEST_P(TextFieldKeys, GiveCodesAndText) {
   const TextCase& c = GetParam();
-  OverwriteMode = 0;
+  FieldEditing().OverwriteMode = 0;
   TextField f("1", c.picture, c.value, 10, 5, static_cast<int>(std::string(c.picture).size()));
   std::vector<int16_t> codes;
   for (const Key& k : c.keys) codes.push_back(f.HandleKey(k.ch, k.ext));
@@ -124,10 +124,10 @@ TEST_F(FormFields, TypingStopsAtTheValueCapacity) {
   TextField f("1", wide, "", 1, 5, 100);
   for (int i = 0; i < 90; ++i) f.HandleKey('a', 0);
   EXPECT_EQ(f.Value.size(), kValueCapacity);
-  OverwriteMode = 1;
+  FieldEditing().OverwriteMode = 1;
   for (int i = 0; i < 5; ++i) f.HandleKey('b', 0);
   EXPECT_EQ(f.Value.size(), kValueCapacity);
-  OverwriteMode = 0;
+  FieldEditing().OverwriteMode = 0;
 }
 
 TEST_F(FormFields, TextFieldClickPlacesTheCursor) {
@@ -145,15 +145,15 @@ TEST_F(FormFields, TextFieldClickPlacesTheCursor) {
 TEST_F(FormFields, InsertKeyTogglesModeAndCursorShape) {
   TextField f("1", "     ", "", 10, 5, 5);
   f.HandleKey(82, 1);
-  EXPECT_EQ(OverwriteMode, 1);
+  EXPECT_EQ(FieldEditing().OverwriteMode, 1);
   EXPECT_EQ(platform::CursorStart(), 0);
   EXPECT_EQ(platform::CursorEnd(), 7);
   f.HandleKey(82, 1);
-  EXPECT_EQ(OverwriteMode, 0);
+  EXPECT_EQ(FieldEditing().OverwriteMode, 0);
   EXPECT_EQ(platform::CursorStart(), 6);
   f.HandleKey(82, 1);
   f.Hide();
-  EXPECT_EQ(OverwriteMode, 0) << "leaving a field goes back to insert";
+  EXPECT_EQ(FieldEditing().OverwriteMode, 0) << "leaving a field goes back to insert";
 }
 
 struct NavCase {

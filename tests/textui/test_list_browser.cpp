@@ -550,7 +550,7 @@ TEST_F(ListBesideForm, TabShiftTabLeftAndRightMoveTheFocus) {
 
 TEST_F(ListBesideForm, EscapeEndsEvenInATextField) {
   EXPECT_EQ(Press(27, 1), kListPollEscape);
-  EXPECT_EQ(LastKey, 27);
+  EXPECT_EQ(FormEngine().LastKey, 27);
   Press(9);
   ASSERT_EQ(form.Current->Kind, kTextField);
   EXPECT_EQ(Press(27, 1), kListPollEscape);
@@ -561,7 +561,7 @@ TEST_F(ListBesideForm, EscapeEndsEvenInATextField) {
 TEST_F(ListBesideForm, KeysGoToTheFocusedSide) {
   EXPECT_EQ(Press(0, 80), 0);
   EXPECT_EQ(list->Current, 2);
-  EXPECT_EQ(LastKey, 80);
+  EXPECT_EQ(FormEngine().LastKey, 80);
   EXPECT_EQ(Press('M'), 0);
   EXPECT_EQ(list->log, std::vector<std::string>{"Manage"});
   Press(9);

@@ -68,7 +68,7 @@ TEST_F(ScreenPrimitives, NoteBoxSizesFollowTheMessage) {
     SetScreenSize(50);
     DrawDesktop();
     ShowNoteBox(c.msg);
-    EXPECT_EQ(NoteBoxLeft, c.left);
+    EXPECT_EQ(TextScreen().NoteBoxLeft, c.left);
     EXPECT_EQ(Text(c.left + 1, 7, 6), " NOTE ");
     EXPECT_EQ(Ch(c.left + 1, 10), 0xC8);
     EXPECT_EQ(Ch(c.right + 1, 10), 0xBC);
@@ -111,7 +111,8 @@ TEST_F(ScreenPrimitives, ALongNoteIsWrappedOntoTwoOrThreeLines) {
     ShowNoteBox(c.msg);
     std::size_t width = 0;
     for (const std::string& l : c.lines) width = std::max(width, l.size());
-    const int left = NoteBoxLeft + 1, right = NoteBoxLeft + static_cast<int>(width) + 4;   // 1-based borders
+    const int boxLeft = TextScreen().NoteBoxLeft;
+    const int left = boxLeft + 1, right = boxLeft + static_cast<int>(width) + 4;   // 1-based borders
     EXPECT_GE(left, 1);
     EXPECT_LE(right + 2, 80) << "the shadow is on the screen";
     const int bottom = 9 + static_cast<int>(c.lines.size());

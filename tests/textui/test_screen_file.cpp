@@ -30,12 +30,12 @@ class ScreenFiles : public testsupport::ScreenTest {
     ScreenTest::SetUp();
     g_vars.clear();
     SetVarBinding({GetVar, SetVar});
-    MenuTitleColumn = TitleColumn;
-    for (auto& g : ChoiceGroups) g.clear();
+    ScreenFile().MenuTitleColumn = TitleColumn;
+    for (auto& g : ScreenFile().ChoiceGroups) g.clear();
   }
   void TearDown() override {
     SetVarBinding({});
-    MenuTitleColumn = nullptr;
+    ScreenFile().MenuTitleColumn = nullptr;
     ScreenTest::TearDown();
   }
   void Screen(const std::string& name, const std::string& text) { board.Write("CFGRES/" + name, text); }
@@ -130,7 +130,7 @@ TEST_F(ScreenFiles, TextFieldPlacementAndInitialValue) {
 }
 
 TEST_F(ScreenFiles, FieldsAreNumberedAcrossKindsRowByRow) {
-  ChoiceGroups[1] = "";
+  ScreenFile().ChoiceGroups[1] = "";
   Screen("NUM.CRS",
          "*GRP,1,No,Yes\r\n*VAR,2,FLAG\r\n*WIN,T,5,4,60,6\r\n+[    ] @1\r\n+|Save| |Close|  ^Menu^\r\n");
   g_vars["FLAG"] = "1";
@@ -147,7 +147,7 @@ TEST_F(ScreenFiles, FieldsAreNumberedAcrossKindsRowByRow) {
   EXPECT_EQ(choice->Value, "Yes");
   // The choice stands on the digit's cell: "@" is character 8 of the row.
   EXPECT_EQ(choice->X, 5 + 8 + 2);
-  EXPECT_EQ(ChoiceGroups[1], "No,Yes");
+  EXPECT_EQ(ScreenFile().ChoiceGroups[1], "No,Yes");
 }
 
 TEST_F(ScreenFiles, HelpTextsKeepTheirCommasAndNumbersOutsideBindSlot100) {
@@ -162,7 +162,7 @@ TEST_F(ScreenFiles, HelpTextsKeepTheirCommasAndNumbersOutsideBindSlot100) {
 TEST_F(ScreenFiles, PreambleLinesAfterTheHeaderAreIgnored) {
   Screen("LATE.CRS", "*WIN,T,5,4,60,6\r\n*GRP,1,A,B\r\n*VAR,1,X\r\n+x\r\n");
   LoadForm(form, "LATE.CRS");
-  EXPECT_EQ(ChoiceGroups[1], "");
+  EXPECT_EQ(ScreenFile().ChoiceGroups[1], "");
   EXPECT_EQ(form.VarNames[1], "");
 }
 

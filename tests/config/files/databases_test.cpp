@@ -261,7 +261,8 @@ TEST_F(FileListImport, TheImportWindowEchoesTheList) {
   EXPECT_EQ(rows[2].substr(25, 4), "more");
 
   // ImportList draws the window and restores the screen.
-  const std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
+  const std::vector<uint8_t> before(platform::TextMemory(),
+                                    platform::TextMemory() + textui::TextScreen().ScreenCells * 2);
   EXPECT_TRUE(ImportList("C:\\AREA\\FILES.BBS").imported);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), platform::TextMemory()));
 }

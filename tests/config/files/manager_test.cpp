@@ -236,13 +236,14 @@ TEST_F(FileManager, MarkingTwiceUnmarksAndInsAddsNothing) {
   EXPECT_EQ(list.Entry().Int16(kEntryMark), 1);
   EXPECT_EQ(Ch(3, 4), 0xFE);
   EXPECT_EQ(At(3, 4), textui::Attr(14, 3));
-  EXPECT_EQ(textui::LastKey, 0);
+  EXPECT_EQ(textui::FormEngine().LastKey, 0);
   list.HandleKey(' ', 0);
   list.ReadEntry(1);
   EXPECT_EQ(list.Entry().Int16(kEntryMark), 0);
   EXPECT_EQ(Ch(3, 4), ' ');
 
-  const std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
+  const std::vector<uint8_t> before(platform::TextMemory(),
+                                    platform::TextMemory() + textui::TextScreen().ScreenCells * 2);
   list.HandleKey(82, 1);   // Ins
   list.HandleKey('N', 0);
   list.HandleKey('n', 0);
@@ -278,7 +279,8 @@ TEST_F(FileManager, TheSwapFileLivesOnlyWhileTheManagerIsOpen) {
   }
   {
     // A swap file that cannot be made: nothing is drawn, nothing written.
-    const std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
+    const std::vector<uint8_t> before(platform::TextMemory(),
+                                      platform::TextMemory() + textui::TextScreen().ScreenCells * 2);
     board.Write("FILESDB.MDB", "untouched");
     platform::fault::FailNth(platform::fault::Op::Create, 1, platform::kDosAccessDenied);
     FileEntryList list;
@@ -389,12 +391,12 @@ TEST_F(FileManager, EnterAndYOnTheFileListImportsIt) {
   // Any key but Y leaves everything.
   console->Key('n');
   list.EditRow(1);
-  EXPECT_EQ(textui::LastKey, 'N');
+  EXPECT_EQ(textui::FormEngine().LastKey, 'N');
   EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, std::vector<std::string>{"old"});
 
   console->Key('y');
   list.EditRow(1);
-  EXPECT_EQ(textui::LastKey, 'Y');
+  EXPECT_EQ(textui::FormEngine().LastKey, 'Y');
   EXPECT_EQ(ParseDb(ReadDb("FILESDB")).at(0).lines, (std::vector<std::string>{"From the list", "and its second line"}));
   list.ReadEntry(2);
   EXPECT_EQ(list.Entry().PString(kEntryDesc, kEntryDescCapacity), "From the list");

@@ -207,7 +207,7 @@ TEST_F(MarkedFiles, CopyingJoinsTheFilesAndTheirDescriptionsToTheTarget) {
   EXPECT_EQ(FileAreaBuffer.PString(36, 42), "C:\\AREA\\");
   EXPECT_EQ(board.Read(std::string(kEntrySwapName)).substr(0, ownSwap.size()), ownSwap);
   EXPECT_EQ(list.EntryCount, 3);
-  EXPECT_EQ(textui::LastKey, 0);
+  EXPECT_EQ(textui::FormEngine().LastKey, 0);
   list.Done();
   EXPECT_EQ(ParseDb(ReadDb("FILESDB")).size(), 3u);
 }

@@ -269,7 +269,8 @@ TEST_F(Forums, AListWithoutForumsHasNothingToEdit) {
   console->Key(kEsc, 1);
   list.AddRow(1);
   EXPECT_EQ(list.Count, 0);
-  const std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
+  const std::vector<uint8_t> before(platform::TextMemory(),
+                                    platform::TextMemory() + textui::TextScreen().ScreenCells * 2);
   list.EditRow(1);
   list.RemoveRow(1);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), platform::TextMemory()));

@@ -116,7 +116,7 @@ class MenuLists : public testsupport::EditorTest {
     EXPECT_TRUE(console->ScriptDone()) << "keys left over";
     EXPECT_EQ(ScreenDifference(before), "");
     EXPECT_EQ(platform::WhereX(), 80);
-    EXPECT_EQ(platform::WhereY(), textui::ScreenRows);
+    EXPECT_EQ(platform::WhereY(), textui::TextScreen().ScreenRows);
   }
 
   // The text of a row of the item list from the key's column.

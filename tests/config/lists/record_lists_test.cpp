@@ -446,7 +446,8 @@ TEST_F(RecordLists, EachNodeHasItsOwnEvents) {
 
 TEST_F(RecordLists, AFileThatCannotBeOpenedIsReportedAndNotTouched) {
   std::filesystem::create_directories(board.Path("KIVODATA/MSGBASE.DAT"));
-  const std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
+  const std::vector<uint8_t> before(platform::TextMemory(),
+                                    platform::TextMemory() + textui::TextScreen().ScreenCells * 2);
   MessageAreaList list;
   EXPECT_EQ(list.Init(8, 7, 52, 11), platform::kDosAccessDenied);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), platform::TextMemory())) << "nothing drawn";
@@ -463,7 +464,8 @@ TEST_F(RecordLists, ADiskWithoutRoomForAnotherRecordChangesNothing) {
   board.Write("KIVODATA/MSGBASE.DAT", a + b + Blank(kMessageAreaRecordSize));
   MessageAreaList list;
   ASSERT_EQ(list.Init(8, 7, 52, 11), 0);
-  const std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
+  const std::vector<uint8_t> before(platform::TextMemory(),
+                                    platform::TextMemory() + textui::TextScreen().ScreenCells * 2);
   platform::fault::FailNth(platform::fault::Op::Write, 1, platform::kDosDiskFull);
   list.AddRow(1);
   EXPECT_EQ(Bytes("KIVODATA/MSGBASE.DAT"), a + b + Blank(kMessageAreaRecordSize));
@@ -502,7 +504,8 @@ TEST_F(RecordLists, ManagingAnAreaWithoutItsFolderIsRefused) {
                                            Blank(kFileAreaRecordSize));
   FileAreaList list;
   ASSERT_EQ(list.Init(8, 7, 52, 11), 0);
-  const std::vector<uint8_t> before(platform::TextMemory(), platform::TextMemory() + textui::ScreenCells * 2);
+  const std::vector<uint8_t> before(platform::TextMemory(),
+                                    platform::TextMemory() + textui::TextScreen().ScreenCells * 2);
   for (int row : {1, 3, 2}) {
     SCOPED_TRACE(row);
     notes.clear();
@@ -516,7 +519,7 @@ TEST_F(RecordLists, ManagingAnAreaWithoutItsFolderIsRefused) {
     EXPECT_EQ(board.Exists("KIVODATA/HERE.MDB"), row == 2);
     EXPECT_FALSE(textui::NoteBoxShown());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), platform::TextMemory()));
-    EXPECT_EQ(platform::WhereY(), textui::ScreenRows);
+    EXPECT_EQ(platform::WhereY(), textui::TextScreen().ScreenRows);
   }
   list.Done();
 }

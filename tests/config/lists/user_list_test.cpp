@@ -122,7 +122,7 @@ class UserLists : public testsupport::EditorTest {
   }
 
   void Idle(platform::MemoryConsole& c) {
-    for (int r = 1; r <= textui::ScreenRows; ++r) {
+    for (int r = 1; r <= textui::TextScreen().ScreenRows; ++r) {
       const std::string row = textui::UpperCase(platform::ScreenRowText(r));
       for (const std::string& f : forbidden)
         if (row.find(textui::UpperCase(f)) != std::string::npos) shown.push_back(platform::ScreenRowText(r));
@@ -153,7 +153,7 @@ class UserLists : public testsupport::EditorTest {
     EXPECT_TRUE(pending.empty()) << pending.size() << " keys left over";
     EXPECT_EQ(ScreenDifference(before), "");
     EXPECT_EQ(platform::WhereX(), 80);
-    EXPECT_EQ(platform::WhereY(), textui::ScreenRows);
+    EXPECT_EQ(platform::WhereY(), textui::TextScreen().ScreenRows);
   }
   // Runs a list operation directly with the keys given so far.
   template <class Op>
@@ -241,7 +241,7 @@ TEST_F(UserLists, AUserWithoutAProfileTakesTheLimitsAppliedLast) {
   }
   board.Write(kData, users);
   UserList list;
-  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
+  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::TextScreen().ListRows)), 0);
   auto save = [&](int32_t row) {
     Keys({kEsc});
     Run([&] { list.EditRow(row); });
@@ -269,7 +269,7 @@ TEST_F(UserLists, RemovingAUserKeepsTheIndexInStepAndNeverTheLastUser) {
   board.Write(kData, users);
   board.Write(kIndex, IndexOf(users));
   UserList list;
-  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
+  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::TextScreen().ListRows)), 0);
   list.Current = 2;
   list.RemoveRow(2);
   EXPECT_TRUE(Bytes(kData) == User("Ann") + User("Cy"));
@@ -308,7 +308,7 @@ TEST_F(UserLists, ANewBoardHasOneBlankUserAndItsIndex) {
 TEST_F(UserLists, AnEmptyUserFileShowsNoRowsAndTakesANewUser) {
   board.Write(kData, "");
   UserList list;
-  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
+  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::TextScreen().ListRows)), 0);
   EXPECT_EQ(list.Count, 0);
   EXPECT_EQ(RowText(7), "");
   list.EditRow(1);
@@ -330,7 +330,7 @@ TEST_F(UserLists, AnEmptyUserFileShowsNoRowsAndTakesANewUser) {
 TEST_F(UserLists, FindingMovesToTheNextUserWhoseNameOrAliasHoldsTheText) {
   board.Write(kData, User("Ann Smith") + User("Bob", "Smithy") + User("Carol") + User("Dave Smith"));
   UserList list;
-  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
+  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::TextScreen().ListRows)), 0);
   // F from row 1 searches from row 2 on: Bob, by his alias.
   Type("smith");
   Keys({kEnter, kEnter});
@@ -387,7 +387,7 @@ TEST_F(UserLists, EveryUserIsListedAndFoundPastRow32767) {
   board.Write(kData, users);
   board.Write(kIndex, IndexOf(users));
   UserList list;
-  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
+  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::TextScreen().ListRows)), 0);
   EXPECT_EQ(list.Count, kUsers);
   EXPECT_TRUE(notes.empty()) << "the index matched: nothing to tell";
   Type("member 99990");
@@ -422,7 +422,7 @@ TEST_F(UserLists, AFailedAddOrReadIsToldAndChangesNothing) {
   const std::string users = User("Ann") + User("Bob");
   board.Write(kData, users);
   UserList list;
-  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
+  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::TextScreen().ListRows)), 0);
   notes.clear();
   platform::fault::FailNth(platform::fault::Op::Create, 1, platform::kDosDiskFull);
   Run([&] { list.AddRow(1); });
@@ -465,7 +465,7 @@ TEST_F(UserLists, TheListShowsNameAndAccessOfEveryUser) {
   board.Write(kData, users);
   board.Write(kIndex, IndexOf(users));
   UserList list;
-  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::ListRows)), 0);
+  ASSERT_EQ(list.Init(8, 7, 52, static_cast<int16_t>(textui::TextScreen().ListRows)), 0);
   EXPECT_EQ(list.Count, 14);
   EXPECT_EQ(RowText(7), UserRow(1, "User 0", 0));
   EXPECT_EQ(RowText(8), UserRow(2, std::string(36, 'W'), 100));
@@ -480,7 +480,9 @@ class ProfileLists : public UserLists {
  protected:
   std::string ProfileRowText(int line) const { return textui::Trim(Text(10, line, 24)); }
   std::string Level(int level) const { return Bytes(kProfiles).substr(static_cast<std::size_t>(level) * 40, 40); }
-  void Open(ProfileList& list) { ASSERT_EQ(list.Init(8, 7, 26, static_cast<int16_t>(textui::ListRows)), 0); }
+  void Open(ProfileList& list) {
+    ASSERT_EQ(list.Init(8, 7, 26, static_cast<int16_t>(textui::TextScreen().ListRows)), 0);
+  }
 };
 
 TEST_F(ProfileLists, ANewTableHasItsFourNamedLevelsAndTheDefaultsOfTheRest) {
