@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
   // ---------------------------------------------------------------- import
   for (int n = 0; n < folderFiles; ++n) WriteFile(root / "AREA" / FileName(n), "x");
   WriteFile(root / "AREA" / "FILES.BBS", MakeList(listLines, folderFiles));
-  config::FileAreaBuffer.Clear();
-  config::FileAreaBuffer.SetPString(36, 42, "C:\\AREA\\");
-  config::FileAreaBuffer.SetPString(176, 45, "AREA\\FILESDB");
+  config::AreaRecords().FileAreaBuffer.Clear();
+  config::AreaRecords().FileAreaBuffer.SetPString(36, 42, "C:\\AREA\\");
+  config::AreaRecords().FileAreaBuffer.SetPString(176, 45, "AREA\\FILESDB");
   textui::DrawDesktop();
   config::ImportWindow window(5, 6, 75, 39);
   auto start = std::chrono::steady_clock::now();

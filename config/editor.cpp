@@ -26,27 +26,21 @@
 
 namespace config {
 
-std::array<MenuTitle, 9> MenuTitles = {{
-    {"", 0, 0},
-    {"Exit", 3, 18},
-    {"System", 0, 31},
-    {"User", 0, 22},
-    {"Messages", 0, 50},
-    {"Files", 0, 33},
-    {"Display", 0, 32},
-    {"Languages", 0, 38},
-    {"Nodes", 0, 49},
-}};
-int CurrentTitle = 1;
-std::unique_ptr<textui::Form> PullDownForm;
-platform::RecordFile ConfigFile(kSystemConfigSize);
-platform::RecordFile NodeFile(kNodeConfigSize);
+MainEditorState& MainEditor() noexcept {
+  static MainEditorState state;
+  return state;
+}
+
+void ResetMainEditor() {
+  MainEditorState& e = MainEditor();
+  e.ConfigFile.Close();
+  e.NodeFile.Close();
+  e = MainEditorState{};
+}
 
 namespace {
 
 using textui::Attr;
-
-std::unique_ptr<textui::ScreenSaveBuffer> g_pullDownScreen;
 
 using Handler = void (*)();
 constexpr Handler kHandlers[9] = {nullptr,      ExitMenu,    SystemMenu,    UserMenu,  MessagesMenu,
@@ -56,12 +50,16 @@ constexpr Handler kHandlers[9] = {nullptr,      ExitMenu,    SystemMenu,    User
 constexpr int kHandlerItems[9] = {0, 2, 3, 4, 2, 4, 4, 2, 4};
 
 void ComputeTitleColumns() {
-  MenuTitles[1].Column = 3;
+  std::array<MenuTitle, 9>& titles = MainEditor().MenuTitles;
+  titles[1].Column = 3;
   for (int i = 2; i <= 8; ++i)
-    MenuTitles[i].Column = MenuTitles[i - 1].Column + static_cast<int>(MenuTitles[i - 1].Title.size()) + 2;
+    titles[i].Column = titles[i - 1].Column + static_cast<int>(titles[i - 1].Title.size()) + 2;
 }
 
-int CurrentTitleColumn() { return MenuTitles[static_cast<std::size_t>(CurrentTitle)].Column; }
+int CurrentTitleColumn() {
+  const MainEditorState& e = MainEditor();
+  return e.MenuTitles[static_cast<std::size_t>(e.CurrentTitle)].Column;
+}
 
 void PutCell(int col, int row, uint8_t ch, uint8_t attr) {
   textui::CellChar(col, row) = ch;
@@ -107,7 +105,7 @@ void ShowEditingNode(int16_t n) {
 }
 
 void ShowCurrentLanguage() {
-  std::string text = "         Current Language is " + CurrentLanguageName + "         ";
+  std::string text = "         Current Language is " + BoardLanguages().CurrentLanguageName + "         ";
   WriteCentred(text.substr(0, 80), textui::TextScreen().ScreenRows / 2 + 1, 9, 1);
 }
 
@@ -118,42 +116,44 @@ void DrawMenuBar() {
   platform::GotoXY(1, 1);
   platform::ClrEol();
   for (int i = 1; i <= 8; ++i) {
-    const MenuTitle& t = MenuTitles[static_cast<std::size_t>(i)];
+    const MenuTitle& t = MainEditor().MenuTitles[static_cast<std::size_t>(i)];
     for (std::size_t k = 0; k < t.Title.size(); ++k)
       PutCell(t.Column + static_cast<int>(k), 1, static_cast<uint8_t>(t.Title[k]), k == 0 ? Attr(4, 7) : Attr(0, 7));
   }
 }
 
 void OpenPullDown(int n) {
-  g_pullDownScreen.reset(platform::NewChecked<textui::ScreenSaveBuffer>());
-  if (g_pullDownScreen) textui::SaveScreen(*g_pullDownScreen);
-  CurrentTitle = n;
-  const MenuTitle& t = MenuTitles[static_cast<std::size_t>(n)];
+  MainEditorState& e = MainEditor();
+  e.pullDownScreen.reset(platform::NewChecked<textui::ScreenSaveBuffer>());
+  if (e.pullDownScreen) textui::SaveScreen(*e.pullDownScreen);
+  e.CurrentTitle = n;
+  const MenuTitle& t = e.MenuTitles[static_cast<std::size_t>(n)];
   textui::HideMouseCursor();
   PutCell(t.Column - 1, 1, ' ', Attr(15, 3));
   for (std::size_t k = 0; k < t.Title.size(); ++k)
     PutCell(t.Column + static_cast<int>(k), 1, static_cast<uint8_t>(t.Title[k]), Attr(14, 3));
   PutCell(t.Column + static_cast<int>(t.Title.size()), 1, ' ', Attr(15, 3));
   PutCell(t.Column, 1, static_cast<uint8_t>(t.Title[0]), Attr(4, 3));
-  PullDownForm = std::make_unique<textui::Form>();
-  textui::LoadForm(*PullDownForm, std::string(t.Title) + ".CRS");
-  PullDownForm->SelectField("1");
+  e.PullDownForm = std::make_unique<textui::Form>();
+  textui::LoadForm(*e.PullDownForm, std::string(t.Title) + ".CRS");
+  e.PullDownForm->SelectField("1");
   textui::ShowMouseCursor();
 }
 
 void ClosePullDown() {
-  if (g_pullDownScreen) textui::RestoreScreen(*g_pullDownScreen);
-  g_pullDownScreen.reset();
-  PullDownForm.reset();
+  MainEditorState& e = MainEditor();
+  if (e.pullDownScreen) textui::RestoreScreen(*e.pullDownScreen);
+  e.pullDownScreen.reset();
+  e.PullDownForm.reset();
   // The saved screen holds the status lines of the moment the pull-down
   // opened; a handler may have switched node or language since.
-  ShowEditingNode(CurrentNode);
+  ShowEditingNode(EditorVars().CurrentNode);
   ShowCurrentLanguage();
 }
 
 bool TitleHotKey(uint8_t scan) {
   for (int i = 1; i <= 8; ++i) {
-    if (MenuTitles[static_cast<std::size_t>(i)].HotScan == scan) {
+    if (MainEditor().MenuTitles[static_cast<std::size_t>(i)].HotScan == scan) {
       ClosePullDown();
       OpenPullDown(i);
       return true;
@@ -164,13 +164,14 @@ bool TitleHotKey(uint8_t scan) {
 
 int MenuBarHit() {
   const int b = textui::TrackMouseCursor();
-  return MenuBarHitAt(b, textui::MouseCursor().MouseCol + 1, textui::MouseCursor().MouseRow + 1);
+  const textui::MouseCursorState& m = textui::MouseCursor();
+  return MenuBarHitAt(b, m.MouseCol + 1, m.MouseRow + 1);
 }
 
 int MenuBarHitAt(int buttons, int col, int row) {
   if (row != 1 || buttons == 0) return 0;
   for (int i = 1; i <= 8; ++i) {
-    const MenuTitle& t = MenuTitles[static_cast<std::size_t>(i)];
+    const MenuTitle& t = MainEditor().MenuTitles[static_cast<std::size_t>(i)];
     if (col >= t.Column - 1 && col <= t.Column + static_cast<int>(t.Title.size())) return i;
   }
   return 0;
@@ -181,12 +182,14 @@ void RunPullDownHandler(int title) {
 }
 
 void MainLoopPass() {
-  textui::Form& form = *PullDownForm;
+  MainEditorState& e = MainEditor();
+  textui::Form& form = *e.PullDownForm;
   // One reading of the mouse serves the pull-down and the menu bar: the
   // driver hands out each queued press and release once, so a second read
   // would miss a quick click.
   const int buttons = textui::TrackMouseCursor();
-  const int col = textui::MouseCursor().MouseCol + 1, row = textui::MouseCursor().MouseRow + 1;
+  const textui::MouseCursorState& m = textui::MouseCursor();
+  const int col = m.MouseCol + 1, row = m.MouseRow + 1;
   const std::string name = form.FieldAtCell(buttons, col, row);
   if (!name.empty()) {
     textui::HideMouseCursor();
@@ -195,32 +198,32 @@ void MainLoopPass() {
     textui::WaitMouseRelease();
   } else {
     const int t = MenuBarHitAt(buttons, col, row);
-    if (t != 0 && t != CurrentTitle) {
+    if (t != 0 && t != e.CurrentTitle) {
       textui::WaitMouseRelease();
       ClosePullDown();
       OpenPullDown(t);
     }
   }
   int16_t code = 0;
-  if (PullDownForm->PendingKey != 0) code = PullDownForm->HandleKey(0, 0);
+  if (e.PullDownForm->PendingKey != 0) code = e.PullDownForm->HandleKey(0, 0);
   services::GiveUpTimeSlice();
   if (code == 0 && platform::KeyPressed()) {
     const char ch = platform::ReadKey();
     if (ch != 0) {
-      code = PullDownForm->HandleKey(static_cast<uint8_t>(ch), 0);
+      code = e.PullDownForm->HandleKey(static_cast<uint8_t>(ch), 0);
     } else {
       const uint8_t scan = static_cast<uint8_t>(platform::ReadKey());
-      if (!TitleHotKey(scan)) code = PullDownForm->HandleKey(scan, 1);
+      if (!TitleHotKey(scan)) code = e.PullDownForm->HandleKey(scan, 1);
     }
   }
   if (code == textui::kNavNextPullDown || code == textui::kNavPreviousPullDown) {
     ClosePullDown();
-    int next = CurrentTitle + (code == textui::kNavNextPullDown ? 1 : -1);
+    int next = e.CurrentTitle + (code == textui::kNavNextPullDown ? 1 : -1);
     if (next > 8) next = 1;
     if (next < 1) next = 8;
     OpenPullDown(next);
   } else if (code == textui::kNavAccept) {
-    RunPullDownHandler(CurrentTitle);
+    RunPullDownHandler(e.CurrentTitle);
   }
 }
 
@@ -238,7 +241,7 @@ int PullDownItems(int title) { return title >= 1 && title <= 8 ? kHandlerItems[t
 
 void CheckPullDownScreens() {
   for (int i = 1; i <= 8; ++i) {
-    const std::string title(MenuTitles[static_cast<std::size_t>(i)].Title);
+    const std::string title(MainEditor().MenuTitles[static_cast<std::size_t>(i)].Title);
     const std::string name = std::string(textui::kScreenFolder) + title + ".CRS";
     std::string wrong;
     if (platform::ResolvePath(name, platform::Lookup::Existing).error != 0) {
@@ -298,38 +301,43 @@ int OpenOrCreate(platform::RecordFile& file, const std::string& name, Record& re
 }  // namespace
 
 int OpenNodeFile(int16_t node, bool* created) {
-  return OpenOrCreate(NodeFile, NodeFileName(node), NodeConfig, DefaultNodeConfig, created);
+  return OpenOrCreate(MainEditor().NodeFile, NodeFileName(node), SystemRecords().NodeConfig, DefaultNodeConfig,
+                      created);
 }
 
 int SwitchNodeFile(int16_t node) {
-  const NodeConfigRecord kept = NodeConfig;
+  NodeConfigRecord& record = SystemRecords().NodeConfig;
+  const NodeConfigRecord kept = record;
   platform::RecordFile file(kNodeConfigSize);
-  const int err = OpenOrCreate(file, NodeFileName(node), NodeConfig, DefaultNodeConfig, nullptr);
+  const int err = OpenOrCreate(file, NodeFileName(node), record, DefaultNodeConfig, nullptr);
   if (err != 0) {
-    NodeConfig = kept;
+    record = kept;
     return err;
   }
-  NodeFile = std::move(file);
-  CurrentNode = node;
+  MainEditor().NodeFile = std::move(file);
+  EditorVars().CurrentNode = node;
   return 0;
 }
 
 int WriteNodeRecord() {
-  int err = NodeFile.Seek(0);
-  if (err == 0) err = NodeFile.Write(NodeConfig.bytes.data());
-  if (err == 0) err = NodeFile.Raw().Flush();
+  platform::RecordFile& file = MainEditor().NodeFile;
+  int err = file.Seek(0);
+  if (err == 0) err = file.Write(SystemRecords().NodeConfig.bytes.data());
+  if (err == 0) err = file.Raw().Flush();
   return err;
 }
 
 void OpenRecordFiles() {
-  int err = OpenOrCreate(ConfigFile, std::string(kConfigFileName), SystemConfig, DefaultSystemConfig, nullptr);
+  int err = OpenOrCreate(MainEditor().ConfigFile, std::string(kConfigFileName), SystemRecords().SystemConfig,
+                         DefaultSystemConfig, nullptr);
   if (err != 0) FatalConfigError(kConfigFileName, err);
-  err = OpenNodeFile(CurrentNode);
-  if (err != 0) FatalConfigError(NodeFileName(CurrentNode), err);
+  err = OpenNodeFile(EditorVars().CurrentNode);
+  if (err != 0) FatalConfigError(NodeFileName(EditorVars().CurrentNode), err);
 }
 
 void ExitMenu() {
-  const std::string item = PullDownForm ? PullDownForm->CurrentFieldName() : std::string();
+  const std::unique_ptr<textui::Form>& pullDown = MainEditor().PullDownForm;
+  const std::string item = pullDown ? pullDown->CurrentFieldName() : std::string();
   if (item == "1") {
     textui::HideMouseCursor();
     textui::ResetMouseDriver();
@@ -371,20 +379,21 @@ void ExitMenu() {
   // Both records always go back, changed or not.  A failed write is told,
   // with the file and the error, and ends the program with a failure code.
   int status = 0;
-  int err = ConfigFile.Seek(0);
-  if (err == 0) err = ConfigFile.Write(SystemConfig.bytes.data());
-  if (err == 0) err = ConfigFile.Raw().Flush();
+  platform::RecordFile& configFile = MainEditor().ConfigFile;
+  int err = configFile.Seek(0);
+  if (err == 0) err = configFile.Write(SystemRecords().SystemConfig.bytes.data());
+  if (err == 0) err = configFile.Raw().Flush();
   if (err != 0) {
     ReportWriteFailure(kConfigFileName, err);
     status = 1;
   }
   err = WriteNodeRecord();
   if (err != 0) {
-    ReportWriteFailure(NodeFileName(CurrentNode), err);
+    ReportWriteFailure(NodeFileName(EditorVars().CurrentNode), err);
     status = 1;
   }
-  ConfigFile.Close();
-  NodeFile.Close();
+  configFile.Close();
+  MainEditor().NodeFile.Close();
   platform::Halt(status);
 }
 
@@ -443,7 +452,7 @@ int EditorMain(const std::vector<std::string>& args) {
   CheckPullDownScreens();
   textui::DrawDesktop();
   DrawMenuBar();
-  CurrentNode = 1;
+  EditorVars().CurrentNode = 1;
   platform::MakeDir(kDataFolder);
   OpenRecordFiles();
 
@@ -452,7 +461,7 @@ int EditorMain(const std::vector<std::string>& args) {
   textui::InitMouseCursor();
   textui::ShowMouseCursor();
   BuildLanguageList();
-  ShowEditingNode(CurrentNode);
+  ShowEditingNode(EditorVars().CurrentNode);
   ShowCurrentLanguage();
   OpenPullDown(1);
   for (;;) MainLoopPass();

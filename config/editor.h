@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/records/system_records.h"
 #include "platform/dos/file.h"
 #include "textui/form.h"
 #include "textui/screen.h"
@@ -22,13 +23,33 @@ struct MenuTitle {
   uint8_t HotScan;   // scan code of Alt + the title's first letter
 };
 
-extern std::array<MenuTitle, 9> MenuTitles;   // [1..8]
-extern int CurrentTitle;
-extern std::unique_ptr<textui::Form> PullDownForm;
+struct MainEditorState {
+  std::array<MenuTitle, 9> MenuTitles = {{
+      {"", 0, 0},
+      {"Exit", 3, 18},
+      {"System", 0, 31},
+      {"User", 0, 22},
+      {"Messages", 0, 50},
+      {"Files", 0, 33},
+      {"Display", 0, 32},
+      {"Languages", 0, 38},
+      {"Nodes", 0, 49},
+  }};   // [1..8]
+  int CurrentTitle = 1;
+  std::unique_ptr<textui::Form> PullDownForm;
+  // The record files, open for the whole run.
+  platform::RecordFile ConfigFile{kSystemConfigSize};
+  platform::RecordFile NodeFile{kNodeConfigSize};
+  // The screen under the open pull-down.
+  std::unique_ptr<textui::ScreenSaveBuffer> pullDownScreen;
+};
 
-// The record files, open for the whole run.
-extern platform::RecordFile ConfigFile;
-extern platform::RecordFile NodeFile;
+// The module's state.  Tests put it back with ResetMainEditor.
+MainEditorState& MainEditor() noexcept;
+// No pull-down open and both record files closed (their records stay in
+// memory, as the system records module holds them).
+void ResetMainEditor();
+
 inline constexpr std::string_view kDataFolder = "KIVODATA";
 inline constexpr std::string_view kConfigFileName = "KIVODATA\\KIVOCFG.DAT";
 std::string NodeFileName(int16_t node);

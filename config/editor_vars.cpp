@@ -4,20 +4,20 @@
 
 namespace config {
 
-std::string NewFile;
-int16_t CurrentNode = 1;
-std::string Finder;
-int16_t WithAcc = 0, ToAcc = 0;
-std::string WithTags, ToTags;
-int16_t ToFuRatio = -1, ToFdRatio = -1, ToKuRatio = -1, ToKdRatio = -1;
-int16_t ToDailyFiles = -1, ToDailyKilos = -1, ToDailyTime = -1;
+EditorVarsState& EditorVars() noexcept {
+  static EditorVarsState state;
+  return state;
+}
+
+void ResetEditorVars() noexcept { EditorVars() = EditorVarsState{}; }
 
 void ResetUserGroupVariables() noexcept {
-  WithAcc = ToAcc = 0;
-  WithTags.clear();
-  ToTags.clear();
-  ToFuRatio = ToFdRatio = ToKuRatio = ToKdRatio = -1;
-  ToDailyFiles = ToDailyKilos = ToDailyTime = -1;
+  EditorVarsState& v = EditorVars();
+  v.WithAcc = v.ToAcc = 0;
+  v.WithTags.clear();
+  v.ToTags.clear();
+  v.ToFuRatio = v.ToFdRatio = v.ToKuRatio = v.ToKdRatio = -1;
+  v.ToDailyFiles = v.ToDailyKilos = v.ToDailyTime = -1;
 }
 
 namespace {
@@ -27,25 +27,29 @@ using K = FieldKind;
 constexpr EditorVariable Text(std::string_view kw, std::size_t cap, std::string& s) { return {kw, K::Text, cap, &s, nullptr}; }
 constexpr EditorVariable Number(std::string_view kw, K kind, int16_t& n) { return {kw, kind, 0, nullptr, &n}; }
 
-constexpr std::array<EditorVariable, 14> kVariables = {
-    Text("NEWFILE", kNewFileCapacity, NewFile),
-    Number("CURRENT_NODE", K::Integer, CurrentNode),
-    Text("FINDER", kFinderCapacity, Finder),
-    Number("WITH_ACC", K::Integer, WithAcc),
-    Text("WITH_TAGS", kGroupTagsCapacity, WithTags),
-    Number("TO_ACC", K::Integer, ToAcc),
-    Text("TO_TAGS", kGroupTagsCapacity, ToTags),
-    Number("TO_FU_RATIO", K::IntegerOrNone, ToFuRatio),
-    Number("TO_FD_RATIO", K::IntegerOrNone, ToFdRatio),
-    Number("TO_KU_RATIO", K::IntegerOrNone, ToKuRatio),
-    Number("TO_KD_RATIO", K::IntegerOrNone, ToKdRatio),
-    Number("TO_DAILYFILES", K::IntegerOrNone, ToDailyFiles),
-    Number("TO_DAILYKILOS", K::IntegerOrNone, ToDailyKilos),
-    Number("TO_DAILYTIME", K::IntegerOrNone, ToDailyTime),
-};
-
 }  // namespace
 
-std::span<const EditorVariable> EditorVariables() noexcept { return kVariables; }
+std::span<const EditorVariable> EditorVariables() noexcept {
+  // The state lives as long as the program and a reset assigns it in
+  // place, so the table's pointers always reach it.
+  EditorVarsState& v = EditorVars();
+  static const std::array<EditorVariable, 14> variables = {
+      Text("NEWFILE", kNewFileCapacity, v.NewFile),
+      Number("CURRENT_NODE", K::Integer, v.CurrentNode),
+      Text("FINDER", kFinderCapacity, v.Finder),
+      Number("WITH_ACC", K::Integer, v.WithAcc),
+      Text("WITH_TAGS", kGroupTagsCapacity, v.WithTags),
+      Number("TO_ACC", K::Integer, v.ToAcc),
+      Text("TO_TAGS", kGroupTagsCapacity, v.ToTags),
+      Number("TO_FU_RATIO", K::IntegerOrNone, v.ToFuRatio),
+      Number("TO_FD_RATIO", K::IntegerOrNone, v.ToFdRatio),
+      Number("TO_KU_RATIO", K::IntegerOrNone, v.ToKuRatio),
+      Number("TO_KD_RATIO", K::IntegerOrNone, v.ToKdRatio),
+      Number("TO_DAILYFILES", K::IntegerOrNone, v.ToDailyFiles),
+      Number("TO_DAILYKILOS", K::IntegerOrNone, v.ToDailyKilos),
+      Number("TO_DAILYTIME", K::IntegerOrNone, v.ToDailyTime),
+  };
+  return variables;
+}
 
 }  // namespace config

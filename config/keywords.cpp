@@ -45,22 +45,26 @@ namespace {
 
 using K = FieldKind;
 
-template <auto& Buffer>
+// The record a module's state holds: State() then its member.
+template <auto State, auto Record>
 ImageView ViewOf() noexcept {
-  return Buffer.View();
+  return (State().*Record).View();
 }
-ImageView EntryView() noexcept { return CurrentEntry ? CurrentEntry->View() : ImageView(nullptr, 0); }
+ImageView EntryView() noexcept {
+  FileEntry* entry = FileEntries().CurrentEntry;
+  return entry ? entry->View() : ImageView(nullptr, 0);
+}
 
 constexpr BoundRecord kRecords[] = {
-    {"SystemConfigRecord", SystemConfigFields, ViewOf<SystemConfig>},
-    {"NodeConfigRecord", NodeConfigFields, ViewOf<NodeConfig>},
-    {"UserRecord", UserRecordFields, ViewOf<CurrentUser>},
-    {"AccessProfile", AccessProfileFields, ViewOf<EditedProfile>},
-    {"MessageAreaRecord", MessageAreaRecordFields, ViewOf<MessageAreaBuffer>},
-    {"FileAreaRecord", FileAreaRecordFields, ViewOf<FileAreaBuffer>},
-    {"BulletinRecord", BulletinRecordFields, ViewOf<BulletinBuffer>},
-    {"EventRecord", EventRecordFields, ViewOf<EventBuffer>},
-    {"MenuItemRecord", MenuItemFields, ViewOf<EditedMenuItem>},
+    {"SystemConfigRecord", SystemConfigFields, ViewOf<SystemRecords, &SystemRecordsState::SystemConfig>},
+    {"NodeConfigRecord", NodeConfigFields, ViewOf<SystemRecords, &SystemRecordsState::NodeConfig>},
+    {"UserRecord", UserRecordFields, ViewOf<UserRecords, &UserRecordsState::CurrentUser>},
+    {"AccessProfile", AccessProfileFields, ViewOf<ProfileRecords, &ProfileRecordsState::EditedProfile>},
+    {"MessageAreaRecord", MessageAreaRecordFields, ViewOf<AreaRecords, &AreaRecordsState::MessageAreaBuffer>},
+    {"FileAreaRecord", FileAreaRecordFields, ViewOf<AreaRecords, &AreaRecordsState::FileAreaBuffer>},
+    {"BulletinRecord", BulletinRecordFields, ViewOf<AreaRecords, &AreaRecordsState::BulletinBuffer>},
+    {"EventRecord", EventRecordFields, ViewOf<AreaRecords, &AreaRecordsState::EventBuffer>},
+    {"MenuItemRecord", MenuItemFields, ViewOf<MenuItems, &MenuItemsState::EditedMenuItem>},
     {"FileEntry", FileEntryFields, EntryView},
 };
 

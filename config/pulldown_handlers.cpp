@@ -29,7 +29,10 @@ namespace config {
 
 namespace {
 
-int ChosenItem() { return PullDownForm ? textui::TextToInt(PullDownForm->CurrentFieldName()) : 0; }
+int ChosenItem() {
+  const std::unique_ptr<textui::Form>& pullDown = MainEditor().PullDownForm;
+  return pullDown ? textui::TextToInt(pullDown->CurrentFieldName()) : 0;
+}
 
 // A form over the in-memory records: every key typed reaches them at once,
 // so the screen ends on Enter of a button, or on Esc, with all changes kept.
@@ -55,11 +58,11 @@ void RunItem(Item&& item) {
 // edited so far is saved first, and any file that cannot be used is told
 // and leaves that node in place, so no change is lost.
 void SwitchNode(textui::Form& form) {
-  const int16_t old = CurrentNode;
+  const int16_t old = EditorVars().CurrentNode;
   const bool loaded = LoadScreen(form, "Node1.CRS");
   if (loaded) PollUntilAccepted(form);
   // The field may be bound to CURRENT_NODE; the node changes only below.
-  CurrentNode = old;
+  EditorVars().CurrentNode = old;
   if (!loaded || !form.FindField("1")) return;
   const int16_t next = textui::TextToInt(form.FieldText("1"));
   int err = WriteNodeRecord();
@@ -268,8 +271,8 @@ void RunDrawingProgram(int item) {
   std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
   if (saved) textui::SaveScreen(*saved);
   platform::SetTextMode(25);
-  const std::string tail =
-      item == 3 ? " /c ZQDraw.EXE -DIR=" + CurrentLanguageFolder + "GRAPHICS\\" : std::string(" /c ZQPHOTO.EXE");
+  const std::string tail = item == 3 ? " /c ZQDraw.EXE -DIR=" + BoardLanguages().CurrentLanguageFolder + "GRAPHICS\\"
+                                     : std::string(" /c ZQPHOTO.EXE");
   const uint16_t result = RunViaComspec(tail);
   const int back = platform::ChangeDir(home);
   platform::SetTextMode(textui::TextScreen().ScreenRows);
@@ -292,37 +295,40 @@ void MenuFiles(textui::Form& form) {
   // The folders are there for a new menu file (a new board has not even
   // the language's folder yet); one that exists already, or cannot be
   // made, is left as it is.
-  if (std::string lang = CurrentLanguageFolder; !lang.empty()) {
+  if (std::string lang = BoardLanguages().CurrentLanguageFolder; !lang.empty()) {
     while (lang.size() > 1 && (lang.back() == '\\' || lang.back() == '/')) lang.pop_back();
     if (lang.back() != ':') platform::MakeDir(lang);
   }
-  platform::MakeDir(CurrentLanguageFolder + "MENUS");
+  platform::MakeDir(BoardLanguages().CurrentLanguageFolder + "MENUS");
   picks.Init(MenuFolder() + "*.MNU", 29, 10, 16, 6);
   textui::ShowMouseCursor();
 
   std::string chosen;
-  MenuFilePicked = 0;
+  // The pick list answers through NEWFILE and the picked flag.
+  std::string& newFile = EditorVars().NewFile;
+  uint8_t& picked = MenuListing().MenuFilePicked;
+  picked = 0;
   int b = 0;
   for (;;) {
     const int16_t code = textui::ListFormPoll(picks, form);
     b = code == textui::kListPollEscape ? 3 : textui::TextToInt(form.CurrentFieldName());
     if (code != textui::kListPollNone && b == 2) {
-      NewFile.clear();
+      newFile.clear();
       platform::Delay(100);
       textui::FocusList(picks, form);
       platform::Delay(350);
       picks.AddRow(picks.Current);
-      if (NewFile.empty()) b = 0;
-      else chosen = NewFile;
+      if (newFile.empty()) b = 0;
+      else chosen = newFile;
     }
-    if (MenuFilePicked == 1 && !NewFile.empty()) chosen = NewFile;
-    if ((code != textui::kListPollNone && b != 0) || MenuFilePicked == 1) break;
+    if (picked == 1 && !newFile.empty()) chosen = newFile;
+    if ((code != textui::kListPollNone && b != 0) || picked == 1) break;
   }
   // A name taken by the O key or asked for opens, whichever button the
   // form last had current.
-  if (MenuFilePicked == 1) b = 1;
+  if (picked == 1) b = 1;
   picks.Done();
-  if (chosen.empty()) chosen = NewFile;
+  if (chosen.empty()) chosen = newFile;
   if (chosen.empty() || b == 3) return;
   if (chosen.find('.') == std::string::npos) chosen += ".MNU";
   // A typed name stays a file of the language's MENUS folder.
@@ -389,7 +395,7 @@ void NodesMenu() {
       default: break;
     }
   });
-  ShowEditingNode(CurrentNode);
+  ShowEditingNode(EditorVars().CurrentNode);
 }
 
 }  // namespace config

@@ -9,12 +9,12 @@
 
 namespace textui {
 
-FormFieldState& FieldEditing() noexcept {
-  static FormFieldState state;
+FieldEditingState& FieldEditing() noexcept {
+  static FieldEditingState state;
   return state;
 }
 
-void ResetFormFields() noexcept { FieldEditing() = FormFieldState{}; }
+void ResetFieldEditing() noexcept { FieldEditing() = FieldEditingState{}; }
 
 namespace {
 

@@ -27,15 +27,15 @@ enum FieldKind : int16_t { kTextField = 1, kButtonField = 2, kMenuField = 3, kCh
 // Characters of a picture that are shown in place and skipped by the cursor.
 bool IsPictureLiteral(char ch) noexcept;
 
-struct FormFieldState {
+struct FieldEditingState {
   // 0 insert (line cursor), 1 overwrite (block cursor).
   uint8_t OverwriteMode = 0;
 };
 
-// The module's state.  Tests put it back with ResetFormFields.
-FormFieldState& FieldEditing() noexcept;
+// The module's state.  Tests put it back with ResetFieldEditing.
+FieldEditingState& FieldEditing() noexcept;
 // Insert mode.
-void ResetFormFields() noexcept;
+void ResetFieldEditing() noexcept;
 
 // A field's value holds at most this many characters.
 constexpr std::size_t kValueCapacity = 80;

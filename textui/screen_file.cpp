@@ -15,7 +15,7 @@ ScreenFileState& ScreenFile() noexcept {
   return state;
 }
 
-void ResetScreenFiles() noexcept { ScreenFile() = ScreenFileState{}; }
+void ResetScreenFile() noexcept { ScreenFile() = ScreenFileState{}; }
 
 namespace {
 

@@ -24,10 +24,10 @@ struct ScreenFileState {
   int (*MenuTitleColumn)() = nullptr;
 };
 
-// The module's state.  Tests put it back with ResetScreenFiles.
+// The module's state.  Tests put it back with ResetScreenFile.
 ScreenFileState& ScreenFile() noexcept;
 // No option lists, no title column.
-void ResetScreenFiles() noexcept;
+void ResetScreenFile() noexcept;
 
 // Reads "CFGRES\" + name into an empty form, draws its window and fields
 // and selects field "1".  A file that cannot be read leaves the form empty

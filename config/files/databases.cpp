@@ -458,8 +458,8 @@ ImportOutcome ImportList(std::string_view path) {
   const std::string folder = cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
   const std::string name =
       cut == std::string_view::npos ? std::string(path) : Cut(path.substr(cut + 1), kNameCapacity);
-  const std::string areaFolder = FileAreaBuffer.PString(36, 42);   // FPATH
-  const std::string base = FileAreaBuffer.PString(176, 45);        // FDOSNAME
+  const std::string areaFolder = AreaRecords().FileAreaBuffer.PString(36, 42);   // FPATH
+  const std::string base = AreaRecords().FileAreaBuffer.PString(176, 45);        // FDOSNAME
 
   std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
   if (saved) textui::SaveScreen(*saved);

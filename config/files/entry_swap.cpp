@@ -8,36 +8,37 @@
 
 namespace config {
 
-int32_t EntrySize = 0;
+EntrySwapState& EntrySwap() noexcept {
+  static EntrySwapState state;
+  return state;
+}
 
-void InitEntrySize() noexcept { EntrySize = static_cast<int32_t>(kFileEntrySize); }
+void InitEntrySize() noexcept { EntrySwap().EntrySize = static_cast<int32_t>(kFileEntrySize); }
 
 namespace {
 
-// The manager holds at most two swap files at a time.
-std::array<EntrySwapFile*, 4> g_live{};
-platform::ExitProcedure g_savedExit = nullptr;
-bool g_exitInstalled = false;
-
 void SwapFilesExit() {
-  platform::ExitProc = g_savedExit;
-  g_exitInstalled = false;
+  EntrySwapState& s = EntrySwap();
+  platform::ExitProc = s.savedExit;
+  s.exitInstalled = false;
   EraseLiveSwapFiles();
 }
 
 void InstallExit() {
+  EntrySwapState& s = EntrySwap();
   // A chain emptied under us (a test's reset) holds us no longer.
-  if (g_exitInstalled && platform::ExitProc != nullptr) return;
-  g_savedExit = platform::ExitProc;
+  if (s.exitInstalled && platform::ExitProc != nullptr) return;
+  s.savedExit = platform::ExitProc;
   platform::ExitProc = SwapFilesExit;
-  g_exitInstalled = true;
+  s.exitInstalled = true;
 }
 
 void Track(EntrySwapFile* f) {
-  for (EntrySwapFile*& slot : g_live) {
+  std::array<EntrySwapFile*, 4>& live = EntrySwap().live;
+  for (EntrySwapFile*& slot : live) {
     if (slot == f) return;
   }
-  for (EntrySwapFile*& slot : g_live) {
+  for (EntrySwapFile*& slot : live) {
     if (slot == nullptr) {
       slot = f;
       return;
@@ -46,7 +47,7 @@ void Track(EntrySwapFile* f) {
 }
 
 void Untrack(EntrySwapFile* f) {
-  for (EntrySwapFile*& slot : g_live)
+  for (EntrySwapFile*& slot : EntrySwap().live)
     if (slot == f) slot = nullptr;
 }
 
@@ -58,7 +59,7 @@ EntrySwapFile::~EntrySwapFile() { Close(); }
 
 int EntrySwapFile::Create(std::string_view name) {
   Close();
-  if (EntrySize == 0) InitEntrySize();
+  if (EntrySwap().EntrySize == 0) InitEntrySize();
   failed_ = false;
   // Kept with its folder, so that the file is erased where it was made.
   std::string folder = platform::CurrentDir();
@@ -117,14 +118,22 @@ void EntrySwapFile::Write(int32_t n, const FileEntry& entry) {
 }
 
 void EraseLiveSwapFiles() noexcept {
-  for (EntrySwapFile* f : g_live) {
+  std::array<EntrySwapFile*, 4>& live = EntrySwap().live;
+  for (EntrySwapFile* f : live) {
     if (f == nullptr) continue;
     try {
       f->Close();
     } catch (...) {
     }
   }
-  g_live.fill(nullptr);
+  live.fill(nullptr);
+}
+
+void ResetEntrySwap() noexcept {
+  EraseLiveSwapFiles();
+  EntrySwapState& s = EntrySwap();
+  if (s.exitInstalled && platform::ExitProc == SwapFilesExit) platform::ExitProc = s.savedExit;
+  s = EntrySwapState{};
 }
 
 }  // namespace config

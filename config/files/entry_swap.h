@@ -3,11 +3,13 @@
 // Each is a new file in the current folder, made for the manager alone and
 // erased when it is closed, and by the exit chain however the program ends.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "config/records/file_entry.h"
+#include "platform/runtime/runtime.h"
 #include "textui/file_utils.h"
 
 namespace config {
@@ -15,8 +17,24 @@ namespace config {
 inline constexpr std::string_view kEntrySwapName = "CFGSWAP1.$$$";
 inline constexpr std::string_view kSavedEntrySwapName = "CFGSWAP2.$$$";
 
-// The size of an entry in the swap files, set by InitEntrySize.
-extern int32_t EntrySize;
+class EntrySwapFile;
+
+struct EntrySwapState {
+  // The size of an entry in the swap files, set by InitEntrySize.
+  int32_t EntrySize = 0;
+  // The files open now, which the exit chain erases (the manager holds at
+  // most two at a time).
+  std::array<EntrySwapFile*, 4> live{};
+  platform::ExitProcedure savedExit = nullptr;
+  bool exitInstalled = false;
+};
+
+// The module's state.  Tests put it back with ResetEntrySwap.
+EntrySwapState& EntrySwap() noexcept;
+// Erases every swap file still open, takes the swap files' exit procedure
+// out of the exit chain, and sets every field as declared.
+void ResetEntrySwap() noexcept;
+
 void InitEntrySize() noexcept;
 
 class EntrySwapFile {

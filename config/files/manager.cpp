@@ -53,9 +53,9 @@ void Write(int col, int row, std::string_view text, uint8_t fg, uint8_t bg = kCy
   textui::WriteAtCursor(text, fg, bg);
 }
 
-int16_t SortType() { return FileAreaBuffer.Int16(91); }
-std::string AreaFolder() { return FileAreaBuffer.PString(36, 42); }
-std::string AreaBase() { return FileAreaBuffer.PString(176, 45); }
+int16_t SortType() { return AreaRecords().FileAreaBuffer.Int16(91); }
+std::string AreaFolder() { return AreaRecords().FileAreaBuffer.PString(36, 42); }
+std::string AreaBase() { return AreaRecords().FileAreaBuffer.PString(176, 45); }
 
 }  // namespace
 
@@ -74,7 +74,8 @@ int32_t PackedTimeToDate(uint32_t packed) noexcept {
 }
 
 FileEntryList::~FileEntryList() {
-  if (CurrentEntry == &entry_) CurrentEntry = nullptr;
+  FileEntry*& current = FileEntries().CurrentEntry;
+  if (current == &entry_) current = nullptr;
 }
 
 void FileEntryList::ReadEntry(int32_t n) { swap_.Read(n, entry_); }
@@ -83,7 +84,7 @@ void FileEntryList::WriteEntry(int32_t n) { swap_.Write(n, entry_); }
 int FileEntryList::Init(int32_t areaRow, int16_t x, int16_t y, int16_t width, int16_t rows) {
   AreaRow = areaRow;
   Place(x, y, width, rows);
-  CurrentEntry = &entry_;
+  FileEntries().CurrentEntry = &entry_;
   if (int err = swap_.Create(kEntrySwapName); err != 0) {
     failedFile_ = kEntrySwapName;
     return err;
@@ -94,7 +95,7 @@ int FileEntryList::Init(int32_t areaRow, int16_t x, int16_t y, int16_t width, in
   platform::RecordFile areas(kFileAreaRecordSize);
   int err = areas.Open(kFileAreaFileName, platform::DosFile::Mode::Read);
   if (err == 0) err = areas.Seek(areaRow - 1);
-  if (err == 0) err = areas.Read(FileAreaBuffer.bytes.data());
+  if (err == 0) err = areas.Read(AreaRecords().FileAreaBuffer.bytes.data());
   areas.Close();
   if (err != 0) {
     failedFile_ = kFileAreaFileName;
@@ -148,7 +149,8 @@ void FileEntryList::Done() {
     }
   }
   swap_.Close();
-  if (CurrentEntry == &entry_) CurrentEntry = nullptr;
+  FileEntry*& current = FileEntries().CurrentEntry;
+  if (current == &entry_) current = nullptr;
 }
 
 // ------------------------------------------------------------- loading
@@ -395,7 +397,7 @@ void FileEntryList::EditRow(int32_t row) {
 void FileEntryList::Import() {
   std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
   if (saved) textui::SaveScreen(*saved);
-  NewFile.clear();
+  EditorVars().NewFile.clear();
   auto form = std::make_unique<textui::Form>();
   bool cancelled = false;
   if (LoadScreen(*form, "IMPNAME.CRS")) {
@@ -405,7 +407,7 @@ void FileEntryList::Import() {
   }
   form.reset();
   if (saved) textui::RestoreScreen(*saved);
-  const std::string path = textui::Trim(NewFile);
+  const std::string path = textui::Trim(EditorVars().NewFile);
   // Only an import that ran replaces what the manager holds: the edits
   // not yet written stay when the list could not be read.
   if (!cancelled && !path.empty() && ImportList(path).imported) {

@@ -22,8 +22,12 @@
 
 namespace config {
 
-int16_t LastIoError = 0;
-FileAreaRecord SavedAreaRecord;
+FileOperationsState& FileOperations() noexcept {
+  static FileOperationsState state;
+  return state;
+}
+
+void ResetFileOperations() noexcept { FileOperations() = FileOperationsState{}; }
 
 namespace {
 
@@ -81,8 +85,8 @@ int ReadAreaRecord(int32_t areaRow, FileAreaRecord& into) {
 void DeleteMarkedFiles(FileEntryList& list) {
   if (list.Count <= 1) return;
   textui::ShowNoteBox("Deleting Marked Files.");
-  const std::string folder = FolderOf(FileAreaBuffer);
-  LastIoError = 0;
+  const std::string folder = FolderOf(AreaRecords().FileAreaBuffer);
+  FileOperations().LastIoError = 0;
   bool anyMarked = false;
   int32_t erased = 0;
   for (int32_t i = 1; i <= list.EntryCount;) {
@@ -96,7 +100,7 @@ void DeleteMarkedFiles(FileEntryList& list) {
     // The entry's name may have been edited: only a file of this folder
     // is ever erased.
     const int err = IsPlainFileName(name) ? platform::EraseFile(folder + name) : platform::kDosAccessDenied;
-    LastIoError = static_cast<int16_t>(err);
+    FileOperations().LastIoError = static_cast<int16_t>(err);
     if (err != 0) break;
     ++erased;
     if (i != list.EntryCount) {
@@ -107,7 +111,7 @@ void DeleteMarkedFiles(FileEntryList& list) {
   }
   platform::Delay(kWorkingNoteMs);
   textui::HideNoteBox();
-  if (LastIoError != 0) NoteFor("ERROR DELETING FILES!", kResultNoteMs);
+  if (FileOperations().LastIoError != 0) NoteFor("ERROR DELETING FILES!", kResultNoteMs);
   if (erased > 0) list.SortArea();
   else if (!anyMarked) NoteFor("No Marked Files Found.", kResultNoteMs);
 
@@ -186,14 +190,14 @@ void AreaPickList::Done() { file_.Close(); }
 bool AreaPickList::ReadRecord(int32_t row) {
   if (row < 1 || row > Count) return false;
   int err = file_.Seek(row - 1);
-  if (err == 0) err = file_.Read(FileAreaBuffer.bytes.data());
+  if (err == 0) err = file_.Read(AreaRecords().FileAreaBuffer.bytes.data());
   if (err != 0) platform::RunError(err, std::string(kFileAreaFileName) + ": " + platform::DosErrorText(err));
   return true;
 }
 
 void AreaPickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (!ReadRecord(row)) return;
-  std::string name = FileAreaBuffer.PString(0, 35);   // FNAME
+  std::string name = AreaRecords().FileAreaBuffer.PString(0, 35);   // FNAME
   if (name.size() < kPickNameWidth) name.append(kPickNameWidth - name.size(), ' ');
   platform::GotoXY(x, y);
   textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - x)), ' '), kRowFg, kRowBg);
@@ -270,7 +274,7 @@ void SaveTargetDatabase(FileEntryList& list, EntrySwapFile& saved, int32_t n) {
     list.WriteEntry(place->second);
   }
   list.SortArea();
-  const std::string target = FileAreaBuffer.PString(176, 45);   // FDOSNAME
+  const std::string target = AreaRecords().FileAreaBuffer.PString(176, 45);   // FDOSNAME
   if (const std::string refusal = list.SaveRefusal(); !refusal.empty()) {
     NoteUntilKey("The copies have no descriptions there: " + refusal + ".");
   } else {
@@ -288,21 +292,22 @@ void CopyMarkedFiles(FileEntryList& list) {
     textui::FormEngine().LastKey = 0;
     return;
   }
-  if (const int err = ReadAreaRecord(list.AreaRow, FileAreaBuffer); err != 0) {
+  if (const int err = ReadAreaRecord(list.AreaRow, AreaRecords().FileAreaBuffer); err != 0) {
     platform::RunError(err, std::string(kFileAreaFileName) + ": " + platform::DosErrorText(err));
   }
-  SavedAreaRecord = FileAreaBuffer;
+  FileAreaRecord& ownArea = FileOperations().SavedAreaRecord;
+  ownArea = AreaRecords().FileAreaBuffer;
   // Whatever happens, the manager goes on with its own area.
   struct Restore {
     ~Restore() {
-      FileAreaBuffer = SavedAreaRecord;
+      AreaRecords().FileAreaBuffer = FileOperations().SavedAreaRecord;
       textui::FormEngine().LastKey = 0;
     }
   } restore;
 
   const bool ok = PickTargetArea();
   if (!ok) return;
-  const std::string from = FolderOf(SavedAreaRecord), to = FolderOf(FileAreaBuffer);
+  const std::string from = FolderOf(ownArea), to = FolderOf(AreaRecords().FileAreaBuffer);
   if (SameFolder(from, to)) {
     NoteFor("CANNOT COPY TO SAME DIRECTORY.", kWorkingNoteMs);
     return;

@@ -15,10 +15,17 @@ namespace config {
 
 class FileEntryList;
 
-// The result of the last erase of a deletion pass.
-extern int16_t LastIoError;
-// The managed area's record while a target area is picked and loaded.
-extern FileAreaRecord SavedAreaRecord;
+struct FileOperationsState {
+  // The result of the last erase of a deletion pass.
+  int16_t LastIoError = 0;
+  // The managed area's record while a target area is picked and loaded.
+  FileAreaRecord SavedAreaRecord;
+};
+
+// The module's state.  Tests put it back with ResetFileOperations.
+FileOperationsState& FileOperations() noexcept;
+// No error, the saved record all zero.
+void ResetFileOperations() noexcept;
 
 void DeleteMarkedFiles(FileEntryList& list);
 void OrphanMarkedFiles(FileEntryList& list);

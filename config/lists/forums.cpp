@@ -127,11 +127,11 @@ void ForumList::DrawRow(int16_t x, int16_t y, int32_t row) {
 void ForumList::EditEntry(int entry) {
   if (!table_ || !ValidEntry(entry)) return;
   SavedScreen saved;
-  NewFile = table_->Name(entry);
+  EditorVars().NewFile = table_->Name(entry);
   textui::Form form;
   if (!LoadScreen(form, "GETFORUM.CRS")) return;
   PollUntilAccepted(form);
-  table_->SetName(entry, NewFile.substr(0, kForumNameCapacity));
+  table_->SetName(entry, EditorVars().NewFile.substr(0, kForumNameCapacity));
 }
 
 void ForumList::EditRow(int32_t row) {
@@ -149,11 +149,11 @@ void ForumList::AddRow(int32_t) {
   int n = 0;
   {
     SavedScreen saved;
-    NewFile.clear();
+    EditorVars().NewFile.clear();
     textui::Form form;
     if (!LoadScreen(form, "SETFORUM.CRS")) return;
     PollUntilAccepted(form);
-    n = textui::TextToInt(NewFile);
+    n = textui::TextToInt(EditorVars().NewFile);
   }
   // Forum number n is entry n - 1; 0 is taken as 1.
   if (n != 0) --n;

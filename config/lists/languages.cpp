@@ -8,10 +8,12 @@
 
 namespace config {
 
-std::array<std::string, 9> LanguageNames;
-int LanguageCount = 0;
-std::string CurrentLanguageName;
-std::string CurrentLanguageFolder;
+BoardLanguagesState& BoardLanguages() noexcept {
+  static BoardLanguagesState state;
+  return state;
+}
+
+void ResetBoardLanguages() noexcept { BoardLanguages() = BoardLanguagesState{}; }
 
 namespace {
 
@@ -20,31 +22,33 @@ constexpr std::size_t kFolderCapacity = 42;   // as the system record holds it
 constexpr std::size_t kCurrentFolderCapacity = 45;
 constexpr int kPickRows = 8;
 
+std::size_t EntryOffset(std::size_t n) noexcept { return kLanguageEntries + n * kLanguageEntrySize; }
 std::string EntryName(std::size_t n) {
-  return SystemConfig.PString(kLanguageEntries + n * kLanguageEntrySize, kNameCapacity);
+  return SystemRecords().SystemConfig.PString(EntryOffset(n), kNameCapacity);
 }
 std::string EntryFolder(std::size_t n) {
-  return SystemConfig.PString(kLanguageEntries + n * kLanguageEntrySize + kNameCapacity + 1, kFolderCapacity);
+  return SystemRecords().SystemConfig.PString(EntryOffset(n) + kNameCapacity + 1, kFolderCapacity);
 }
 
 }  // namespace
 
 void BuildLanguageList() {
-  for (auto& n : LanguageNames) n.clear();
-  LanguageCount = 0;
-  CurrentLanguageName.clear();
-  CurrentLanguageFolder.clear();
+  BoardLanguagesState& s = BoardLanguages();
+  for (auto& n : s.LanguageNames) n.clear();
+  s.LanguageCount = 0;
+  s.CurrentLanguageName.clear();
+  s.CurrentLanguageFolder.clear();
   for (std::size_t n = 0; n < kLanguageCount; ++n) {
     const std::string name = EntryName(n);
     if (name.empty()) continue;
-    ++LanguageCount;
-    if (LanguageCount == 1) {
+    ++s.LanguageCount;
+    if (s.LanguageCount == 1) {
       const std::string folder = EntryFolder(n);
-      NewFile = folder.substr(0, kNewFileCapacity);
-      CurrentLanguageName = name;
-      CurrentLanguageFolder = folder;
+      EditorVars().NewFile = folder.substr(0, kNewFileCapacity);
+      s.CurrentLanguageName = name;
+      s.CurrentLanguageFolder = folder;
     }
-    LanguageNames[static_cast<std::size_t>(LanguageCount)] = name;
+    s.LanguageNames[static_cast<std::size_t>(s.LanguageCount)] = name;
   }
 }
 
@@ -62,7 +66,7 @@ void LanguagePickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
 
 void LanguagePickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (Count == 0 || row < 1 || row > kPickRows) return;
-  std::string name = LanguageNames[static_cast<std::size_t>(row)];
+  std::string name = BoardLanguages().LanguageNames[static_cast<std::size_t>(row)];
   if (name.size() < kNameCapacity) name.append(kNameCapacity - name.size(), ' ');
   platform::GotoXY(x, y);
   textui::WriteAtCursor(name, 11, 3);
@@ -71,14 +75,15 @@ void LanguagePickList::DrawRow(int16_t x, int16_t y, int32_t row) {
 void LanguagePickList::Done() {
   // The Current-th defined entry of the table; a row past the last one
   // shows no name and leaves no current language.
-  CurrentLanguageName.clear();
-  CurrentLanguageFolder.clear();
+  BoardLanguagesState& s = BoardLanguages();
+  s.CurrentLanguageName.clear();
+  s.CurrentLanguageFolder.clear();
   int seen = 0;
   for (std::size_t n = 0; n < kLanguageCount; ++n) {
     const std::string name = EntryName(n);
     if (name.empty() || ++seen != Current) continue;
-    CurrentLanguageName = name;
-    CurrentLanguageFolder = EntryFolder(n).substr(0, kCurrentFolderCapacity);
+    s.CurrentLanguageName = name;
+    s.CurrentLanguageFolder = EntryFolder(n).substr(0, kCurrentFolderCapacity);
     break;
   }
 }

@@ -10,10 +10,17 @@
 
 namespace config {
 
-extern std::array<std::string, 9> LanguageNames;   // [1..8]
-extern int LanguageCount;
-extern std::string CurrentLanguageName;
-extern std::string CurrentLanguageFolder;
+struct BoardLanguagesState {
+  std::array<std::string, 9> LanguageNames;   // [1..8]
+  int LanguageCount = 0;
+  std::string CurrentLanguageName;
+  std::string CurrentLanguageFolder;
+};
+
+// The module's state.  Tests put it back with ResetBoardLanguages.
+BoardLanguagesState& BoardLanguages() noexcept;
+// No languages and none current.
+void ResetBoardLanguages() noexcept;
 
 // Rebuilds the list from the system record and makes the first defined
 // language current (its folder also goes into NEWFILE).

@@ -63,14 +63,14 @@ void MenuFile::Done() noexcept { file_.Close(); }
 int MenuFile::ReadMenuItem(int64_t n) {
   if (n < 0) return platform::kDosReadPastEnd;
   int err = file_.Seek(n);
-  if (err == 0) err = file_.Read(EditedMenuItem.bytes.data());
+  if (err == 0) err = file_.Read(MenuItems().EditedMenuItem.bytes.data());
   return err;
 }
 
 int MenuFile::WriteMenuItem(int64_t n) {
   if (n < 0) return platform::kDosAccessDenied;
   int err = file_.Seek(n);
-  if (err == 0) err = file_.Write(EditedMenuItem.bytes.data());
+  if (err == 0) err = file_.Write(MenuItems().EditedMenuItem.bytes.data());
   return err;
 }
 

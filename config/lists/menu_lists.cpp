@@ -56,7 +56,12 @@ const std::array<MenuCommand, kMenuCommandCount> MenuCommandTable{{
     {"(Window) Close All Windows on Open", "RM_33.CRS"},
 }};
 
-uint8_t MenuFilePicked = 0;
+MenuListingState& MenuListing() noexcept {
+  static MenuListingState state;
+  return state;
+}
+
+void ResetMenuListing() noexcept { MenuListing() = MenuListingState{}; }
 
 namespace {
 
@@ -122,7 +127,7 @@ void DrawWhole(textui::ListBrowser& list) {
 
 }  // namespace
 
-std::string MenuFolder() { return CurrentLanguageFolder + "MENUS\\"; }
+std::string MenuFolder() { return BoardLanguages().CurrentLanguageFolder + "MENUS\\"; }
 
 // ------------------------------------------------------------ item list
 
@@ -148,13 +153,14 @@ void MenuItemList::DrawRow(int16_t x, int16_t y, int32_t row) {
   // An item that cannot be read shows as an empty row, not as the item
   // read before it.
   if (file_.ReadMenuItem(row - 1) != 0) return;
-  const uint8_t key = EditedMenuItem.bytes[0];
+  const MenuItemRecord& item = MenuItems().EditedMenuItem;
+  const uint8_t key = item.bytes[0];
   std::string text(1, key == 0 ? ' ' : static_cast<char>(key));
-  text += " \xB3 " + CommandName(EditedMenuItem.Int16(kMenuItemCommand));
+  text += " \xB3 " + CommandName(item.Int16(kMenuItemCommand));
   platform::GotoXY(x, y);
   textui::WriteAtCursor(PadRightTo(text, kItemTextWidth), kRowFg, kRowBg);
   platform::GotoXY(x + kItemTextWidth, y);
-  textui::WriteAtCursor("\xB3 " + textui::IntToTextWidth(EditedMenuItem.Int16(3), 3), kRowFg, kRowBg);   // M_ACCESS
+  textui::WriteAtCursor("\xB3 " + textui::IntToTextWidth(item.Int16(3), 3), kRowFg, kRowBg);   // M_ACCESS
 }
 
 void MenuItemList::Redraw(bool frame) {
@@ -176,7 +182,7 @@ void MenuItemList::EditRow(int32_t row) {
                  platform::DosErrorText(err) + ").");
     return;
   }
-  const int16_t command = EditedMenuItem.Int16(kMenuItemCommand);
+  const int16_t command = MenuItems().EditedMenuItem.Int16(kMenuItemCommand);
   if (command == 0) {
     TimedNote("This Command has NO FUNCTION, Delete It.", kNoFunctionNoteMs);
     return;
@@ -223,10 +229,11 @@ void MenuItemList::AddRow(int32_t row) {
     commands.Done();
   }
   if (button == 1 && picked >= 1 && picked < kMenuCommandCount) {
-    EditedMenuItem.Clear();
-    EditedMenuItem.SetInt16(kMenuItemCommand, picked);
-    EditedMenuItem.bytes[0] = picked >= kFirstWindowCommand ? kWindowCommandKey : 0;
-    if (const int err = file_.InsertItem(row - 1, EditedMenuItem); err != 0) {
+    MenuItemRecord& item = MenuItems().EditedMenuItem;
+    item.Clear();
+    item.SetInt16(kMenuItemCommand, picked);
+    item.bytes[0] = picked >= kFirstWindowCommand ? kWindowCommandKey : 0;
+    if (const int err = file_.InsertItem(row - 1, item); err != 0) {
       NoteUntilKey("Could not add to " + file_.Name() + " (" + platform::DosErrorText(err) +
                    "); nothing was added.");
     }
@@ -297,25 +304,26 @@ void MenuFilePickList::DrawRow(int16_t x, int16_t y, int32_t row) {
 void MenuFilePickList::AddRow(int32_t) {
   {
     SavedScreen saved;
-    NewFile.clear();
+    EditorVars().NewFile.clear();
     textui::Form form;
     if (LoadScreen(form, "NEWFILE.CRS")) PollUntilAccepted(form);
   }
-  NewFile = textui::Trim(NewFile);
+  std::string& name = EditorVars().NewFile;
+  name = textui::Trim(name);
   textui::HideMouseCursor();
   DrawRows();
   HighlightRow();
   textui::ShowMouseCursor();
-  MenuFilePicked = 1;
+  MenuListing().MenuFilePicked = 1;
 }
 
 void MenuFilePickList::OKeyAction(int32_t) {
-  NewFile.clear();
-  MenuFilePicked = 1;
+  EditorVars().NewFile.clear();
+  MenuListing().MenuFilePicked = 1;
 }
 
 void MenuFilePickList::Done() {
-  NewFile = Count > 0 && Current >= 1 && Current <= static_cast<int>(Names.size())
+  EditorVars().NewFile = Count > 0 && Current >= 1 && Current <= static_cast<int>(Names.size())
                 ? Names[static_cast<std::size_t>(Current - 1)]
                 : std::string();
   Names.clear();

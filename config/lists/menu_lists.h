@@ -23,9 +23,16 @@ struct MenuCommand {
 constexpr int kMenuCommandCount = 36;   // 0 .. 35
 extern const std::array<MenuCommand, kMenuCommandCount> MenuCommandTable;
 
-// Set to 1 by the menu file pick list when a name has been chosen by the
-// O key or asked for (N, Ins), so that the Display menu stops polling.
-extern uint8_t MenuFilePicked;
+struct MenuListingState {
+  // Set to 1 by the menu file pick list when a name has been chosen by the
+  // O key or asked for (N, Ins), so that the Display menu stops polling.
+  uint8_t MenuFilePicked = 0;
+};
+
+// The module's state.  Tests put it back with ResetMenuListing.
+MenuListingState& MenuListing() noexcept;
+// No name picked.
+void ResetMenuListing() noexcept;
 
 // The folder of the current language's menu files.
 std::string MenuFolder();

@@ -162,7 +162,7 @@ void ProfileList::DrawRow(int16_t x, int16_t y, int32_t row) {
 void ProfileList::EditLevel(int level) {
   if (!table_ || !ValidLevel(level)) return;
   SavedScreen saved;
-  EditedProfile = table_->Profile(level);
+  ProfileRecords().EditedProfile = table_->Profile(level);
   textui::Form form;
   if (!LoadScreen(form, "USER2.CRS")) return;
   // The operator sees which level is being edited.
@@ -172,7 +172,7 @@ void ProfileList::EditLevel(int level) {
   if (form.Current) form.Current->Show();
   textui::ShowMouseCursor();
   PollUntilAccepted(form);
-  table_->SetProfile(level, EditedProfile);
+  table_->SetProfile(level, ProfileRecords().EditedProfile);
 }
 
 void ProfileList::EditRow(int32_t row) {
@@ -190,14 +190,14 @@ void ProfileList::AddRow(int32_t) {
   int level = -1;
   {
     SavedScreen saved;
-    NewFile.clear();
+    EditorVars().NewFile.clear();
     textui::Form form;
     if (!LoadScreen(form, "SETPROF.CRS")) return;
     PollUntilAccepted(form);
     // Leaving the number empty is how the operator goes back: it is not
     // level 0.
-    if (textui::Trim(NewFile).empty()) return;
-    level = textui::TextToInt(NewFile);
+    if (textui::Trim(EditorVars().NewFile).empty()) return;
+    level = textui::TextToInt(EditorVars().NewFile);
   }
   if (!ValidLevel(level)) return;
   EditLevel(level);

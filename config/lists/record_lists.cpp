@@ -38,55 +38,60 @@ std::string PadRightTo(std::string s, std::size_t n) {
 // ----------------------------------------------------------------- events
 
 void NewEvent() {
-  EventBuffer.Clear();
-  for (std::size_t day = 37; day <= 43; ++day) EventBuffer.bytes[day] = 1;   // ESUNDAY .. ESATURDAY
+  EventRecord& r = AreaRecords().EventBuffer;
+  r.Clear();
+  for (std::size_t day = 37; day <= 43; ++day) r.bytes[day] = 1;   // ESUNDAY .. ESATURDAY
 }
 
 std::string EventThirdColumn() {
   // Three places, so a shorter number leaves no digit of a longer one.
-  return "\xB3 " + PadRightTo(textui::IntToText(EventBuffer.bytes[46]), 3);   // EERROR
+  return "\xB3 " + PadRightTo(textui::IntToText(AreaRecords().EventBuffer.bytes[46]), 3);   // EERROR
 }
 
 // -------------------------------------------------------------- bulletins
 
 void NewBulletin() {
-  BulletinBuffer.Clear();
-  BulletinBuffer.SetInt16(37, 1);   // BULLFORUM
-  BulletinBuffer.SetInt16(68, 0);   // BULLTYPE
+  BulletinRecord& r = AreaRecords().BulletinBuffer;
+  r.Clear();
+  r.SetInt16(37, 1);   // BULLFORUM
+  r.SetInt16(68, 0);   // BULLTYPE
 }
 
 void FirstBulletin() {
-  BulletinBuffer.Clear();
-  BulletinBuffer.SetPString(0, 36, "{11}Tallowick{0}/{14}ZQ");   // BULLNAME
-  BulletinBuffer.SetInt16(37, 1);                                // BULLFORUM
-  BulletinBuffer.SetPString(72, 12, "KIVOINFO");                  // BULLFILE
+  BulletinRecord& r = AreaRecords().BulletinBuffer;
+  r.Clear();
+  r.SetPString(0, 36, "{11}Tallowick{0}/{14}ZQ");   // BULLNAME
+  r.SetInt16(37, 1);                                // BULLFORUM
+  r.SetPString(72, 12, "KIVOINFO");                 // BULLFILE
 }
 
 std::string BulletinThirdColumn() {
-  return "\xB3 " + textui::IntToTextWidth(BulletinBuffer.Int16(39), 3);   // BULLACC
+  return "\xB3 " + textui::IntToTextWidth(AreaRecords().BulletinBuffer.Int16(39), 3);   // BULLACC
 }
 
 // ---------------------------------------------------------- message areas
 
 void NewMessageArea() {
-  MessageAreaBuffer.Clear();
-  MessageAreaBuffer.SetInt16(135, 1);     // MFORUMS
-  MessageAreaBuffer.SetInt16(220, 999);   // SYSOPACC
-  MessageAreaBuffer.SetPString(74, 60, kDefaultMessageTag);   // MSGTAG
+  MessageAreaRecord& r = AreaRecords().MessageAreaBuffer;
+  r.Clear();
+  r.SetInt16(135, 1);                        // MFORUMS
+  r.SetInt16(220, 999);                      // SYSOPACC
+  r.SetPString(74, 60, kDefaultMessageTag);  // MSGTAG
 }
 
 void FirstMessageArea() {
   NewMessageArea();
-  MessageAreaBuffer.SetPString(0, 36, "General Mail");   // BASENAME
-  MessageAreaBuffer.SetPString(232, 42, "1");            // BASEPATH
-  MessageAreaBuffer.SetInt16(162, 4);                    // BASERACC
-  MessageAreaBuffer.SetInt16(191, 5);                    // BASEWACC
+  MessageAreaRecord& r = AreaRecords().MessageAreaBuffer;
+  r.SetPString(0, 36, "General Mail");   // BASENAME
+  r.SetPString(232, 42, "1");            // BASEPATH
+  r.SetInt16(162, 4);                    // BASERACC
+  r.SetInt16(191, 5);                    // BASEWACC
 }
 
 std::string MessageAreaThirdColumn() {
   static constexpr std::string_view kKinds[] = {"\xB3 LOCAL ", "\xB3 ECHO  ", "\xB3 NET   ", "\xB3 INET  ",
                                                 "\xB3 USENET"};
-  const int16_t type = MessageAreaBuffer.Int16(222);   // AREATYPE
+  const int16_t type = AreaRecords().MessageAreaBuffer.Int16(222);   // AREATYPE
   // A kind the list does not know shows as nothing, over an earlier one.
   if (type < 0 || type > 4) return std::string(kKinds[0].size(), ' ');
   return std::string(kKinds[static_cast<std::size_t>(type)]);
@@ -95,26 +100,29 @@ std::string MessageAreaThirdColumn() {
 // ------------------------------------------------------------- file areas
 
 void NewFileArea() {
-  FileAreaBuffer.Clear();
-  FileAreaBuffer.SetInt16(89, 1);     // FFORUMS
-  FileAreaBuffer.SetInt16(174, 999);  // FSYSACC
+  FileAreaRecord& r = AreaRecords().FileAreaBuffer;
+  r.Clear();
+  r.SetInt16(89, 1);     // FFORUMS
+  r.SetInt16(174, 999);  // FSYSACC
 }
 
 void FirstFileArea() {
   NewFileArea();
-  FileAreaBuffer.SetPString(0, 35, "New Files");                                  // FNAME
-  FileAreaBuffer.SetInt16(116, 4);                                               // FVACC
-  FileAreaBuffer.SetInt16(145, 5);                                               // FDLACC
-  FileAreaBuffer.SetPString(36, 42, HomeDrive + "\\KIVOZQ\\FILES\\NEWFILES\\");  // FPATH
-  FileAreaBuffer.SetPString(176, 45, "NEWFILES");                                // FDOSNAME
+  FileAreaRecord& r = AreaRecords().FileAreaBuffer;
+  const std::string& drive = SystemRecords().HomeDrive;
+  r.SetPString(0, 35, "New Files");                              // FNAME
+  r.SetInt16(116, 4);                                            // FVACC
+  r.SetInt16(145, 5);                                            // FDLACC
+  r.SetPString(36, 42, drive + "\\KIVOZQ\\FILES\\NEWFILES\\");  // FPATH
+  r.SetPString(176, 45, "NEWFILES");                             // FDOSNAME
   // The area's folder, and the files folder above it on a new board; a
   // folder that cannot be made is left for the operator.
-  platform::MakeDir(HomeDrive + "\\KIVOZQ\\FILES");
-  platform::MakeDir(HomeDrive + "\\KIVOZQ\\FILES\\NEWFILES");
+  platform::MakeDir(drive + "\\KIVOZQ\\FILES");
+  platform::MakeDir(drive + "\\KIVOZQ\\FILES\\NEWFILES");
 }
 
 const RecordListKind kEvents{kEventRecordSize, 36,
-                             []() noexcept { return EventBuffer.bytes.data(); },
+                             []() noexcept { return AreaRecords().EventBuffer.bytes.data(); },
                              false,
                              "EVENTED.CRS",
                              "One Moment... Adding Event.",
@@ -126,7 +134,7 @@ const RecordListKind kEvents{kEventRecordSize, 36,
                              EventThirdColumn};
 
 const RecordListKind kBulletins{kBulletinRecordSize, 36,
-                                []() noexcept { return BulletinBuffer.bytes.data(); },
+                                []() noexcept { return AreaRecords().BulletinBuffer.bytes.data(); },
                                 true,
                                 "BULLED.CRS",
                                 "One Moment... Adding Bulletin.",
@@ -138,7 +146,7 @@ const RecordListKind kBulletins{kBulletinRecordSize, 36,
                                 BulletinThirdColumn};
 
 const RecordListKind kMessageAreas{kMessageAreaRecordSize, 36,
-                                   []() noexcept { return MessageAreaBuffer.bytes.data(); },
+                                   []() noexcept { return AreaRecords().MessageAreaBuffer.bytes.data(); },
                                    true,
                                    "MSGED.CRS",
                                    "One Moment... Adding Area.",
@@ -150,7 +158,7 @@ const RecordListKind kMessageAreas{kMessageAreaRecordSize, 36,
                                    MessageAreaThirdColumn};
 
 const RecordListKind kFileAreas{kFileAreaRecordSize, 35,
-                                []() noexcept { return FileAreaBuffer.bytes.data(); },
+                                []() noexcept { return AreaRecords().FileAreaBuffer.bytes.data(); },
                                 true,
                                 "FILEED.CRS",
                                 "One Moment... Adding Area.",
@@ -173,7 +181,7 @@ RecordListEditor::RecordListEditor(const RecordListKind& kind, std::string fileN
     : kind_(kind), fileName_(std::move(fileName)), file_(kind.recordSize) {}
 
 EventList::EventList(int16_t node) : RecordListEditor(kEvents, EventFileName(node)) {}
-EventList::EventList() : EventList(CurrentNode) {}
+EventList::EventList() : EventList(EditorVars().CurrentNode) {}
 BulletinList::BulletinList() : RecordListEditor(kBulletins, std::string(kBulletinFileName)) {}
 MessageAreaList::MessageAreaList() : RecordListEditor(kMessageAreas, std::string(kMessageAreaFileName)) {}
 FileAreaList::FileAreaList() : RecordListEditor(kFileAreas, std::string(kFileAreaFileName)) {}
@@ -380,8 +388,9 @@ void FileAreaList::Manage() {
   // cannot be read is an area without a folder.
   textui::ClearIOResult();
   platform::RecordFile& f = File();
-  const bool readable = Current >= 1 && f.Seek(Current - 1) == 0 && f.Read(FileAreaBuffer.bytes.data()) == 0;
-  const std::string folder = readable ? FileAreaBuffer.PString(36, 42) : std::string();   // FPATH
+  FileAreaRecord& area = AreaRecords().FileAreaBuffer;
+  const bool readable = Current >= 1 && f.Seek(Current - 1) == 0 && f.Read(area.bytes.data()) == 0;
+  const std::string folder = readable ? area.PString(36, 42) : std::string();   // FPATH
   // An empty folder would be the drive's root: no area lives there.
   if (folder.empty() || !textui::DirExists(folder)) {
     textui::HideMouseCursor();

@@ -13,7 +13,12 @@
 
 namespace config {
 
-int16_t AppliedDailyFiles = -1, AppliedDailyKilos = -1;
+AppliedLimitsState& AppliedLimits() noexcept {
+  static AppliedLimitsState state;
+  return state;
+}
+
+void ResetAppliedLimits() noexcept { AppliedLimits() = AppliedLimitsState{}; }
 
 namespace {
 
@@ -98,8 +103,8 @@ bool ApplyAccessProfile(int16_t level) {
     if (off + kAccessProfileSize > table.size()) break;
     const ImageView p(reinterpret_cast<uint8_t*>(table.data()) + off, kAccessProfileSize);
     if (p.Byte(kProfileName) == 0) continue;
-    AppliedDailyFiles = p.Int16(kProfileDailyFiles);
-    AppliedDailyKilos = p.Int16(kProfileDailyKilos);
+    AppliedLimits().AppliedDailyFiles = p.Int16(kProfileDailyFiles);
+    AppliedLimits().AppliedDailyKilos = p.Int16(kProfileDailyKilos);
     applied = true;
   }
   return applied;
@@ -235,8 +240,8 @@ int UserBase::WriteUser(int64_t n) {
   return 0;
 }
 
-void UserBase::CopyToCurrentUser() noexcept { CurrentUser = Buffer; }
-void UserBase::CopyFromCurrentUser() noexcept { Buffer = CurrentUser; }
+void UserBase::CopyToCurrentUser() noexcept { UserRecords().CurrentUser = Buffer; }
+void UserBase::CopyFromCurrentUser() noexcept { Buffer = UserRecords().CurrentUser; }
 
 int64_t UserBase::FindUser(int64_t start, std::string_view text) {
   const std::string t = textui::Trim(textui::UpperCase(text));

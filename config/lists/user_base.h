@@ -47,9 +47,16 @@ uint32_t UserNameCrc(std::string_view text);
 // and ratios none (-1).
 UserRecord BlankUserRecord() noexcept;
 
-// DAILY_FILES and DAILY_KILOS of the access profile applied last; -1 at
-// first.
-extern int16_t AppliedDailyFiles, AppliedDailyKilos;
+struct AppliedLimitsState {
+  // DAILY_FILES and DAILY_KILOS of the access profile applied last; -1 at
+  // first.
+  int16_t AppliedDailyFiles = -1, AppliedDailyKilos = -1;
+};
+
+// The module's state.  Tests put it back with ResetAppliedLimits.
+AppliedLimitsState& AppliedLimits() noexcept;
+// No profile applied yet: both -1.
+void ResetAppliedLimits() noexcept;
 // Takes the highest named profile at or below the level (a level above 999
 // takes the highest named one) from "KIVODATA\ACCPROF.DAT" into the two
 // values.  False, with both left as they were, when the level is negative,

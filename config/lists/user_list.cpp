@@ -66,7 +66,7 @@ int UserList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
 
   if (const int err = base_.Init(kUserFolder)) return err;
   CountUsers();
-  Finder.clear();
+  EditorVars().Finder.clear();
   textui::HideMouseCursor();
   DrawPlainFrame();
   DrawScrollBar();
@@ -99,10 +99,11 @@ void UserList::DrawRow(int16_t x, int16_t y, int32_t row) {
   textui::WriteAtCursor(number + "      ", kRowFg, kRowBg);
   if (base_.ReadUser(row - 1) != 0) return;
   base_.CopyToCurrentUser();
+  const UserRecord& user = UserRecords().CurrentUser;
   platform::GotoXY(x + 5, y);
-  textui::WriteAtCursor("\xB3 " + PadRightTo(CurrentUser.PString(kUserName, 36), kNameWidth), kRowFg, kRowBg);
+  textui::WriteAtCursor("\xB3 " + PadRightTo(user.PString(kUserName, 36), kNameWidth), kRowFg, kRowBg);
   platform::GotoXY(x + kAccessColumn, y);
-  textui::WriteAtCursor("\xB3 " + textui::IntToTextWidth(CurrentUser.Int16(kUserAccess), 3), kRowFg, kRowBg);
+  textui::WriteAtCursor("\xB3 " + textui::IntToTextWidth(user.Int16(kUserAccess), 3), kRowFg, kRowBg);
 }
 
 void UserList::EditRow(int32_t row) {
@@ -126,10 +127,11 @@ void UserList::EditRow(int32_t row) {
       // Without a profile for its level (no profile file yet, a level of
       // -1) the user takes the limits applied last, -1 ("no limit") until
       // a profile applies: never 0, which the board reads as nothing a day.
-      ApplyAccessProfile(CurrentUser.Int16(kUserAccess));
-      CurrentUser.SetInt16(kUserProfileDailyFiles, AppliedDailyFiles);
-      CurrentUser.SetInt16(kUserProfileDailyKilos, AppliedDailyKilos);
-      CurrentUser.SetInt16(kUserBankDaily, SystemConfig.Int16(kTimeBankDaily));
+      UserRecord& user = UserRecords().CurrentUser;
+      ApplyAccessProfile(user.Int16(kUserAccess));
+      user.SetInt16(kUserProfileDailyFiles, AppliedLimits().AppliedDailyFiles);
+      user.SetInt16(kUserProfileDailyKilos, AppliedLimits().AppliedDailyKilos);
+      user.SetInt16(kUserBankDaily, SystemRecords().SystemConfig.Int16(kTimeBankDaily));
       base_.CopyFromCurrentUser();
       written = base_.WriteUser(row - 1);
     }

@@ -4,10 +4,12 @@
 
 namespace config {
 
-EventRecord EventBuffer;
-BulletinRecord BulletinBuffer;
-MessageAreaRecord MessageAreaBuffer;
-FileAreaRecord FileAreaBuffer;
+AreaRecordsState& AreaRecords() noexcept {
+  static AreaRecordsState state;
+  return state;
+}
+
+void ResetAreaRecords() noexcept { AreaRecords() = AreaRecordsState{}; }
 
 namespace {
 

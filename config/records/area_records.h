@@ -20,10 +20,17 @@ using BulletinRecord = RecordImage<kBulletinRecordSize>;
 using MessageAreaRecord = RecordImage<kMessageAreaRecordSize>;
 using FileAreaRecord = RecordImage<kFileAreaRecordSize>;
 
-extern EventRecord EventBuffer;
-extern BulletinRecord BulletinBuffer;
-extern MessageAreaRecord MessageAreaBuffer;
-extern FileAreaRecord FileAreaBuffer;
+struct AreaRecordsState {
+  EventRecord EventBuffer;
+  BulletinRecord BulletinBuffer;
+  MessageAreaRecord MessageAreaBuffer;
+  FileAreaRecord FileAreaBuffer;
+};
+
+// The module's state.  Tests put it back with ResetAreaRecords.
+AreaRecordsState& AreaRecords() noexcept;
+// Every buffer all zero.
+void ResetAreaRecords() noexcept;
 
 FieldTable EventRecordFields() noexcept;
 FieldTable BulletinRecordFields() noexcept;

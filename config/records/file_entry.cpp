@@ -4,7 +4,12 @@
 
 namespace config {
 
-FileEntry* CurrentEntry = nullptr;
+FileEntriesState& FileEntries() noexcept {
+  static FileEntriesState state;
+  return state;
+}
+
+void ResetFileEntries() noexcept { FileEntries() = FileEntriesState{}; }
 
 namespace {
 

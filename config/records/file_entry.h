@@ -12,9 +12,16 @@ namespace config {
 constexpr std::size_t kFileEntrySize = 593;
 using FileEntry = RecordImage<kFileEntrySize>;
 
-// nullptr while no manager is open: the entry keywords then show empty and
-// store nothing.
-extern FileEntry* CurrentEntry;
+struct FileEntriesState {
+  // nullptr while no manager is open: the entry keywords then show empty
+  // and store nothing.
+  FileEntry* CurrentEntry = nullptr;
+};
+
+// The module's state.  Tests put it back with ResetFileEntries.
+FileEntriesState& FileEntries() noexcept;
+// No entry being edited.
+void ResetFileEntries() noexcept;
 
 FieldTable FileEntryFields() noexcept;
 

@@ -4,7 +4,12 @@
 
 namespace config {
 
-MenuItemRecord EditedMenuItem;
+MenuItemsState& MenuItems() noexcept {
+  static MenuItemsState state;
+  return state;
+}
+
+void ResetMenuItems() noexcept { MenuItems() = MenuItemsState{}; }
 
 namespace {
 

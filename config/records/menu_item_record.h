@@ -11,7 +11,14 @@ namespace config {
 constexpr std::size_t kMenuItemSize = 163;
 using MenuItemRecord = RecordImage<kMenuItemSize>;
 
-extern MenuItemRecord EditedMenuItem;
+struct MenuItemsState {
+  MenuItemRecord EditedMenuItem;
+};
+
+// The module's state.  Tests put it back with ResetMenuItems.
+MenuItemsState& MenuItems() noexcept;
+// The edited item all zero.
+void ResetMenuItems() noexcept;
 
 FieldTable MenuItemFields() noexcept;
 

@@ -4,7 +4,12 @@
 
 namespace config {
 
-AccessProfile EditedProfile;
+ProfileRecordsState& ProfileRecords() noexcept {
+  static ProfileRecordsState state;
+  return state;
+}
+
+void ResetProfileRecords() noexcept { ProfileRecords() = ProfileRecordsState{}; }
 
 namespace {
 

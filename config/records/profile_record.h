@@ -12,7 +12,14 @@ namespace config {
 constexpr std::size_t kAccessProfileSize = 40;
 using AccessProfile = RecordImage<kAccessProfileSize>;
 
-extern AccessProfile EditedProfile;
+struct ProfileRecordsState {
+  AccessProfile EditedProfile;
+};
+
+// The module's state.  Tests put it back with ResetProfileRecords.
+ProfileRecordsState& ProfileRecords() noexcept;
+// The edited profile all zero.
+void ResetProfileRecords() noexcept;
 
 FieldTable AccessProfileFields() noexcept;
 

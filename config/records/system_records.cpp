@@ -6,9 +6,12 @@
 
 namespace config {
 
-SystemConfigRecord SystemConfig;
-NodeConfigRecord NodeConfig;
-std::string HomeDrive;
+SystemRecordsState& SystemRecords() noexcept {
+  static SystemRecordsState state;
+  return state;
+}
+
+void ResetSystemRecords() noexcept { SystemRecords() = SystemRecordsState{}; }
 
 namespace {
 
@@ -117,13 +120,13 @@ FieldTable NodeConfigFields() noexcept { return kNodeFields; }
 
 void InitHomeDrive() {
   const std::string dir = platform::CurrentDir();
-  HomeDrive = dir.empty() ? std::string("C:") : std::string(1, dir[0]) + ":";
+  SystemRecords().HomeDrive = dir.empty() ? std::string("C:") : std::string(1, dir[0]) + ":";
 }
 
 void DefaultSystemConfig() {
   const std::string dir = platform::CurrentDir();
   const std::string drive(1, dir.empty() ? 'C' : dir[0]);
-  SystemConfigRecord& r = SystemConfig;
+  SystemConfigRecord& r = SystemRecords().SystemConfig;
   const FieldTable t = SystemConfigFields();
   r.Clear();
   Put(r, t, "SYSOP_NAME", "Generic SysOp");
@@ -178,7 +181,7 @@ void DefaultSystemConfig() {
 }
 
 void DefaultNodeConfig() {
-  NodeConfigRecord& r = NodeConfig;
+  NodeConfigRecord& r = SystemRecords().NodeConfig;
   const FieldTable t = NodeConfigFields();
   r.Clear();
   Put(r, t, "MODEM_DEVICE", int16_t{1});

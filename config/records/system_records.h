@@ -15,8 +15,17 @@ constexpr std::size_t kNodeConfigSize = 478;
 using SystemConfigRecord = RecordImage<kSystemConfigSize>;
 using NodeConfigRecord = RecordImage<kNodeConfigSize>;
 
-extern SystemConfigRecord SystemConfig;
-extern NodeConfigRecord NodeConfig;
+struct SystemRecordsState {
+  SystemConfigRecord SystemConfig;
+  NodeConfigRecord NodeConfig;
+  // The current drive's letter and ":" as the editor started ("C:").
+  std::string HomeDrive;
+};
+
+// The module's state.  Tests put it back with ResetSystemRecords.
+SystemRecordsState& SystemRecords() noexcept;
+// Both records all zero and no home drive (InitHomeDrive sets it).
+void ResetSystemRecords() noexcept;
 
 // Every field of the records in offset order, reserved bytes included.
 FieldTable SystemConfigFields() noexcept;
@@ -30,8 +39,7 @@ constexpr std::size_t kLanguageEntrySize = 60;
 constexpr std::size_t kLanguageCount = 8;
 constexpr std::size_t kTimeBankDaily = 78;
 
-// The current drive's letter and ":" as the editor started ("C:").
-extern std::string HomeDrive;
+// Sets HomeDrive from the current folder.
 void InitHomeDrive();
 
 void DefaultSystemConfig();

@@ -4,7 +4,12 @@
 
 namespace config {
 
-UserRecord CurrentUser;
+UserRecordsState& UserRecords() noexcept {
+  static UserRecordsState state;
+  return state;
+}
+
+void ResetUserRecords() noexcept { UserRecords() = UserRecordsState{}; }
 
 namespace {
 
@@ -53,6 +58,6 @@ constexpr auto kUserFields = std::to_array<FieldSpec>({
 
 FieldTable UserRecordFields() noexcept { return kUserFields; }
 
-void ClearCurrentUser() noexcept { CurrentUser.Clear(); }
+void ClearCurrentUser() noexcept { UserRecords().CurrentUser.Clear(); }
 
 }  // namespace config

@@ -11,8 +11,15 @@ namespace config {
 constexpr std::size_t kUserRecordSize = 548;
 using UserRecord = RecordImage<kUserRecordSize>;
 
-// The user last read for drawing or editing; the user screens edit it.
-extern UserRecord CurrentUser;
+struct UserRecordsState {
+  // The user last read for drawing or editing; the user screens edit it.
+  UserRecord CurrentUser;
+};
+
+// The module's state.  Tests put it back with ResetUserRecords.
+UserRecordsState& UserRecords() noexcept;
+// The current user all zero.
+void ResetUserRecords() noexcept;
 
 // Every field of the record in offset order, reserved bytes included.
 FieldTable UserRecordFields() noexcept;

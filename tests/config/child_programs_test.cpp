@@ -143,8 +143,8 @@ TEST_F(ChildPrograms, ZqphotoRunsInTheZqdrawFolderWithNoOptions) {
 TEST_F(ChildPrograms, TheDrawingProgramGetsTheLanguagesGraphicsFolderAsOneWord) {
   Program("ZQDRAW/zqdraw");
   const std::string folder = "C:\\LANG;touch${IFS}x$(id)`id`|\\";
-  SystemConfig.SetPString(kLanguageEntries, 16, "English");
-  SystemConfig.SetPString(kLanguageEntries + 17, 42, folder);
+  SystemRecords().SystemConfig.SetPString(kLanguageEntries, 16, "English");
+  SystemRecords().SystemConfig.SetPString(kLanguageEntries + 17, 42, folder);
   BuildLanguageList();
   Choose(6, 3);
   ASSERT_EQ(seen.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(ChildPrograms, TheDrawingProgramGetsTheLanguagesGraphicsFolderAsOneWord) 
             (std::vector<std::string>{board.Path("ZQDRAW/zqdraw"), "-DIR=" + folder + "GRAPHICS\\"}));
   EXPECT_EQ(seen[0].folder, "C:\\ZQDRAW");
   // No language at all: "-DIR=" runs straight into "GRAPHICS\".
-  SystemConfig.SetPString(kLanguageEntries, 16, "");
+  SystemRecords().SystemConfig.SetPString(kLanguageEntries, 16, "");
   BuildLanguageList();
   Choose(6, 3);
   ASSERT_EQ(seen.size(), 2u);
@@ -193,7 +193,7 @@ TEST_F(ChildPrograms, MemoryThatCannotComeBackIsToldAndTheEditorGoesOn) {
 TEST_F(ChildPrograms, AFolderThatCannotBeReturnedToIsTold) {
   Program("KIVOZQ/ZQDRAW/ZQPHOTO.EXE");
   OpenPullDown(6);
-  PullDownForm->SelectField("4");
+  MainEditor().PullDownForm->SelectField("4");
   ASSERT_EQ(platform::ChangeDir("KIVOZQ"), 0);
   during = [this] { fs::rename(board.Path("KIVOZQ"), board.Path("GONE")); };
   answered = false;
@@ -207,7 +207,7 @@ TEST_F(ChildPrograms, TheFolderToComeBackToIsKeptWhole) {
   const std::string deep = "KIVOZQ/" + std::string(30, 'A') + "/" + std::string(30, 'B');
   Program(deep + "/ZQDRAW/ZQPHOTO.EXE");
   OpenPullDown(6);
-  PullDownForm->SelectField("4");
+  MainEditor().PullDownForm->SelectField("4");
   ASSERT_EQ(platform::ChangeDir(deep), 0);
   const std::string home = platform::CurrentDir();
   ASSERT_GT(home.size(), 42u);

@@ -48,9 +48,9 @@ TEST_F(Editor, FirstStartCreatesBothRecordFilesFromTheDefaultsAndBeepsTwice) {
   ASSERT_EQ(sys.size(), kSystemConfigSize);
   ASSERT_EQ(node.size(), kNodeConfigSize);
   DefaultSystemConfig();
-  EXPECT_EQ(sys, std::string(SystemConfig.bytes.begin(), SystemConfig.bytes.end()));
+  EXPECT_EQ(sys, std::string(SystemRecords().SystemConfig.bytes.begin(), SystemRecords().SystemConfig.bytes.end()));
   DefaultNodeConfig();
-  EXPECT_EQ(node, std::string(NodeConfig.bytes.begin(), NodeConfig.bytes.end()));
+  EXPECT_EQ(node, std::string(SystemRecords().NodeConfig.bytes.begin(), SystemRecords().NodeConfig.bytes.end()));
   ASSERT_EQ(platform::SpeakerLog().size(), 2u);
   EXPECT_EQ(platform::SpeakerLog()[0].hz, 300);
   EXPECT_EQ(platform::SpeakerLog()[0].ms, 20);
@@ -64,8 +64,8 @@ TEST_F(Editor, ExistingFilesAreReadAndLeftAlone) {
   board.Write("KIVODATA/KIVOCFG.DAT", sys);
   board.Write("KIVODATA/NODE1.DAT", std::string(kNodeConfigSize, '\x07'));
   OpenRecordFiles();
-  EXPECT_EQ(SystemConfig.PString(0, 36), "Mine");
-  EXPECT_EQ(NodeConfig.bytes[100], 7);
+  EXPECT_EQ(SystemRecords().SystemConfig.PString(0, 36), "Mine");
+  EXPECT_EQ(SystemRecords().NodeConfig.bytes[100], 7);
   EXPECT_TRUE(platform::SpeakerLog().empty());
   EXPECT_EQ(board.Read("KIVODATA/KIVOCFG.DAT"), sys);
 }
@@ -88,7 +88,7 @@ TEST_F(Editor, UnusableRecordFilesEndTheProgramAndAreNotReplaced) {
     EXPECT_EQ(Row(1).substr(0, 54), " There has been an error with the one of config files.") << c.what;
     EXPECT_NE(Row(2).find("KIVOCFG.DAT"), std::string::npos) << c.what << ": " << Row(2);
     EXPECT_EQ(platform::TextRows(), 25);
-    ConfigFile.Close();
+    MainEditor().ConfigFile.Close();
   }
 }
 
@@ -149,16 +149,16 @@ TEST_F(Editor, DesktopShowsTitleStatusLinesAndMenuBar) {
     EXPECT_EQ(At(29, mid - 1), 0x1E);
     const std::string bar = Row(1);
     EXPECT_EQ(bar.substr(1, 66), " Exit  System  User  Messages  Files  Display  Languages  Nodes   ");
-    PullDownForm.reset();
-    ConfigFile.Close();
-    NodeFile.Close();
+    MainEditor().PullDownForm.reset();
+    MainEditor().ConfigFile.Close();
+    MainEditor().NodeFile.Close();
   }
 }
 
 TEST_F(Editor, TitleColumnsAndHighlight) {
   StartEditor();
   const int columns[] = {0, 3, 9, 17, 23, 33, 40, 49, 60};
-  for (int i = 1; i <= 8; ++i) EXPECT_EQ(MenuTitles[i].Column, columns[i]) << i;
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(MainEditor().MenuTitles[i].Column, columns[i]) << i;
   // Exit is open: a white blank, the title yellow on cyan, its first letter red.
   EXPECT_EQ(At(2, 1), 0x3F);
   EXPECT_EQ(At(3, 1), 0x34);
@@ -166,31 +166,31 @@ TEST_F(Editor, TitleColumnsAndHighlight) {
   EXPECT_EQ(At(7, 1), 0x3F);
   EXPECT_EQ(At(9, 1), 0x74) << "a closed title: red first letter on grey";
   EXPECT_EQ(At(10, 1), 0x70);
-  EXPECT_EQ(PullDownForm->CurrentFieldName(), "1");
-  EXPECT_EQ(PullDownForm->FieldCount(), 2);
+  EXPECT_EQ(MainEditor().PullDownForm->CurrentFieldName(), "1");
+  EXPECT_EQ(MainEditor().PullDownForm->FieldCount(), 2);
 }
 
 TEST_F(Editor, ArrowsAndHotKeysMoveBetweenPullDowns) {
   StartEditor();
   platform::PushKey({0, 75});  // Left on Exit opens Nodes
   MainLoopPass();
-  EXPECT_EQ(CurrentTitle, 8);
+  EXPECT_EQ(MainEditor().CurrentTitle, 8);
   EXPECT_EQ(At(60, 1), 0x34);
   EXPECT_EQ(At(3, 1), 0x74) << "the old title is back to normal";
   platform::PushKey({9, 15});  // Tab on Nodes opens Exit
   MainLoopPass();
-  EXPECT_EQ(CurrentTitle, 1);
+  EXPECT_EQ(MainEditor().CurrentTitle, 1);
   platform::PushKey({0, 80});  // Down to item 2
   MainLoopPass();
-  EXPECT_EQ(PullDownForm->CurrentFieldName(), "2");
+  EXPECT_EQ(MainEditor().PullDownForm->CurrentFieldName(), "2");
   platform::PushKey({0, 18});  // Alt+E reopens Exit at item 1
   MainLoopPass();
-  EXPECT_EQ(CurrentTitle, 1);
-  EXPECT_EQ(PullDownForm->CurrentFieldName(), "1");
+  EXPECT_EQ(MainEditor().CurrentTitle, 1);
+  EXPECT_EQ(MainEditor().PullDownForm->CurrentFieldName(), "1");
   platform::PushKey({0, 31});  // Alt+S
   MainLoopPass();
-  EXPECT_EQ(CurrentTitle, 2);
-  EXPECT_EQ(PullDownForm->FieldCount(), 3);
+  EXPECT_EQ(MainEditor().CurrentTitle, 2);
+  EXPECT_EQ(MainEditor().PullDownForm->FieldCount(), 3);
 }
 
 TEST_F(Editor, AQuickClickOnATitleOpensIt) {
@@ -200,26 +200,26 @@ TEST_F(Editor, AQuickClickOnATitleOpensIt) {
   platform::MouseDeviceCell(60, 0, 1);
   platform::MouseDeviceCell(60, 0, 0);
   MainLoopPass();
-  EXPECT_EQ(CurrentTitle, 8);
-  PullDownForm->SelectField("2");
+  EXPECT_EQ(MainEditor().CurrentTitle, 8);
+  MainEditor().PullDownForm->SelectField("2");
   platform::MouseDeviceCell(64, 0, 1);  // the open title again: nothing changes
   platform::MouseDeviceCell(64, 0, 0);
   MainLoopPass();
-  EXPECT_EQ(CurrentTitle, 8);
-  EXPECT_EQ(PullDownForm->CurrentFieldName(), "2");
+  EXPECT_EQ(MainEditor().CurrentTitle, 8);
+  EXPECT_EQ(MainEditor().PullDownForm->CurrentFieldName(), "2");
   platform::MouseDeviceCell(70, 0, 1);  // row 1 outside every title
   platform::MouseDeviceCell(70, 0, 0);
   MainLoopPass();
-  EXPECT_EQ(CurrentTitle, 8);
+  EXPECT_EQ(MainEditor().CurrentTitle, 8);
   platform::MouseDeviceCell(2, 0, 1);
   platform::MouseDeviceCell(2, 0, 0);
   MainLoopPass();
-  EXPECT_EQ(CurrentTitle, 1);
+  EXPECT_EQ(MainEditor().CurrentTitle, 1);
 }
 
 TEST_F(Editor, ClosingAPullDownShowsTheCurrentNodeNotTheSavedOne) {
   StartEditor();
-  CurrentNode = 7;  // as a node switch under the open pull-down leaves it
+  EditorVars().CurrentNode = 7;  // as a node switch under the open pull-down leaves it
   platform::PushKey({0, 77});
   MainLoopPass();
   EXPECT_NE(Row(24).find("Editing Node #7"), std::string::npos) << Row(24);
@@ -230,9 +230,9 @@ TEST_F(Editor, SaveAndExitWritesBothRecordsAndKeepsTheTail) {
   sys += "TAIL";
   board.Write("KIVODATA/KIVOCFG.DAT", sys);
   StartEditor();
-  SystemConfig.SetPString(0, 36, "Changed");
-  NodeConfig.SetInt16(0, 9);
-  PullDownForm->SelectField("2");
+  SystemRecords().SystemConfig.SetPString(0, 36, "Changed");
+  SystemRecords().NodeConfig.SetInt16(0, 9);
+  MainEditor().PullDownForm->SelectField("2");
   EXPECT_EQ(Halts([] { ExitMenu(); }), 0);
   const std::string after = board.Read("KIVODATA/KIVOCFG.DAT");
   ASSERT_EQ(after.size(), kSystemConfigSize + 4);
@@ -246,7 +246,7 @@ TEST_F(Editor, SaveAndExitWritesBothRecordsAndKeepsTheTail) {
 
 TEST_F(Editor, AFailedWriteAtExitIsToldAndFails) {
   StartEditor();
-  PullDownForm->SelectField("2");
+  MainEditor().PullDownForm->SelectField("2");
   platform::fault::FailNth(platform::fault::Op::Write, 1, platform::kDosDiskFull);
   EXPECT_NE(Halts([] { ExitMenu(); }), 0);
   EXPECT_EQ(Row(1).substr(0, 29), " Thank-You for using KIVOCFG!");

@@ -50,18 +50,18 @@ std::vector<uint8_t> Snapshot() {
 class Keywords : public ::testing::Test {
  protected:
   void SetUp() override {
-    CurrentEntry = &entry;
+    FileEntries().CurrentEntry = &entry;
     // Every buffer full of noise: a store must touch its own bytes only.
     std::mt19937 rng(7);
     for (const BoundRecord& r : BoundRecords()) {
       ImageView v = r.image();
       for (std::size_t i = 0; i < v.size(); ++i) v.data()[i] = static_cast<uint8_t>(rng());
     }
-    NewFile = Finder = "";
-    CurrentNode = 1;
+    EditorVars().NewFile = EditorVars().Finder = "";
+    EditorVars().CurrentNode = 1;
     ResetUserGroupVariables();
   }
-  void TearDown() override { CurrentEntry = nullptr; }
+  void TearDown() override { FileEntries().CurrentEntry = nullptr; }
 
   // The field's bytes as the binding reaches them.
   ImageView Image(std::string_view kw) {
@@ -126,7 +126,7 @@ TEST_F(Keywords, NumbersShowByTheirKind) {
     const FieldSpec* f = KeywordField(FindKeyword(c.keyword));
     if (!f) {
       ASSERT_STREQ(c.keyword, "TO_FU_RATIO");
-      ToFuRatio = static_cast<int16_t>(c.stored);
+      EditorVars().ToFuRatio = static_cast<int16_t>(c.stored);
     } else if (f->type == FieldType::Int16) {
       PutInt16(c.keyword, static_cast<int16_t>(c.stored));
     } else if (f->type == FieldType::Int32) {
@@ -212,11 +212,11 @@ TEST_F(Keywords, StringsAreCutToTheirCapacity) {
   EXPECT_EQ(Text("TEMPDIR"), folder);
   EXPECT_EQ(GetVarText("TEMPDIR"), folder + "\\");
   SetVarText("NEWFILE", std::string(50, 'n'));
-  EXPECT_EQ(NewFile, std::string(kNewFileCapacity, 'n'));
+  EXPECT_EQ(EditorVars().NewFile, std::string(kNewFileCapacity, 'n'));
   SetVarText("FINDER", std::string(50, 'f'));
-  EXPECT_EQ(Finder, std::string(kFinderCapacity, 'f'));
+  EXPECT_EQ(EditorVars().Finder, std::string(kFinderCapacity, 'f'));
   SetVarText("WITH_TAGS", std::string(30, 'w'));
-  EXPECT_EQ(WithTags, std::string(kGroupTagsCapacity, 'w'));
+  EXPECT_EQ(EditorVars().WithTags, std::string(kGroupTagsCapacity, 'w'));
 }
 
 // A store writes the field's own bytes and nothing else: no neighbour, no
@@ -277,28 +277,28 @@ TEST_F(Keywords, EntryFieldsNeedAnEntryBeingEdited) {
   EXPECT_EQ(entry.Int16(21), 4);
   EXPECT_EQ(entry.PString(538, 50), "Last line");
   EXPECT_EQ(GetVarText("FM_CLASS"), "4");
-  CurrentEntry = nullptr;
+  FileEntries().CurrentEntry = nullptr;
   EXPECT_EQ(GetVarText("FM_CLASS"), "");
   EXPECT_EQ(GetVarText("FDESC10"), "");
   SetVarText("FM_CLASS", "9");   // dropped, and nothing to crash on
-  CurrentEntry = &entry;
+  FileEntries().CurrentEntry = &entry;
   EXPECT_EQ(entry.Int16(21), 4);
 }
 
 TEST_F(Keywords, EditorVariablesStartAndConvertAsTheirKinds) {
   EXPECT_EQ(GetVarText("CURRENT_NODE"), "1");
   SetVarText("CURRENT_NODE", " 3 ");
-  EXPECT_EQ(CurrentNode, 3);
+  EXPECT_EQ(EditorVars().CurrentNode, 3);
   SetVarText("CURRENT_NODE", "abc");
-  EXPECT_EQ(CurrentNode, 0);
+  EXPECT_EQ(EditorVars().CurrentNode, 0);
   EXPECT_EQ(GetVarText("WITH_ACC"), "0");
   EXPECT_EQ(GetVarText("TO_DAILYTIME"), "");
   SetVarText("TO_DAILYTIME", "55");
-  EXPECT_EQ(ToDailyTime, 55);
+  EXPECT_EQ(EditorVars().ToDailyTime, 55);
   SetVarText("TO_DAILYTIME", "");
-  EXPECT_EQ(ToDailyTime, -1);
+  EXPECT_EQ(EditorVars().ToDailyTime, -1);
   SetVarText("TO_ACC", "-3");
-  EXPECT_EQ(ToAcc, -3) << "a plain integer keeps negative values";
+  EXPECT_EQ(EditorVars().ToAcc, -3) << "a plain integer keeps negative values";
   SetVarText("NEWFILE", "  MAIN.MNU ");
   EXPECT_EQ(GetVarText("NEWFILE"), "MAIN.MNU");
 }
@@ -347,9 +347,9 @@ TEST_F(BoundScreen, FieldsEditTheirRecordsThroughTheirKeywords) {
               "*GRP, 1, No, Yes\r\n*VAR, 1, BIRTHDAY\r\n*VAR, 2, NEW_USERS_OK\r\n*VAR, 3, sysop_name\r\n"
               "*WIN, Test, 5, 5, 40, 5\r\n+Birthday [  /  /  ]\r\n+Open     @1\r\n+Sysop    [                    ]\r\n"
               "?1, a\r\n?2, b\r\n?3, c\r\n");
-  CurrentUser.View().SetInt32(257, 1231);
-  SystemConfig.SetInt16(86, 1);
-  SystemConfig.SetPString(0, 36, "Generic SysOp");
+  UserRecords().CurrentUser.View().SetInt32(257, 1231);
+  SystemRecords().SystemConfig.SetInt16(86, 1);
+  SystemRecords().SystemConfig.SetPString(0, 36, "Generic SysOp");
   textui::Form form;
   textui::LoadForm(form, "T.CRS");
   ASSERT_EQ(form.FieldCount(), 3);
@@ -357,13 +357,13 @@ TEST_F(BoundScreen, FieldsEditTheirRecordsThroughTheirKeywords) {
   EXPECT_EQ(form.Field(2)->Value, "Yes");
   EXPECT_EQ(form.Field(3)->Value, "Generic SysOp");
   form.HandleKey(9, 0);   // Tab through the date: it is stored again as it was
-  EXPECT_EQ(CurrentUser.View().Int32(257), 1231);
+  EXPECT_EQ(UserRecords().CurrentUser.View().Int32(257), 1231);
   form.HandleKey(13, 0);  // Enter on the choice steps Yes to No
-  EXPECT_EQ(SystemConfig.Int16(86), 0);
+  EXPECT_EQ(SystemRecords().SystemConfig.Int16(86), 0);
   form.SelectField("3");
   form.HandleKey(79, 1);  // End
   form.HandleKey('!', 0);
-  EXPECT_EQ(SystemConfig.PString(0, 36), "Generic SysOp!");
+  EXPECT_EQ(SystemRecords().SystemConfig.PString(0, 36), "Generic SysOp!");
 }
 
 }  // namespace

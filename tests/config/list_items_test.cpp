@@ -174,19 +174,19 @@ TEST_F(ListItems, BulletinsAndEventsOpenTheirFiles) {
 }
 
 TEST_F(ListItems, ChoosingALanguageChangesTheStatusLine) {
-  SystemConfig.SetPString(kLanguageEntries + 2 * kLanguageEntrySize, 16, "Deutsch");
-  SystemConfig.SetPString(kLanguageEntries + 2 * kLanguageEntrySize + 17, 42, "C:\\KIVOZQ\\DEUTSCH\\");
+  SystemRecords().SystemConfig.SetPString(kLanguageEntries + 2 * kLanguageEntrySize, 16, "Deutsch");
+  SystemRecords().SystemConfig.SetPString(kLanguageEntries + 2 * kLanguageEntrySize + 17, 42, "C:\\KIVOZQ\\DEUTSCH\\");
   Key(kDown);
   Esc();
   Choose(7, 2);
-  EXPECT_EQ(CurrentLanguageName, "Deutsch");
-  EXPECT_EQ(CurrentLanguageFolder, "C:\\KIVOZQ\\DEUTSCH\\");
+  EXPECT_EQ(BoardLanguages().CurrentLanguageName, "Deutsch");
+  EXPECT_EQ(BoardLanguages().CurrentLanguageFolder, "C:\\KIVOZQ\\DEUTSCH\\");
   EXPECT_NE(platform::ScreenRowText(13).find("Current Language is Deutsch"), std::string::npos);
   // The Choose button ends the choice too: row 1 again.
   Tab();
   Enter();
   Choose(7, 2);
-  EXPECT_EQ(CurrentLanguageName, "English");
+  EXPECT_EQ(BoardLanguages().CurrentLanguageName, "English");
   EXPECT_NE(platform::ScreenRowText(13).find("Current Language is English"), std::string::npos);
 }
 

@@ -64,15 +64,15 @@ TEST_F(Handlers, SystemScreensEditTheSystemRecordAndKeepEveryChangeOnEsc) {
   console->Text(" 2");
   console->Key(kEsc, 1);
   Choose(2, 1);
-  EXPECT_EQ(SystemConfig.PString(0, 36), "Generic SysOp!");
-  EXPECT_EQ(SystemConfig.PString(37, 36), "Generic BBS 2");
+  EXPECT_EQ(SystemRecords().SystemConfig.PString(0, 36), "Generic SysOp!");
+  EXPECT_EQ(SystemRecords().SystemConfig.PString(37, 36), "Generic BBS 2");
   // Item 3: the message base folder gains its backslash as typed.
   for (int i = 0; i < 20; ++i) console->Key(8, 14);
   console->Text("D:\\MAIL");
   console->Key(13, 28);  // Enter on a text field goes on to the next
   console->Key(kEsc, 1);
   Choose(2, 3);
-  EXPECT_EQ(SystemConfig.PString(1212, 42), "D:\\MAIL\\");
+  EXPECT_EQ(SystemRecords().SystemConfig.PString(1212, 42), "D:\\MAIL\\");
   EXPECT_TRUE(notes.empty());
 }
 
@@ -86,7 +86,7 @@ TEST_F(Handlers, TheDoneButtonEndsAScreen) {
   console->Key(0, 15);
   console->Key(13, 28);
   Choose(5, 3);
-  EXPECT_EQ(SystemConfig.Int16(1440), 0) << "SCANNEW";
+  EXPECT_EQ(SystemRecords().SystemConfig.Int16(1440), 0) << "SCANNEW";
 }
 
 TEST_F(Handlers, EachItemScreenReachesItsRecord) {
@@ -97,13 +97,14 @@ TEST_F(Handlers, EachItemScreenReachesItsRecord) {
     std::function<bool()> stored;
   };
   const Case cases[] = {
-      {2, 2, 4, "7", [] { return SystemConfig.Int16(178) == 57; }},                      // CBV_ACCESS 5 -> 57
-      {3, 2, 0, "12", [] { return WithAcc == 12; }},                                     // WITH_ACC 0 -> 012
-      {3, 4, 3, "30", [] { return SystemConfig.Int16(119) == 30; }},                     // EXP_DAYS none -> 30
-      {5, 4, 15, "D:\\ARC", [] { return SystemConfig.PString(1354, 42) == "C:\\ARCH\\D:\\ARC"; }},  // ARCPATH
-      {7, 1, 2, "Deutsch", [] { return SystemConfig.PString(792, 16) == "Deutsch"; }},  // LANG_NAME_2
-      {8, 2, 1, "2", [] { return NodeConfig.Int16(6) == 12; }},                          // MODEM_PORT 1 -> 12
-      {8, 3, 1, "AB", [] { return NodeConfig.PString(189, 26) == "AB"; }},               // MIN_TAGS
+      {2, 2, 4, "7", [] { return SystemRecords().SystemConfig.Int16(178) == 57; }},          // CBV_ACCESS 5 -> 57
+      {3, 2, 0, "12", [] { return EditorVars().WithAcc == 12; }},                           // WITH_ACC 0 -> 012
+      {3, 4, 3, "30", [] { return SystemRecords().SystemConfig.Int16(119) == 30; }},        // EXP_DAYS none -> 30
+      {5, 4, 15, "D:\\ARC",
+       [] { return SystemRecords().SystemConfig.PString(1354, 42) == "C:\\ARCH\\D:\\ARC"; }},   // ARCPATH
+      {7, 1, 2, "Deutsch", [] { return SystemRecords().SystemConfig.PString(792, 16) == "Deutsch"; }},  // LANG_NAME_2
+      {8, 2, 1, "2", [] { return SystemRecords().NodeConfig.Int16(6) == 12; }},             // MODEM_PORT 1 -> 12
+      {8, 3, 1, "AB", [] { return SystemRecords().NodeConfig.PString(189, 26) == "AB"; }},  // MIN_TAGS
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.title) + "/" + std::to_string(c.item));
@@ -128,43 +129,44 @@ TEST_F(Handlers, AMissingScreenIsNamedInANoteAndTheItemEnds) {
 }
 
 TEST_F(Handlers, SwitchingNodesSavesTheOldNodeAndCreatesTheNewOne) {
-  NodeConfig.SetInt16(6, 3);   // MODEM_PORT of node 1, not yet on disk
+  SystemRecords().NodeConfig.SetInt16(6, 3);   // MODEM_PORT of node 1, not yet on disk
   const std::string node1Before = NodeFileBytes(1);
   console->Key(8, 14);
   console->Text("3");
   console->Key(13, 28);  // on to the Switch button
   console->Key(13, 28);
   Choose(8, 1);
-  EXPECT_EQ(CurrentNode, 3);
+  EXPECT_EQ(EditorVars().CurrentNode, 3);
   EXPECT_EQ(NodeFileBytes(1)[6], 3) << "node 1 saved before the switch";
   EXPECT_EQ(NodeFileBytes(1).substr(8), node1Before.substr(8));
   ASSERT_EQ(NodeFileBytes(3).size(), kNodeConfigSize);
   DefaultNodeConfig();
-  EXPECT_EQ(NodeFileBytes(3), std::string(NodeConfig.bytes.begin(), NodeConfig.bytes.end()));
+  const NodeConfigRecord& defaults = SystemRecords().NodeConfig;
+  EXPECT_EQ(NodeFileBytes(3), std::string(defaults.bytes.begin(), defaults.bytes.end()));
   ASSERT_EQ(platform::SpeakerLog().size(), 1u) << "a new node file is announced";
   EXPECT_NE(Row(24).find("Editing Node #3"), std::string::npos) << Row(24);
 
   // Back to node 1: node 3's change is saved, node 1's record read again.
   OpenNodeFile(3);   // as the switch left it
-  NodeConfig.SetInt16(0, 9);
+  SystemRecords().NodeConfig.SetInt16(0, 9);
   console->Key(8, 14);
   console->Text("1");
   console->Key(kEsc, 1);   // Esc ends the screen like Enter: the switch happens
   Choose(8, 1);
-  EXPECT_EQ(CurrentNode, 1);
-  EXPECT_EQ(NodeConfig.Int16(6), 3);
+  EXPECT_EQ(EditorVars().CurrentNode, 1);
+  EXPECT_EQ(SystemRecords().NodeConfig.Int16(6), 3);
   EXPECT_EQ(NodeFileBytes(3)[0], 9);
   EXPECT_NE(Row(24).find("Editing Node #1"), std::string::npos) << Row(24);
   EXPECT_EQ(platform::SpeakerLog().size(), 1u) << "an existing file is not announced";
 }
 
 TEST_F(Handlers, SwitchingToTheSameNodeWritesAndReadsItBack) {
-  NodeConfig.SetPString(170, 16, "ATDP");
+  SystemRecords().NodeConfig.SetPString(170, 16, "ATDP");
   console->Key(kEsc, 1);
   Choose(8, 1);
-  EXPECT_EQ(CurrentNode, 1);
+  EXPECT_EQ(EditorVars().CurrentNode, 1);
   EXPECT_EQ(NodeFileBytes(1).substr(170, 5), std::string("\x04" "ATDP"));
-  EXPECT_EQ(NodeConfig.PString(170, 16), "ATDP");
+  EXPECT_EQ(SystemRecords().NodeConfig.PString(170, 16), "ATDP");
 }
 
 TEST_F(Handlers, LettersAsTheNodeNumberSwitchToNodeZero) {
@@ -172,26 +174,26 @@ TEST_F(Handlers, LettersAsTheNodeNumberSwitchToNodeZero) {
   console->Text("abc");
   console->Key(kEsc, 1);
   Choose(8, 1);
-  EXPECT_EQ(CurrentNode, 0);
+  EXPECT_EQ(EditorVars().CurrentNode, 0);
   EXPECT_TRUE(board.Exists("KIVODATA/NODE0.DAT"));
 }
 
 TEST_F(Handlers, ANodeFileThatCannotBeUsedLeavesTheOldNodeInPlace) {
   board.Write("KIVODATA/NODE4.DAT", "");   // exists, holds no record
-  NodeConfig.SetInt16(2, 7);
+  SystemRecords().NodeConfig.SetInt16(2, 7);
   console->Key(8, 14);
   console->Text("4");
   console->Key(kEsc, 1);
   Choose(8, 1);
-  EXPECT_EQ(CurrentNode, 1);
-  EXPECT_EQ(NodeConfig.Int16(2), 7) << "the record edited so far stays";
+  EXPECT_EQ(EditorVars().CurrentNode, 1);
+  EXPECT_EQ(SystemRecords().NodeConfig.Int16(2), 7) << "the record edited so far stays";
   EXPECT_EQ(board.Read("KIVODATA/NODE4.DAT"), "") << "an existing file is never replaced";
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_NE(notes[0].find("Cannot use KIVODATA\\NODE4.DAT"), std::string::npos) << notes[0];
   EXPECT_NE(notes[0].find("still node 1"), std::string::npos) << notes[0];
   EXPECT_NE(Row(24).find("Editing Node #1"), std::string::npos);
   // The old node's file is still the one written.
-  NodeConfig.SetInt16(2, 8);
+  SystemRecords().NodeConfig.SetInt16(2, 8);
   ASSERT_EQ(WriteNodeRecord(), 0);
   EXPECT_EQ(NodeFileBytes(1)[2], 8);
 }
@@ -202,7 +204,7 @@ TEST_F(Handlers, AFailedSaveOfTheOldNodeStopsTheSwitch) {
   console->Key(kEsc, 1);
   platform::fault::FailNth(platform::fault::Op::Write, 1, platform::kDosDiskFull);
   Choose(8, 1);
-  EXPECT_EQ(CurrentNode, 1);
+  EXPECT_EQ(EditorVars().CurrentNode, 1);
   EXPECT_FALSE(board.Exists("KIVODATA/NODE2.DAT"));
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_NE(notes[0].find("Could not save KIVODATA\\NODE1.DAT"), std::string::npos) << notes[0];
@@ -213,11 +215,12 @@ TEST_F(Handlers, ANewNodeFileThatCannotBeWrittenIsNotLeftBehind) {
   console->Text("5");
   console->Key(kEsc, 1);
   platform::fault::FailNth(platform::fault::Op::Write, 2, platform::kDosDiskFull);  // 1: the old node's save
-  const std::string before(NodeConfig.bytes.begin(), NodeConfig.bytes.end());
+  const NodeConfigRecord& record = SystemRecords().NodeConfig;
+  const std::string before(record.bytes.begin(), record.bytes.end());
   Choose(8, 1);
-  EXPECT_EQ(CurrentNode, 1);
+  EXPECT_EQ(EditorVars().CurrentNode, 1);
   EXPECT_FALSE(board.Exists("KIVODATA/NODE5.DAT"));
-  EXPECT_EQ(std::string(NodeConfig.bytes.begin(), NodeConfig.bytes.end()), before) << "not the defaults";
+  EXPECT_EQ(std::string(record.bytes.begin(), record.bytes.end()), before) << "not the defaults";
   EXPECT_EQ(notes.size(), 1u);
 }
 
@@ -227,7 +230,7 @@ TEST_F(Handlers, WithoutItsScreenTheNodeSwitchDoesNothing) {
     else std::filesystem::remove(board.Path("CFGRES/Node1.CRS"));
     const std::string node1 = NodeFileBytes(1);
     Choose(8, 1);
-    EXPECT_EQ(CurrentNode, 1);
+    EXPECT_EQ(EditorVars().CurrentNode, 1);
     EXPECT_EQ(NodeFileBytes(1), node1);
     EXPECT_FALSE(board.Exists("KIVODATA/NODE0.DAT")) << "not a switch to node 0";
   }

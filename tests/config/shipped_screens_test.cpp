@@ -104,7 +104,7 @@ class ShippedScreens : public testsupport::ScreenTest {
     ScreenTest::SetUp();
     board.InstallShippedScreens();
     ScreenFile().MenuTitleColumn = TitleColumn;
-    config::CurrentNode = 1;
+    config::EditorVars().CurrentNode = 1;
   }
   void TearDown() override {
     ScreenFile().MenuTitleColumn = nullptr;

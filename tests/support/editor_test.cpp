@@ -24,10 +24,10 @@ void EditorTest::SetUp() {
   platform::fault::Reset();
   platform::ResetRuntime();
   textui::SetVarBinding({config::GetVarText, config::SetVarText});
-  config::CurrentNode = 1;
+  config::EditorVars().CurrentNode = 1;
   // The editor's variables start each run as a new run has them.
   config::ResetUserGroupVariables();
-  config::AppliedDailyFiles = config::AppliedDailyKilos = -1;
+  config::AppliedLimits().AppliedDailyFiles = config::AppliedLimits().AppliedDailyKilos = -1;
   // A NOTE box waits for a key: read it, then press one (a wait may go
   // idle again before the key is taken, so answer each box once).
   console->onIdle = [this](platform::MemoryConsole& c) {
@@ -42,9 +42,9 @@ void EditorTest::TearDown() {
   console->onIdle = nullptr;
   platform::fault::Reset();
   textui::SetVarBinding({});
-  config::ConfigFile.Close();
-  config::NodeFile.Close();
-  config::PullDownForm.reset();
+  config::MainEditor().ConfigFile.Close();
+  config::MainEditor().NodeFile.Close();
+  config::MainEditor().PullDownForm.reset();
   ScreenTest::TearDown();
 }
 
@@ -55,18 +55,18 @@ void EditorTest::StartDesktop() {
   config::OpenRecordFiles();
   config::BuildLanguageList();
   config::ShowTitle();
-  config::ShowEditingNode(config::CurrentNode);
+  config::ShowEditingNode(config::EditorVars().CurrentNode);
   config::ShowCurrentLanguage();
 }
 
 void EditorTest::OpenItem(int title, int item) {
   answered = false;
-  if (config::PullDownForm) config::ClosePullDown();
+  if (config::MainEditor().PullDownForm) config::ClosePullDown();
   config::OpenPullDown(title);
-  config::PullDownForm->SelectField(std::to_string(item));
+  config::MainEditor().PullDownForm->SelectField(std::to_string(item));
 }
 
-void EditorTest::RunOpenHandler() { config::RunPullDownHandler(config::CurrentTitle); }
+void EditorTest::RunOpenHandler() { config::RunPullDownHandler(config::MainEditor().CurrentTitle); }
 
 std::vector<uint8_t> EditorTest::Snapshot() {
   const uint8_t* memory = platform::TextMemory();

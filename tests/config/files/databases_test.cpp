@@ -244,9 +244,9 @@ TEST_F(FileListImport, AMissingOrEmptyListLeavesTheDatabase) {
 
 TEST_F(FileListImport, TheImportWindowEchoesTheList) {
   AddFile("AREA", "FILE.ZIP", std::string(12345, 'f'), 1994, 5, 12);
-  FileAreaBuffer.Clear();
-  FileAreaBuffer.SetPString(36, 42, "C:\\AREA\\");
-  FileAreaBuffer.SetPString(176, 45, "FILESDB");
+  AreaRecords().FileAreaBuffer.Clear();
+  AreaRecords().FileAreaBuffer.SetPString(36, 42, "C:\\AREA\\");
+  AreaRecords().FileAreaBuffer.SetPString(176, 45, "FILESDB");
   board.Write("AREA/FILES.BBS", "FILE.ZIP  The description\r\n  more\r\n");
   ImportWindow window(5, 6, 75, 39);
   const ImportOutcome out = ImportFileList("FILES.BBS", "C:\\AREA\\", "C:\\AREA\\", "FILESDB", &window);

@@ -189,7 +189,7 @@ class FileAreaTest : public testsupport::ScreenTest {
     textui::SetVarBinding({config::GetVarText, config::SetVarText});
     platform::MakeDir("KIVODATA");
     config::InitHomeDrive();
-    config::NewFile.clear();
+    config::EditorVars().NewFile.clear();
     console->onIdle = [this](platform::MemoryConsole& c) {
       if (!textui::NoteBoxShown()) return;
       const std::string row = NoteText();

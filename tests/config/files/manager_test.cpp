@@ -85,7 +85,7 @@ TEST_F(FileManager, TheFolderAndTheDatabaseMakeTheList) {
 
   list.Done();
   EXPECT_FALSE(SwapExists());
-  EXPECT_EQ(CurrentEntry, nullptr);
+  EXPECT_EQ(FileEntries().CurrentEntry, nullptr);
   // The described files, in the list's order; the one without its file and
   // the empty one are gone; every byte of a record but its place is kept.
   const std::vector<DbFile> saved = ParseDb(ReadDb("FILESDB"));

@@ -69,7 +69,7 @@ TEST_F(MarkedFiles, DeletingErasesTheMarkedFilesAndTakesThemOffTheList) {
   EXPECT_FALSE(board.Exists("AREA/A.ZIP"));
   EXPECT_TRUE(board.Exists("AREA/B.ZIP"));
   EXPECT_FALSE(board.Exists("AREA/C.ZIP"));
-  EXPECT_EQ(LastIoError, 0);
+  EXPECT_EQ(FileOperations().LastIoError, 0);
   EXPECT_EQ(notes, (std::vector<std::string>{"Deleting Marked Files.", "Sorting File Area!"}));
   EXPECT_EQ(RowAt(5), std::string(66, ' ')) << "the rows of the deleted files are cleared";
   list.Done();
@@ -113,7 +113,7 @@ TEST_F(MarkedFiles, DeletingStopsAtANameThatIsNotAFileOfTheFolder) {
     for (int32_t i = 1; i <= 4; ++i) Mark(list, i);
     notes.clear();
     list.RemoveRow(1);
-    EXPECT_EQ(LastIoError, c.error);
+    EXPECT_EQ(FileOperations().LastIoError, c.error);
     EXPECT_TRUE(board.Exists("KEEP.ZIP"));
     EXPECT_TRUE(NoteSeen("ERROR DELETING FILES!"));
     EXPECT_FALSE(NoteSeen("No Marked Files Found.")) << "there were marked files";
@@ -128,7 +128,7 @@ TEST_F(MarkedFiles, DeletingAfterAnErrorStartsAfresh) {
   AddFile("AREA", "B.ZIP", "b");
   FileEntryList list;
   ASSERT_EQ(Open(list), 0);
-  LastIoError = 5;
+  FileOperations().LastIoError = 5;
   notes.clear();
   list.RemoveRow(1);
   EXPECT_EQ(notes, (std::vector<std::string>{"Deleting Marked Files.", "No Marked Files Found."}));
@@ -204,7 +204,7 @@ TEST_F(MarkedFiles, CopyingJoinsTheFilesAndTheirDescriptionsToTheTarget) {
   EXPECT_EQ(ParseDb(ReadDb("OTHERDB")), want);
 
   // The manager goes on with its own area, marks and all.
-  EXPECT_EQ(FileAreaBuffer.PString(36, 42), "C:\\AREA\\");
+  EXPECT_EQ(AreaRecords().FileAreaBuffer.PString(36, 42), "C:\\AREA\\");
   EXPECT_EQ(board.Read(std::string(kEntrySwapName)).substr(0, ownSwap.size()), ownSwap);
   EXPECT_EQ(list.EntryCount, 3);
   EXPECT_EQ(textui::FormEngine().LastKey, 0);
@@ -250,7 +250,7 @@ TEST_F(MarkedFiles, CopyingToTheSameFolderOrNowhereCopiesNothing) {
     list.CopyMarked();
     EXPECT_TRUE(console->ScriptDone());
     EXPECT_TRUE(NoteSeen(c.told)) << (notes.empty() ? "" : notes.back());
-    EXPECT_EQ(FileAreaBuffer.PString(176, 45), "FILESDB");
+    EXPECT_EQ(AreaRecords().FileAreaBuffer.PString(176, 45), "FILESDB");
     list.Done();
     EXPECT_FALSE(board.Exists("SAMEDB.MDB"));
     EXPECT_FALSE(board.Exists("GONEDB.MDB"));
@@ -277,7 +277,7 @@ TEST_F(MarkedFiles, EscOrCancelCopiesNothing) {
     EXPECT_TRUE(console->ScriptDone());
     EXPECT_FALSE(board.Exists("OTHER/X.ZIP"));
     EXPECT_FALSE(board.Exists("OTHERDB.MDB"));
-    EXPECT_EQ(FileAreaBuffer.PString(0, 35), "Own");
+    EXPECT_EQ(AreaRecords().FileAreaBuffer.PString(0, 35), "Own");
   }
   // Nothing marked: nothing is asked.
   Mark(list, 1);
@@ -311,7 +311,7 @@ TEST_F(MarkedFiles, AFailedCopyStopsBeforeAnyDatabaseIsTouched) {
   EXPECT_FALSE(board.Exists("OTHER/Y.ZIP"));
   EXPECT_EQ(ReadDb("OTHERDB").mdb, target.mdb);
   EXPECT_FALSE(Swap2Exists());
-  EXPECT_EQ(FileAreaBuffer.PString(176, 45), "FILESDB");
+  EXPECT_EQ(AreaRecords().FileAreaBuffer.PString(176, 45), "FILESDB");
 
   // The second swap file cannot be made: nothing is copied at all.
   platform::fault::Reset();

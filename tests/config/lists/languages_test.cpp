@@ -16,18 +16,18 @@ using namespace config;
 
 void SetLanguage(int n, const std::string& name, const std::string& folder) {
   const std::size_t base = kLanguageEntries + static_cast<std::size_t>(n - 1) * kLanguageEntrySize;
-  SystemConfig.SetPString(base, 16, name);
-  SystemConfig.SetPString(base + 17, 42, folder);
+  SystemRecords().SystemConfig.SetPString(base, 16, name);
+  SystemRecords().SystemConfig.SetPString(base + 17, 42, folder);
 }
 
 class Languages : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    SystemConfig.Clear();
+    SystemRecords().SystemConfig.Clear();
   }
   void TearDown() override {
-    SystemConfig.Clear();
+    SystemRecords().SystemConfig.Clear();
     BuildLanguageList();
     ScreenTest::TearDown();
   }
@@ -45,7 +45,7 @@ TEST_F(Languages, TheChooserShowsTheDefinedLanguagesInTableOrder) {
   SetLanguage(1, "English", "C:\\KIVOZQ\\ENGLISH\\");
   SetLanguage(3, "Deutsch", "C:\\KIVOZQ\\DEUTSCH\\");
   BuildLanguageList();
-  EXPECT_EQ(LanguageCount, 2);
+  EXPECT_EQ(BoardLanguages().LanguageCount, 2);
   LanguagePickList list;
   list.Init(19, 8, 20, 6);
   EXPECT_EQ(list.Count, 8);
@@ -56,39 +56,39 @@ TEST_F(Languages, TheChooserShowsTheDefinedLanguagesInTableOrder) {
   EXPECT_EQ(Ch(41, 7), 0x1E) << "eight rows on seven lines have a scroll bar";
   list.Current = 2;
   list.Done();
-  EXPECT_EQ(CurrentLanguageName, "Deutsch");
-  EXPECT_EQ(CurrentLanguageFolder, "C:\\KIVOZQ\\DEUTSCH\\");
+  EXPECT_EQ(BoardLanguages().CurrentLanguageName, "Deutsch");
+  EXPECT_EQ(BoardLanguages().CurrentLanguageFolder, "C:\\KIVOZQ\\DEUTSCH\\");
 }
 
 TEST_F(Languages, EndingOnAnEmptyRowLeavesNoCurrentLanguage) {
   SetLanguage(2, "English", "C:\\KIVOZQ\\ENGLISH\\");
   for (int row : {2, 8}) {
     ChooseRow(row);
-    EXPECT_EQ(CurrentLanguageName, "") << row;
-    EXPECT_EQ(CurrentLanguageFolder, "") << row;
+    EXPECT_EQ(BoardLanguages().CurrentLanguageName, "") << row;
+    EXPECT_EQ(BoardLanguages().CurrentLanguageFolder, "") << row;
   }
   ChooseRow(1);
-  EXPECT_EQ(CurrentLanguageName, "English");
+  EXPECT_EQ(BoardLanguages().CurrentLanguageName, "English");
 }
 
 TEST_F(Languages, ARebuildMakesTheFirstDefinedLanguageCurrentAndNamesItsFolder) {
-  NewFile = "KEPT";
+  EditorVars().NewFile = "KEPT";
   BuildLanguageList();
-  EXPECT_EQ(LanguageCount, 0);
-  EXPECT_EQ(CurrentLanguageName, "");
-  EXPECT_EQ(NewFile, "KEPT") << "no language: NEWFILE stays";
+  EXPECT_EQ(BoardLanguages().LanguageCount, 0);
+  EXPECT_EQ(BoardLanguages().CurrentLanguageName, "");
+  EXPECT_EQ(EditorVars().NewFile, "KEPT") << "no language: NEWFILE stays";
 
   SetLanguage(4, "Francais", "D:\\BOARD\\FRANCAIS\\");
   SetLanguage(6, "Espanol", "D:\\BOARD\\ESPANOL\\");
   BuildLanguageList();
-  EXPECT_EQ(CurrentLanguageName, "Francais");
-  EXPECT_EQ(NewFile, "D:\\BOARD\\FRANCAIS\\");
+  EXPECT_EQ(BoardLanguages().CurrentLanguageName, "Francais");
+  EXPECT_EQ(EditorVars().NewFile, "D:\\BOARD\\FRANCAIS\\");
   // A rename in the system record reaches the current language only
   // through the next rebuild or chooser.
   SetLanguage(4, "French", "D:\\BOARD\\FRANCAIS\\");
-  EXPECT_EQ(CurrentLanguageName, "Francais");
+  EXPECT_EQ(BoardLanguages().CurrentLanguageName, "Francais");
   ChooseRow(1);
-  EXPECT_EQ(CurrentLanguageName, "French");
+  EXPECT_EQ(BoardLanguages().CurrentLanguageName, "French");
 }
 
 }  // namespace

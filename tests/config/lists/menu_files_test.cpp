@@ -64,13 +64,13 @@ class MenuFiles : public ::testing::Test {
 };
 
 TEST_F(MenuFiles, AMissingFileIsMadeWithItsOneItemAndTheEditedItemIsLeftAlone) {
-  EditedMenuItem = Record(Item(9));
+  MenuItems().EditedMenuItem = Record(Item(9));
   MenuFile f;
   ASSERT_EQ(f.Init("MENUS\\", "LOGON.MNU"), 0);
   EXPECT_EQ(f.MenuItemCount(), 1);
   f.Done();
   EXPECT_EQ(board.Read("MENUS/LOGON.MNU"), NewItem());
-  EXPECT_EQ(Bytes(EditedMenuItem), Item(9));
+  EXPECT_EQ(Bytes(MenuItems().EditedMenuItem), Item(9));
   EXPECT_EQ(Bytes(NewMenuFileItem()), NewItem());
 }
 
@@ -82,13 +82,13 @@ TEST_F(MenuFiles, ItemsAreReadAndWrittenBackByteForByte) {
   ASSERT_EQ(f.MenuItemCount(), 3);
   for (int n : {2, 0, 1}) {
     ASSERT_EQ(f.ReadMenuItem(n), 0);
-    EXPECT_EQ(Bytes(EditedMenuItem), Item(n + 1)) << "item " << n;
+    EXPECT_EQ(Bytes(MenuItems().EditedMenuItem), Item(n + 1)) << "item " << n;
     ASSERT_EQ(f.WriteMenuItem(n), 0);
   }
   EXPECT_EQ(board.Read("MENUS/MAIN.MNU"), image);
 
   // An item written elsewhere replaces just that item.
-  EditedMenuItem = Record(Item(7));
+  MenuItems().EditedMenuItem = Record(Item(7));
   ASSERT_EQ(f.WriteMenuItem(1), 0);
   EXPECT_EQ(board.Read("MENUS/MAIN.MNU"), Items({1, 7, 3}));
   f.Done();
@@ -98,12 +98,12 @@ TEST_F(MenuFiles, AFailedReadLeavesTheEditedItemAsItWas) {
   board.Write("MENUS/MAIN.MNU", Items({1, 2}));
   MenuFile f;
   ASSERT_EQ(f.Init("MENUS\\", "MAIN.MNU"), 0);
-  EditedMenuItem = Record(Item(5));
+  MenuItems().EditedMenuItem = Record(Item(5));
   EXPECT_EQ(f.ReadMenuItem(2), platform::kDosReadPastEnd);
   EXPECT_EQ(f.ReadMenuItem(-1), platform::kDosReadPastEnd);
   platform::fault::FailNth(platform::fault::Op::Read, 1, platform::kDosAccessDenied);
   EXPECT_EQ(f.ReadMenuItem(0), platform::kDosAccessDenied);
-  EXPECT_EQ(Bytes(EditedMenuItem), Item(5));
+  EXPECT_EQ(Bytes(MenuItems().EditedMenuItem), Item(5));
   // A write the disk refuses is reported, and the item stays as it was.
   platform::fault::FailNth(platform::fault::Op::Write, 1, platform::kDosDiskFull);
   EXPECT_EQ(f.WriteMenuItem(0), platform::kDosDiskFull);
@@ -133,7 +133,7 @@ TEST_F(MenuFiles, InsertingAndRemovingMoveEveryOtherItemWhole) {
     board.Write("MENUS/MAIN.MNU", Items({1, 2, 3}));
     MenuFile f;
     ASSERT_EQ(f.Init("MENUS\\", "MAIN.MNU"), 0);
-    EditedMenuItem = Record(Item(5));
+    MenuItems().EditedMenuItem = Record(Item(5));
     if (c.insert) {
       EXPECT_EQ(f.InsertItem(c.at, Record(Item(9))), 0);
     } else {
@@ -142,7 +142,7 @@ TEST_F(MenuFiles, InsertingAndRemovingMoveEveryOtherItemWhole) {
     EXPECT_EQ(f.MenuItemCount(), static_cast<int64_t>(c.after.size()));
     f.Done();
     EXPECT_EQ(board.Read("MENUS/MAIN.MNU"), Items(c.after));
-    EXPECT_EQ(Bytes(EditedMenuItem), Item(5)) << "items move through a buffer of their own";
+    EXPECT_EQ(Bytes(MenuItems().EditedMenuItem), Item(5)) << "items move through a buffer of their own";
   }
 }
 

@@ -86,7 +86,7 @@ class MenuLists : public testsupport::EditorTest {
       if (whenIdle && whenIdle()) whenIdle = nullptr;
     };
     StartDesktop();
-    MenuFilePicked = 0;
+    MenuListing().MenuFilePicked = 0;
   }
 
   void Key(uint8_t scan) { console->Extended(scan); }
@@ -345,7 +345,7 @@ TEST_F(MenuLists, ThePickListShowsTheMenuFilesInNameOrder) {
   EXPECT_EQ(Text(31, 12, 12), "B.MNU       ");
   picks.Current = 2;
   picks.Done();
-  EXPECT_EQ(NewFile, "AB.MNU");
+  EXPECT_EQ(EditorVars().NewFile, "AB.MNU");
 }
 
 TEST_F(MenuLists, TheSortGoesByCharacterCode) {
@@ -366,13 +366,13 @@ TEST_F(MenuLists, AFolderWithoutMenuFilesGivesAnEmptyList) {
   for (bool folder : {false, true}) {
     SCOPED_TRACE(folder ? "empty folder" : "no folder");
     if (folder) std::filesystem::create_directories(board.Path(kMenus));
-    NewFile = "LEFT OVER";
+    EditorVars().NewFile = "LEFT OVER";
     MenuFilePickList picks;
     picks.Init(MenuFolder() + "*.MNU", 29, 10, 16, 6);
     EXPECT_EQ(picks.Count, 0);
     EXPECT_EQ(Text(31, 10, 12), std::string(12, ' '));
     picks.Done();
-    EXPECT_EQ(NewFile, "");
+    EXPECT_EQ(EditorVars().NewFile, "");
   }
 }
 
@@ -380,23 +380,23 @@ TEST_F(MenuLists, TheOKeyAndANewNameEndThePick) {
   WriteMenu("A.MNU", NewFileItem());
   MenuFilePickList picks;
   picks.Init(MenuFolder() + "*.MNU", 29, 10, 16, 6);
-  NewFile = "X";
+  EditorVars().NewFile = "X";
   picks.HandleKey('o', 0);
-  EXPECT_EQ(MenuFilePicked, 1);
-  EXPECT_EQ(NewFile, "");
+  EXPECT_EQ(MenuListing().MenuFilePicked, 1);
+  EXPECT_EQ(EditorVars().NewFile, "");
 
-  MenuFilePicked = 0;
+  MenuListing().MenuFilePicked = 0;
   const std::vector<uint8_t> screen = Snapshot();
   Type("  logon ");
   Enter();
   Enter();
   picks.HandleKey('n', 0);
   EXPECT_TRUE(console->ScriptDone());
-  EXPECT_EQ(MenuFilePicked, 1);
-  EXPECT_EQ(NewFile, "logon") << "the name without its blanks";
+  EXPECT_EQ(MenuListing().MenuFilePicked, 1);
+  EXPECT_EQ(EditorVars().NewFile, "logon") << "the name without its blanks";
   EXPECT_EQ(ScreenDifference(screen), "");
   picks.Done();
-  EXPECT_EQ(NewFile, "A.MNU");
+  EXPECT_EQ(EditorVars().NewFile, "A.MNU");
 }
 
 // ------------------------------------------------------ Display, item 1
@@ -538,7 +538,7 @@ TEST_F(MenuLists, ATypedNameStaysAPlainFileOfTheMenusFolder) {
 }
 
 TEST_F(MenuLists, WithoutALanguageTheMenusAreBelowTheCurrentFolder) {
-  CurrentLanguageFolder.clear();
+  BoardLanguages().CurrentLanguageFolder.clear();
   Type("n");
   Type("logon");
   Enter();

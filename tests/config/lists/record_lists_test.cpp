@@ -108,7 +108,7 @@ class RecordLists : public testsupport::ScreenTest {
     textui::SetVarBinding({GetVarText, SetVarText});
     platform::MakeDir("KIVODATA");
     InitHomeDrive();
-    CurrentNode = 1;
+    EditorVars().CurrentNode = 1;
     // NOTE boxes that wait for the operator are read and answered; the
     // timed ones ("One Moment...") are only noted.
     console->onIdle = [this](platform::MemoryConsole& c) {
@@ -427,7 +427,7 @@ TEST_F(RecordLists, AFileEndingInAPartialRecordShowsItsWholeRecordsOnly) {
 TEST_F(RecordLists, EachNodeHasItsOwnEvents) {
   EXPECT_EQ(EventFileName(3), "KIVODATA\\EVNT_3.DAT");
   EXPECT_EQ(EventFileName(-2), "KIVODATA\\EVNT_-2.DAT");
-  CurrentNode = 3;
+  EditorVars().CurrentNode = 3;
   EventList list;
   ASSERT_EQ(list.Init(8, 7, 52, 11), 0);
   list.Done();

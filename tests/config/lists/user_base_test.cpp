@@ -66,7 +66,7 @@ class UserBaseTest : public testsupport::ScreenTest {
     platform::fault::Reset();
     platform::ClearSpeakerLog();
     std::filesystem::create_directories(board.Path("KIVODATA"));
-    AppliedDailyFiles = AppliedDailyKilos = -1;
+    AppliedLimits().AppliedDailyFiles = AppliedLimits().AppliedDailyKilos = -1;
   }
   void TearDown() override {
     base.Done();
@@ -138,15 +138,15 @@ TEST_F(UserBaseTest, ANewBoardGetsOneBlankUserAndAnEmptyIndex) {
 }
 
 TEST_F(UserBaseTest, OpeningResetsTheUserGroupValues) {
-  WithAcc = ToAcc = 7;
-  WithTags = ToTags = "AB";
-  ToDailyTime = 30;
+  EditorVars().WithAcc = EditorVars().ToAcc = 7;
+  EditorVars().WithTags = EditorVars().ToTags = "AB";
+  EditorVars().ToDailyTime = 30;
   ASSERT_EQ(base.Init(), 0);
-  EXPECT_EQ(WithAcc, 0);
-  EXPECT_EQ(ToAcc, 0);
-  EXPECT_EQ(WithTags, "");
-  EXPECT_EQ(ToTags, "");
-  EXPECT_EQ(ToDailyTime, -1);
+  EXPECT_EQ(EditorVars().WithAcc, 0);
+  EXPECT_EQ(EditorVars().ToAcc, 0);
+  EXPECT_EQ(EditorVars().WithTags, "");
+  EXPECT_EQ(EditorVars().ToTags, "");
+  EXPECT_EQ(EditorVars().ToDailyTime, -1);
 }
 
 TEST_F(UserBaseTest, AnExistingUserFileIsKeptAsItIs) {
@@ -277,8 +277,8 @@ TEST_F(UserBaseTest, WritingAUserWritesItsRecordAndItsIndexEntry) {
   const std::string indexBefore = Read(kIndex);
   ASSERT_EQ(base.ReadUser(1), 0);
   base.CopyToCurrentUser();
-  CurrentUser.SetPString(0, 36, "Mary Jones");
-  CurrentUser.SetPString(37, 36, "Mj");
+  UserRecords().CurrentUser.SetPString(0, 36, "Mary Jones");
+  UserRecords().CurrentUser.SetPString(37, 36, "Mj");
   base.CopyFromCurrentUser();
   ASSERT_EQ(base.WriteUser(1), 0);
   std::string want = User(1, "User 1");
@@ -480,10 +480,10 @@ TEST_F(AppliedProfile, TheHighestNamedProfileAtOrBelowTheLevelApplies) {
       {0, true, 10, 100},
   };
   for (const Case& c : cases) {
-    AppliedDailyFiles = AppliedDailyKilos = -1;
+    AppliedLimits().AppliedDailyFiles = AppliedLimits().AppliedDailyKilos = -1;
     EXPECT_EQ(ApplyAccessProfile(c.level), c.applied) << c.level;
-    EXPECT_EQ(AppliedDailyFiles, c.files) << c.level;
-    EXPECT_EQ(AppliedDailyKilos, c.kilos) << c.level;
+    EXPECT_EQ(AppliedLimits().AppliedDailyFiles, c.files) << c.level;
+    EXPECT_EQ(AppliedLimits().AppliedDailyKilos, c.kilos) << c.level;
   }
 }
 
@@ -491,15 +491,15 @@ TEST_F(AppliedProfile, WithoutAProfileTheValuesAppliedLastStay) {
   WriteProfiles();
   ASSERT_TRUE(ApplyAccessProfile(5));
   EXPECT_FALSE(ApplyAccessProfile(-1));
-  EXPECT_EQ(AppliedDailyFiles, 15);
-  EXPECT_EQ(AppliedDailyKilos, 105);
+  EXPECT_EQ(AppliedLimits().AppliedDailyFiles, 15);
+  EXPECT_EQ(AppliedLimits().AppliedDailyKilos, 105);
   // A short table holds the levels it reaches.
   WriteProfiles(4 * 40 + 10);
   EXPECT_TRUE(ApplyAccessProfile(5));
-  EXPECT_EQ(AppliedDailyFiles, 10) << "level 4 is cut short, so level 0 is the highest named";
+  EXPECT_EQ(AppliedLimits().AppliedDailyFiles, 10) << "level 4 is cut short, so level 0 is the highest named";
   std::filesystem::remove(board.Path("KIVODATA/ACCPROF.DAT"));
   EXPECT_FALSE(ApplyAccessProfile(5));
-  EXPECT_EQ(AppliedDailyFiles, 10);
+  EXPECT_EQ(AppliedLimits().AppliedDailyFiles, 10);
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_F(UserLists, AUserAddedAndNamedReachesTheFileAndTheIndexButNeverShowsItsPas
   added.replace(0, 11, "\x0AJohn Smith");
   added.replace(37, 3, "\x02Js");
   added.replace(74, 8, "\x07Zebra42");   // as the board reads it: proper-cased, in the clear
-  PutInt16(added, kUserBankDaily, SystemConfig.Int16(kTimeBankDaily));
+  PutInt16(added, kUserBankDaily, SystemRecords().SystemConfig.Int16(kTimeBankDaily));
   // No profile file on a new board: the limits are none (-1), not 0.
   PutInt16(added, kUserProfileDailyFiles, -1);
   PutInt16(added, kUserProfileDailyKilos, -1);
@@ -223,7 +223,7 @@ TEST_F(UserLists, EditingAUserKeepsEveryByteNoFieldTouchesAndAppliesItsProfile) 
   std::string bob = User("Bob", "Bobby", 5);
   PutInt16(bob, kUserProfileDailyFiles, 8);     // DAILY_FILES of "Verified"
   PutInt16(bob, kUserProfileDailyKilos, 4096);  // DAILY_KILOS
-  PutInt16(bob, kUserBankDaily, SystemConfig.Int16(kTimeBankDaily));
+  PutInt16(bob, kUserBankDaily, SystemRecords().SystemConfig.Int16(kTimeBankDaily));
   const std::string data = Bytes(kData);
   EXPECT_TRUE(data == User("Ann") + bob + User("Cy"));
   EXPECT_EQ(Bytes(kIndex), IndexOf(data));
@@ -337,7 +337,7 @@ TEST_F(UserLists, FindingMovesToTheNextUserWhoseNameOrAliasHoldsTheText) {
   Run([&] { list.Find(); });
   EXPECT_EQ(list.Current, 2);
   EXPECT_EQ(list.Top, 2);
-  EXPECT_EQ(Finder, "smith");
+  EXPECT_EQ(EditorVars().Finder, "smith");
   // The text stays for the next search: Enter, Enter finds Dave.
   Keys({kEnter, kEnter});
   Run([&] { list.Find(); });

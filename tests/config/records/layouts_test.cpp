@@ -89,7 +89,7 @@ TEST(RecordLayouts, EachKindSuitsItsStorage) {
 
 TEST(RecordLayouts, BuffersAreTheRecordsOwnSize) {
   FileEntry entry;
-  CurrentEntry = &entry;
+  FileEntries().CurrentEntry = &entry;
   std::map<std::string_view, std::size_t> sizes;
   for (const Layout& l : Layouts()) sizes[l.record] = l.size;
   ASSERT_EQ(BoundRecords().size(), sizes.size());
@@ -97,7 +97,7 @@ TEST(RecordLayouts, BuffersAreTheRecordsOwnSize) {
     ASSERT_TRUE(sizes.count(r.name)) << r.name;
     EXPECT_EQ(r.image().size(), sizes[r.name]) << r.name;
   }
-  CurrentEntry = nullptr;
+  FileEntries().CurrentEntry = nullptr;
   for (const BoundRecord& r : BoundRecords()) {
     if (r.name == "FileEntry") {
       EXPECT_EQ(r.image().size(), 0u) << "no entry, no view";

@@ -60,7 +60,7 @@ class DefaultImages : public ::testing::Test {
 
 TEST_F(DefaultImages, SystemRecordHoldsItsDefaults) {
   DefaultSystemConfig();
-  const SystemConfigRecord& r = SystemConfig;
+  const SystemConfigRecord& r = SystemRecords().SystemConfig;
   const IntAt ints[] = {{74, 340},   {76, 120},  {78, 45},    {80, 3},    {82, 9},     {84, 17},  {86, 0},
                         {88, 4},     {117, 30},  {119, -1},   {121, -1},  {150, 1},    {152, 5},  {154, 50},
                         {156, 1000}, {158, 5},   {160, 2500}, {162, 55},  {164, 1},    {178, 5},  {207, 1},
@@ -93,9 +93,9 @@ TEST_F(DefaultImages, SystemRecordHoldsItsDefaults) {
 }
 
 TEST_F(DefaultImages, NodeRecordHoldsOnlyTheModemDefaults) {
-  NodeConfig.bytes.fill(0xAA);
+  SystemRecords().NodeConfig.bytes.fill(0xAA);
   DefaultNodeConfig();
-  const NodeConfigRecord& r = NodeConfig;
+  const NodeConfigRecord& r = SystemRecords().NodeConfig;
   EXPECT_EQ(r.Int16(0), 1);
   EXPECT_EQ(r.Int16(2), 1);
   EXPECT_EQ(r.Int16(4), 0);
@@ -116,13 +116,13 @@ TEST_F(DefaultImages, FolderDefaultsFollowTheCurrentDrive) {
   ASSERT_EQ(platform::InitDrives(), 0);
   DefaultSystemConfig();
   InitHomeDrive();
-  EXPECT_EQ(HomeDrive, "D:");
-  EXPECT_EQ(SystemConfig.PString(1212, 42), "D:\\KIVOZQ\\MAIL\\");
-  EXPECT_EQ(SystemConfig.PString(1255, 42), "D:\\KIVOZQ\\TEMP\\");
-  EXPECT_EQ(SystemConfig.PString(1448, 42), "D:\\KIVOZQ\\ATTACH\\");
-  EXPECT_EQ(SystemConfig.PString(1397, 42), "D:\\KIVOZQ\\BBSAD.TXT");
-  EXPECT_EQ(SystemConfig.PString(749, 42), "D:\\KIVOZQ\\ENGLISH\\");
-  EXPECT_EQ(SystemConfig.PString(1354, 42), "C:\\ARCH\\") << "ARCPATH is C: on every drive";
+  EXPECT_EQ(SystemRecords().HomeDrive, "D:");
+  EXPECT_EQ(SystemRecords().SystemConfig.PString(1212, 42), "D:\\KIVOZQ\\MAIL\\");
+  EXPECT_EQ(SystemRecords().SystemConfig.PString(1255, 42), "D:\\KIVOZQ\\TEMP\\");
+  EXPECT_EQ(SystemRecords().SystemConfig.PString(1448, 42), "D:\\KIVOZQ\\ATTACH\\");
+  EXPECT_EQ(SystemRecords().SystemConfig.PString(1397, 42), "D:\\KIVOZQ\\BBSAD.TXT");
+  EXPECT_EQ(SystemRecords().SystemConfig.PString(749, 42), "D:\\KIVOZQ\\ENGLISH\\");
+  EXPECT_EQ(SystemRecords().SystemConfig.PString(1354, 42), "C:\\ARCH\\") << "ARCPATH is C: on every drive";
   unsetenv("KIVO_DRIVE");
   unsetenv("KIVO_DRIVE_D");
   platform::InitDrives();
