@@ -9,6 +9,7 @@
 
 #include "config/editor_vars.h"
 #include "config/keywords.h"
+#include "config/module_state.h"
 #include "config/records/area_records.h"
 #include "config/records/file_entry.h"
 #include "config/records/menu_item_record.h"
@@ -50,6 +51,7 @@ std::vector<uint8_t> Snapshot() {
 class Keywords : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetConfigState();
     FileEntries().CurrentEntry = &entry;
     // Every buffer full of noise: a store must touch its own bytes only.
     std::mt19937 rng(7);
@@ -333,6 +335,7 @@ class BoundScreen : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    ResetConfigState();
     textui::SetVarBinding({GetVarText, SetVarText});
   }
   void TearDown() override {

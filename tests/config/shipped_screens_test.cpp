@@ -10,6 +10,7 @@
 #include "config/editor_vars.h"
 #include "config/keywords.h"
 #include "config/lists/menu_lists.h"
+#include "config/module_state.h"
 #include "config/records/area_records.h"
 #include "config/records/file_entry.h"
 #include "config/records/profile_record.h"
@@ -102,9 +103,9 @@ class ShippedScreens : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    config::ResetConfigState();
     board.InstallShippedScreens();
     ScreenFile().MenuTitleColumn = TitleColumn;
-    config::EditorVars().CurrentNode = 1;
   }
   void TearDown() override {
     ScreenFile().MenuTitleColumn = nullptr;

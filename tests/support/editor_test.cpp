@@ -6,7 +6,7 @@
 #include "config/editor_vars.h"
 #include "config/keywords.h"
 #include "config/lists/languages.h"
-#include "config/lists/user_base.h"
+#include "config/module_state.h"
 #include "platform/console/console.h"
 #include "platform/console/speaker.h"
 #include "platform/dos/file.h"
@@ -23,11 +23,10 @@ void EditorTest::SetUp() {
   platform::ClearSpeakerLog();
   platform::fault::Reset();
   platform::ResetRuntime();
+  // The editor's modules, its variables among them, start as a new run
+  // has them.
+  config::ResetConfigState();
   textui::SetVarBinding({config::GetVarText, config::SetVarText});
-  config::EditorVars().CurrentNode = 1;
-  // The editor's variables start each run as a new run has them.
-  config::ResetUserGroupVariables();
-  config::AppliedLimits().AppliedDailyFiles = config::AppliedLimits().AppliedDailyKilos = -1;
   // A NOTE box waits for a key: read it, then press one (a wait may go
   // idle again before the key is taken, so answer each box once).
   console->onIdle = [this](platform::MemoryConsole& c) {
@@ -42,9 +41,8 @@ void EditorTest::TearDown() {
   console->onIdle = nullptr;
   platform::fault::Reset();
   textui::SetVarBinding({});
-  config::MainEditor().ConfigFile.Close();
-  config::MainEditor().NodeFile.Close();
-  config::MainEditor().PullDownForm.reset();
+  // The record files closed, before the board goes.
+  config::ResetMainEditor();
   ScreenTest::TearDown();
 }
 

@@ -1,6 +1,7 @@
 // A fixture for the editor's own code: a temporary board with the shipped
-// screens, the bindings installed, the record files opened on the desktop,
-// and NOTE boxes answered (and kept) as the operator would.
+// screens, every module of the editor as a new run has it, the bindings
+// installed, the record files opened on the desktop, and NOTE boxes
+// answered (and kept) as the operator would.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #include "tests/support/screen_test.h"
 
 #include "platform/runtime/clock.h"
+#include "textui/module_state.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
 #include "textui/strings.h"
@@ -14,6 +15,8 @@ void ScreenTest::SetUp() {
   platform::ClearKeys();
   // Nor is a text mouse pointer an earlier test left shown.
   textui::ResetMouseDriver();
+  // Every text-mode module starts as a new run has it.
+  textui::ResetTextUiState();
   UseRows(50);
 }
 

@@ -1,5 +1,6 @@
 // A fixture for code that draws on the text screen: an in-memory console
-// on the virtual clock, the 50-row screen, and helpers to read cells back.
+// on the virtual clock, every text-mode module as a new run has it, the
+// 50-row screen, and helpers to read cells back.
 #pragma once
 #include <gtest/gtest.h>
 

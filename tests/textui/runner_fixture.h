@@ -1,7 +1,8 @@
 // The program runner's test fixture: a board as drive C and the current
 // folder, the environment variables the runner reads saved and cleared,
-// no expanded memory, a fresh runner, and the child's start replaced by a
-// recorder (tests put in their own child).
+// no expanded memory, every text-mode module as a new run has it (the
+// runner fresh), and the child's start replaced by a recorder (tests put
+// in their own child).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "platform/runtime/heap.h"
 #include "platform/runtime/runtime.h"
 #include "tests/support/temp_board.h"
+#include "textui/module_state.h"
 #include "textui/program_runner.h"
 
 namespace testsupport {
@@ -36,17 +38,14 @@ class RunnerTest : public ::testing::Test {
     platform::EmsConfigure(0);
     platform::SetInterruptHost(nullptr);
     platform::SetSelfProgramFolder("");
-    textui::InitProgramRunner();
-    textui::ProgramRunner().ResidentCodeSegment = 0;
+    textui::ResetTextUiState();
     textui::SetChildStarter([this](const platform::ChildCommand& c) {
       started.push_back(c);
       return platform::ChildResult{};
     });
   }
   void TearDown() override {
-    textui::SetChildStarter(nullptr);
-    textui::InitProgramRunner();
-    textui::ProgramRunner().ResidentCodeSegment = 0;
+    textui::ResetProgramRunner();
     platform::SetConventionalMemory(nullptr);
     platform::SetInterruptHost(nullptr);
     platform::SetSelfProgramFolder("");

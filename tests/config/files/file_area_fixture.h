@@ -14,6 +14,7 @@
 #include "config/files/manager.h"
 #include "config/keywords.h"
 #include "config/lists/record_lists.h"
+#include "config/module_state.h"
 #include "config/records/area_records.h"
 #include "config/records/file_entry.h"
 #include "config/records/system_records.h"
@@ -183,13 +184,13 @@ class FileAreaTest : public testsupport::ScreenTest {
 
   void SetUp() override {
     ScreenTest::SetUp();
+    config::ResetConfigState();
     board.InstallShippedScreens();
     platform::fault::Reset();
     platform::ResetRuntime();
     textui::SetVarBinding({config::GetVarText, config::SetVarText});
     platform::MakeDir("KIVODATA");
     config::InitHomeDrive();
-    config::EditorVars().NewFile.clear();
     console->onIdle = [this](platform::MemoryConsole& c) {
       if (!textui::NoteBoxShown()) return;
       const std::string row = NoteText();

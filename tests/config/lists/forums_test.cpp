@@ -11,6 +11,7 @@
 #include "config/editor_vars.h"
 #include "config/keywords.h"
 #include "config/lists/forums.h"
+#include "config/module_state.h"
 #include "platform/console/console.h"
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
@@ -50,6 +51,7 @@ class Forums : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    ResetConfigState();
     board.InstallShippedScreens();
     platform::fault::Reset();
     platform::ResetRuntime();

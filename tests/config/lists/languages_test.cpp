@@ -6,6 +6,7 @@
 
 #include "config/editor_vars.h"
 #include "config/lists/languages.h"
+#include "config/module_state.h"
 #include "config/records/system_records.h"
 #include "tests/support/screen_test.h"
 #include "textui/screen.h"
@@ -24,7 +25,7 @@ class Languages : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    SystemRecords().SystemConfig.Clear();
+    ResetConfigState();
   }
   void TearDown() override {
     SystemRecords().SystemConfig.Clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/lists/menu_files.h"
+#include "config/module_state.h"
 #include "config/records/menu_item_record.h"
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
@@ -53,6 +54,7 @@ std::string Bytes(const MenuItemRecord& r) { return std::string(r.bytes.begin(),
 class MenuFiles : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetConfigState();
     platform::InitDrives();
     platform::fault::Reset();
     platform::ResetRuntime();

@@ -15,6 +15,7 @@
 #include "config/editor_vars.h"
 #include "config/keywords.h"
 #include "config/lists/record_lists.h"
+#include "config/module_state.h"
 #include "config/records/area_records.h"
 #include "config/records/system_records.h"
 #include "platform/console/console.h"
@@ -102,13 +103,13 @@ class RecordLists : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    ResetConfigState();
     board.InstallShippedScreens();
     platform::fault::Reset();
     platform::ResetRuntime();
     textui::SetVarBinding({GetVarText, SetVarText});
     platform::MakeDir("KIVODATA");
     InitHomeDrive();
-    EditorVars().CurrentNode = 1;
     // NOTE boxes that wait for the operator are read and answered; the
     // timed ones ("One Moment...") are only noted.
     console->onIdle = [this](platform::MemoryConsole& c) {

@@ -15,6 +15,7 @@
 #include "config/editor_vars.h"
 #include "config/lists/profile_list.h"
 #include "config/lists/user_base.h"
+#include "config/module_state.h"
 #include "config/records/user_record.h"
 #include "platform/console/speaker.h"
 #include "platform/dos/file.h"
@@ -63,10 +64,10 @@ class UserBaseTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    ResetConfigState();
     platform::fault::Reset();
     platform::ClearSpeakerLog();
     std::filesystem::create_directories(board.Path("KIVODATA"));
-    AppliedLimits().AppliedDailyFiles = AppliedLimits().AppliedDailyKilos = -1;
   }
   void TearDown() override {
     base.Done();

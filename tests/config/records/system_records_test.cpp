@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "config/module_state.h"
 #include "config/records/system_records.h"
 #include "platform/dos/path.h"
 #include "tests/support/temp_board.h"
@@ -55,6 +56,7 @@ struct TextAt {
 
 class DefaultImages : public ::testing::Test {
  protected:
+  void SetUp() override { ResetConfigState(); }
   testsupport::TempBoard board;
 };
 
