@@ -16,7 +16,6 @@
 #include "config/lists/user_list.h"
 #include "platform/console/console.h"
 #include "platform/dos/path.h"
-#include "platform/runtime/heap.h"
 #include "textui/form.h"
 #include "textui/list_browser.h"
 #include "textui/mouse_cursor.h"
@@ -45,12 +44,11 @@ void FormItem(textui::Form& form, std::string_view screen) {
 template <class Item>
 void RunItem(Item&& item) {
   const int n = ChosenItem();
-  std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
-  if (saved) textui::SaveScreen(*saved);
+  textui::SavedScreen saved;
   auto form = std::make_unique<textui::Form>();
   item(n, *form);
   form.reset();
-  if (saved) textui::RestoreScreen(*saved);
+  saved.Restore();
   platform::GotoXY(80, textui::TextScreen().ScreenRows);
 }
 
@@ -268,15 +266,14 @@ void RunDrawingProgram(int item) {
   }
   textui::HideMouseCursor();
   textui::ResetMouseDriver();
-  std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
-  if (saved) textui::SaveScreen(*saved);
+  textui::SavedScreen saved;
   platform::SetTextMode(25);
   const std::string tail = item == 3 ? " /c ZQDraw.EXE -DIR=" + BoardLanguages().CurrentLanguageFolder + "GRAPHICS\\"
                                      : std::string(" /c ZQPHOTO.EXE");
   const uint16_t result = RunViaComspec(tail);
   const int back = platform::ChangeDir(home);
   platform::SetTextMode(textui::TextScreen().ScreenRows);
-  if (saved) textui::RestoreScreen(*saved);
+  saved.Restore();
   platform::GotoXY(80, textui::TextScreen().ScreenRows);
   textui::InitMouseCursor();
   textui::ShowMouseCursor();

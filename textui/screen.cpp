@@ -158,6 +158,17 @@ void RestoreScreen(const ScreenSaveBuffer& buffer) {
   ShowMouseCursor();
 }
 
+SavedScreen::SavedScreen() : buffer_(platform::NewChecked<ScreenSaveBuffer>()) {
+  if (buffer_) SaveScreen(*buffer_);
+}
+
+SavedScreen::~SavedScreen() { Restore(); }
+
+void SavedScreen::Restore() {
+  if (buffer_) RestoreScreen(*buffer_);
+  buffer_.reset();
+}
+
 bool NoteBoxShown() noexcept { return TextScreen().noteBoxScreen != nullptr; }
 
 std::vector<std::string> NoteBoxLines(std::string_view message) {

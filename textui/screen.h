@@ -47,6 +47,21 @@ void DrawFrame(int x1, int y1, int x2, int y2, uint8_t fg, uint8_t bg, uint8_t s
                std::string_view title);
 void SaveScreen(ScreenSaveBuffer& buffer);
 void RestoreScreen(const ScreenSaveBuffer& buffer);
+// The screen saved for as long as this lives (while a small screen is open
+// over another), and put back when it goes or on Restore.  Without memory
+// for the copy nothing is saved, and nothing is put back.
+class SavedScreen {
+ public:
+  SavedScreen();
+  ~SavedScreen();
+  SavedScreen(const SavedScreen&) = delete;
+  SavedScreen& operator=(const SavedScreen&) = delete;
+  // Puts the screen back now; once only.
+  void Restore();
+
+ private:
+  std::unique_ptr<ScreenSaveBuffer> buffer_;
+};
 // The NOTE box: the message on row 9, centred, in a red box titled "NOTE".
 // A message wider than kNoteLineWidth is wrapped at its blanks onto the
 // rows below (a word wider than a line is cut), so the box and its shadow

@@ -80,6 +80,11 @@ std::string PadRight(std::string_view s, int n) {
   return out;
 }
 
+std::string PadRightTo(std::string s, std::size_t n) {
+  if (s.size() < n) s.append(n - s.size(), ' ');
+  return s;
+}
+
 int LastPos(char ch, std::string_view s) noexcept {
   std::size_t p = s.rfind(ch);
   return p == std::string_view::npos ? 0 : static_cast<int>(p + 1);

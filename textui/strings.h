@@ -4,6 +4,7 @@
 // and shown as MM/DD/YY.  Positions count from 1.  Results that the old
 // length-prefixed strings held in a fixed capacity are cut to it here too.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ constexpr int kNumberTextCapacity = 8;  // IntToTextWidth and LongToText
 // s cut or filled with spaces to exactly n characters (at most 255); a text
 // longer than n keeps n - 1 characters and ends in a space.  "" for n <= 0.
 std::string PadRight(std::string_view s, int n);
+// s with blanks up to n characters; a longer s is kept whole.
+std::string PadRightTo(std::string s, std::size_t n);
 // Position of the last ch in s, 0 for none.
 int LastPos(char ch, std::string_view s) noexcept;
 

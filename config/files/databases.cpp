@@ -1,7 +1,6 @@
 #include "config/files/databases.h"
 
 #include <algorithm>
-#include <memory>
 #include <unordered_map>
 
 #include "config/files/entry_swap.h"
@@ -15,7 +14,6 @@
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
 #include "platform/runtime/clock.h"
-#include "platform/runtime/heap.h"
 #include "textui/file_utils.h"
 #include "textui/screen.h"
 #include "textui/strings.h"
@@ -461,8 +459,7 @@ ImportOutcome ImportList(std::string_view path) {
   const std::string areaFolder = AreaRecords().FileAreaBuffer.PString(36, 42);   // FPATH
   const std::string base = AreaRecords().FileAreaBuffer.PString(176, 45);        // FDOSNAME
 
-  std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
-  if (saved) textui::SaveScreen(*saved);
+  textui::SavedScreen saved;
   const int bottom = textui::TextScreen().ScreenRows == 25 ? 20 : 40;
   textui::DrawFrame(3, 5, 76, bottom, kWhite, kBlue, 1, "");
   ImportWindow window(5, 6, 75, bottom - 1);
@@ -470,7 +467,7 @@ ImportOutcome ImportList(std::string_view path) {
   window.NewLine();
   window.NewLine();
   const ImportOutcome out = ImportFileList(name, folder, areaFolder, base, &window);
-  if (saved) textui::RestoreScreen(*saved);
+  saved.Restore();
   const std::string list = folder + name;
   if (out.error != 0 && out.failedFile == list) {
     NoteUntilKey("Could not import " + list + " (" + platform::DosErrorText(out.error) +

@@ -12,7 +12,6 @@
 #include "platform/console/console.h"
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
-#include "platform/runtime/heap.h"
 #include "services/system/multitasker.h"
 #include "textui/form.h"
 #include "textui/mouse_cursor.h"
@@ -112,18 +111,8 @@ int FileEntryList::Init(int32_t areaRow, int16_t x, int16_t y, int16_t width, in
   FocusOnList = 1;
   HiliteCol = static_cast<int16_t>(X + 1);
   HiliteWidth = kNameHighlight;
-  Redraw();
+  DrawList();
   return 0;
-}
-
-void FileEntryList::Redraw() {
-  textui::HideMouseCursor();
-  DrawPlainFrame();
-  ThumbRow = -1;
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
 }
 
 std::string FileEntryList::SaveRefusal() const {
@@ -323,8 +312,7 @@ void FileEntryList::MarkRow(int32_t row) {
 
 void FileEntryList::EditRow(int32_t row) {
   if (row < 1 || row > EntryCount) return;
-  std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
-  if (saved) textui::SaveScreen(*saved);
+  textui::SavedScreen saved;
   ReadEntry(row);
 
   if (entry_.Int16(kEntryStatus) == 3) {
@@ -344,16 +332,16 @@ void FileEntryList::EditRow(int32_t row) {
     if (extended) key = static_cast<uint8_t>(platform::ReadKey());
     uint8_t& lastKey = textui::FormEngine().LastKey;
     lastKey = extended ? key : static_cast<uint8_t>(textui::UpperCase(std::string(1, static_cast<char>(key)))[0]);
-    if (saved) textui::RestoreScreen(*saved);
+    saved.Restore();
     // Only an import that ran replaces what the manager holds: the edits
     // not yet written stay when the list could not be read.
-    if (!extended && textui::FormEngine().LastKey == 'Y' && ImportList(AreaFolder() + listName).imported) {
+    if (!extended && lastKey == 'Y' && ImportList(AreaFolder() + listName).imported) {
       EntryCount = 0;
       LoadArea();
       Count = EntryCount;
       KeepCurrentInView();
     }
-    Redraw();
+    DrawList();
     return;
   }
 
@@ -370,7 +358,7 @@ void FileEntryList::EditRow(int32_t row) {
   const bool described = entry_.Int16(kEntryStatus) == 1;
   WriteEntry(row);
   form.reset();
-  if (saved) textui::RestoreScreen(*saved);
+  saved.Restore();
 
   if (wasOrphan && described) {
     SortArea();
@@ -386,17 +374,11 @@ void FileEntryList::EditRow(int32_t row) {
     if (Top > Count - Rows) Top = Count - Rows;
     if (Top < 1) Top = 1;
   }
-  textui::HideMouseCursor();
-  ThumbRow = -1;
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  DrawListRows();
 }
 
 void FileEntryList::Import() {
-  std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
-  if (saved) textui::SaveScreen(*saved);
+  textui::SavedScreen saved;
   EditorVars().NewFile.clear();
   auto form = std::make_unique<textui::Form>();
   bool cancelled = false;
@@ -406,7 +388,7 @@ void FileEntryList::Import() {
     cancelled = textui::FormEngine().LastKey == 27;
   }
   form.reset();
-  if (saved) textui::RestoreScreen(*saved);
+  saved.Restore();
   const std::string path = textui::Trim(EditorVars().NewFile);
   // Only an import that ran replaces what the manager holds: the edits
   // not yet written stay when the list could not be read.
@@ -417,7 +399,7 @@ void FileEntryList::Import() {
   }
   Top = 1;
   Current = 1;
-  Redraw();
+  DrawList();
 }
 
 void FileEntryList::RemoveRow(int32_t) { DeleteMarkedFiles(*this); }

@@ -15,8 +15,8 @@
 
 #include "config/files/databases.h"
 #include "config/files/entry_swap.h"
+#include "config/lists/list_frame.h"
 #include "config/records/file_entry.h"
-#include "textui/list_browser.h"
 
 namespace config {
 
@@ -32,7 +32,7 @@ std::string SizeText(int32_t n);
 int32_t DateNumber(int year, int month, int day) noexcept;
 int32_t PackedTimeToDate(uint32_t packed) noexcept;
 
-class FileEntryList final : public textui::ListBrowser {
+class FileEntryList final : public ListEditorFrame {
  public:
   FileEntryList() = default;
   ~FileEntryList() override;
@@ -74,10 +74,6 @@ class FileEntryList final : public textui::ListBrowser {
   void WriteEntry(int32_t n);
   FileEntry& Entry() noexcept { return entry_; }
   EntrySwapFile& Swap() noexcept { return swap_; }
-
-  // The frame, scroll bar, rows and highlight drawn anew for a list whose
-  // entries changed.
-  void Redraw();
 
   int32_t EntryCount = 0;
   int32_t AreaRow = 0;   // of the file area list, from 1

@@ -12,7 +12,6 @@
 #include "platform/console/console.h"
 #include "platform/dos/file_identity.h"
 #include "platform/dos/path.h"
-#include "platform/runtime/heap.h"
 #include "platform/runtime/runtime.h"
 #include "textui/file_utils.h"
 #include "textui/form.h"
@@ -33,7 +32,6 @@ namespace {
 
 constexpr int kWorkingNoteMs = 1500;
 constexpr int kResultNoteMs = 1000;
-constexpr uint8_t kRowFg = 11, kRowBg = 3;
 constexpr std::size_t kName = 0, kNameCapacity = 12, kDownloads = 46;
 constexpr std::size_t kPickNameWidth = 34;
 
@@ -119,7 +117,7 @@ void DeleteMarkedFiles(FileEntryList& list) {
   if (list.Current > list.Count) list.Current = list.Top = 1;
   if (list.Top + list.Rows > list.Count && list.Top > 1) --list.Top;
   list.KeepCurrentInView();
-  list.Redraw();
+  list.DrawList();
 }
 
 // ---------------------------------------------------------------- orphan
@@ -147,12 +145,7 @@ void OrphanMarkedFiles(FileEntryList& list) {
     NoteFor("No Marked Files Found.", kResultNoteMs);
   }
   list.Count = list.EntryCount;
-  textui::HideMouseCursor();
-  list.ThumbRow = -1;
-  list.DrawScrollBar();
-  list.DrawRows();
-  list.HighlightRow();
-  textui::ShowMouseCursor();
+  list.DrawListRows();
 }
 
 // ------------------------------------------------------------ pick list
@@ -176,12 +169,7 @@ int AreaPickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
     return err;
   }
   Count = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
-  textui::HideMouseCursor();
-  DrawPlainFrame();
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  DrawList();
   return 0;
 }
 
@@ -199,17 +187,13 @@ void AreaPickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (!ReadRecord(row)) return;
   std::string name = AreaRecords().FileAreaBuffer.PString(0, 35);   // FNAME
   if (name.size() < kPickNameWidth) name.append(kPickNameWidth - name.size(), ' ');
-  platform::GotoXY(x, y);
-  textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - x)), ' '), kRowFg, kRowBg);
-  platform::GotoXY(x, y);
-  textui::WriteAtCursor(std::to_string(row) + "      ", kRowFg, kRowBg);
-  platform::GotoXY(x + 5, y);
-  textui::WriteAtCursor("\xB3  " + name, kRowFg, kRowBg);
+  BlankRowLine(x, y);
+  WriteRowText(x, y, std::to_string(row) + "      ");
+  WriteRowText(x + 5, y, "\xB3  " + name);
 }
 
 bool PickTargetArea() {
-  std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
-  if (saved) textui::SaveScreen(*saved);
+  textui::SavedScreen saved;
   auto form = std::make_unique<textui::Form>();
   bool chosen = false;
   if (LoadScreen(*form, "COPYMAN.CRS")) {
@@ -233,7 +217,7 @@ bool PickTargetArea() {
     }
   }
   form.reset();
-  if (saved) textui::RestoreScreen(*saved);
+  saved.Restore();
   return chosen;
 }
 

@@ -9,7 +9,7 @@
 
 #include "config/records/area_records.h"
 #include "platform/dos/file.h"
-#include "textui/list_browser.h"
+#include "config/lists/list_frame.h"
 
 namespace config {
 
@@ -33,7 +33,7 @@ void CopyMarkedFiles(FileEntryList& list);
 
 // The file areas to copy to, beside "COPYMAN.CRS"; row r is record r - 1
 // of "KIVODATA\FILEBASE.DAT".
-class AreaPickList final : public textui::ListBrowser {
+class AreaPickList final : public ListEditorFrame {
  public:
   AreaPickList() = default;
   // Opens the file (one blank record is made in a missing or empty one)

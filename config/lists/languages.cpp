@@ -2,9 +2,6 @@
 
 #include "config/editor_vars.h"
 #include "config/records/system_records.h"
-#include "platform/console/console.h"
-#include "textui/mouse_cursor.h"
-#include "textui/screen.h"
 
 namespace config {
 
@@ -56,20 +53,14 @@ void LanguagePickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   Place(x, y, width, rows);
   // Always the eight rows, whatever number of languages is defined.
   Count = kPickRows;
-  textui::HideMouseCursor();
-  DrawPlainFrame();
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  DrawList();
 }
 
 void LanguagePickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (Count == 0 || row < 1 || row > kPickRows) return;
   std::string name = BoardLanguages().LanguageNames[static_cast<std::size_t>(row)];
   if (name.size() < kNameCapacity) name.append(kNameCapacity - name.size(), ' ');
-  platform::GotoXY(x, y);
-  textui::WriteAtCursor(name, 11, 3);
+  WriteRowText(x, y, name);
 }
 
 void LanguagePickList::Done() {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "textui/list_browser.h"
+#include "config/lists/list_frame.h"
 
 namespace config {
 
@@ -29,7 +29,7 @@ void BuildLanguageList();
 // The defined languages in table order on eight rows, the rows after the
 // last one empty.  Leaving it makes the language of the current row the
 // current one; an empty row leaves none.
-class LanguagePickList final : public textui::ListBrowser {
+class LanguagePickList final : public ListEditorFrame {
  public:
   LanguagePickList() = default;
   // Frames the list and draws it, the first row current.

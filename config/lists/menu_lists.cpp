@@ -1,7 +1,6 @@
 #include "config/lists/menu_lists.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "config/editor_vars.h"
 #include "config/item_screens.h"
@@ -9,7 +8,6 @@
 #include "config/lists/partial_record.h"
 #include "platform/console/console.h"
 #include "platform/dos/path.h"
-#include "platform/runtime/heap.h"
 #include "textui/form.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
@@ -65,7 +63,6 @@ void ResetMenuListing() noexcept { MenuListing() = MenuListingState{}; }
 
 namespace {
 
-constexpr uint8_t kRowFg = 11, kRowBg = 3;       // light cyan on cyan
 constexpr int kNoFunctionNoteMs = 1500;
 constexpr int kRemovingNoteMs = 200;
 constexpr int16_t kFirstWindowCommand = 34;      // the window commands run without a key
@@ -73,11 +70,6 @@ constexpr uint8_t kWindowCommandKey = 1;
 constexpr int kItemTextWidth = 43;               // key, bar and name: up to the access column
 constexpr int kCommandNameWidth = 42;
 constexpr int kFileNameWidth = 12;
-
-std::string PadRightTo(std::string s, std::size_t n) {
-  if (s.size() < n) s.append(n - s.size(), ' ');
-  return s;
-}
 
 bool KnownCommand(int16_t command) noexcept { return command >= 0 && command < kMenuCommandCount; }
 
@@ -95,36 +87,6 @@ void TimedNote(std::string_view message, int ms) {
   textui::ShowMouseCursor();
 }
 
-// The screen saved for the time a screen is open over a list.
-class SavedScreen {
- public:
-  SavedScreen() : buffer_(platform::NewChecked<textui::ScreenSaveBuffer>()) {
-    if (buffer_) textui::SaveScreen(*buffer_);
-  }
-  ~SavedScreen() { Restore(); }
-  void Restore() {
-    if (buffer_) textui::RestoreScreen(*buffer_);
-    buffer_.reset();
-  }
-  SavedScreen(const SavedScreen&) = delete;
-  SavedScreen& operator=(const SavedScreen&) = delete;
-
- private:
-  std::unique_ptr<textui::ScreenSaveBuffer> buffer_;
-};
-
-
-// The frame, scroll bar, rows and highlight, with the mouse pointer hidden.
-void DrawWhole(textui::ListBrowser& list) {
-  textui::HideMouseCursor();
-  list.DrawPlainFrame();
-  list.ThumbRow = -1;
-  list.DrawScrollBar();
-  if (list.Count > 0) list.DrawRows();
-  list.HighlightRow();
-  textui::ShowMouseCursor();
-}
-
 }  // namespace
 
 std::string MenuFolder() { return BoardLanguages().CurrentLanguageFolder + "MENUS\\"; }
@@ -137,7 +99,7 @@ int MenuItemList::Init(std::string_view name, int16_t x, int16_t y, int16_t widt
   Place(x, y, width, rows);
   if (const int err = file_.Init(MenuFolder(), std::string(name)); err != 0) return err;
   CountItems();
-  DrawWhole(*this);
+  DrawList();
   TellPartialRecord(file_.Path(), file_.PartialItemBytes());
   return 0;
 }
@@ -146,10 +108,7 @@ void MenuItemList::Done() { file_.Done(); }
 
 void MenuItemList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (row < 1 || row > Count) return;
-  // The whole row first: a shorter name or number must not leave
-  // characters of the one drawn here before.
-  platform::GotoXY(x, y);
-  textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - x)), ' '), kRowFg, kRowBg);
+  BlankRowLine(x, y);
   // An item that cannot be read shows as an empty row, not as the item
   // read before it.
   if (file_.ReadMenuItem(row - 1) != 0) return;
@@ -157,21 +116,14 @@ void MenuItemList::DrawRow(int16_t x, int16_t y, int32_t row) {
   const uint8_t key = item.bytes[0];
   std::string text(1, key == 0 ? ' ' : static_cast<char>(key));
   text += " \xB3 " + CommandName(item.Int16(kMenuItemCommand));
-  platform::GotoXY(x, y);
-  textui::WriteAtCursor(PadRightTo(text, kItemTextWidth), kRowFg, kRowBg);
-  platform::GotoXY(x + kItemTextWidth, y);
-  textui::WriteAtCursor("\xB3 " + textui::IntToTextWidth(item.Int16(3), 3), kRowFg, kRowBg);   // M_ACCESS
+  WriteRowText(x, y, textui::PadRightTo(text, kItemTextWidth));
+  WriteRowText(x + kItemTextWidth, y, "\xB3 " + textui::IntToTextWidth(item.Int16(3), 3));   // M_ACCESS
 }
 
 void MenuItemList::Redraw(bool frame) {
   KeepCurrentInView();
-  textui::HideMouseCursor();
-  if (frame) DrawPlainFrame();
-  ThumbRow = -1;
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  if (frame) DrawList();
+  else DrawListRows();
 }
 
 void MenuItemList::EditRow(int32_t row) {
@@ -192,7 +144,7 @@ void MenuItemList::EditRow(int32_t row) {
     return;
   }
   {
-    SavedScreen saved;
+    textui::SavedScreen saved;
     textui::Form form;
     // The keywords change the buffer with every key; it goes back to the
     // file whether the screen ends by a button or by Esc.
@@ -213,7 +165,7 @@ void MenuItemList::AddRow(int32_t row) {
   int button = 0;
   int16_t picked = 0;
   {
-    SavedScreen saved;
+    textui::SavedScreen saved;
     textui::Form form;
     if (!LoadScreen(form, "MENUCOM.CRS")) return;
     // The command list has the focus; the buttons wait for Tab.
@@ -261,15 +213,14 @@ void MenuItemList::RemoveRow(int32_t row) {
 void CommandPickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   Place(x, y, width, rows);
   Count = kMenuCommandCount - 1;
-  DrawWhole(*this);
+  DrawList();
 }
 
 void CommandPickList::Done() {}
 
 void CommandPickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (row < 1 || row >= kMenuCommandCount) return;
-  platform::GotoXY(x, y);
-  textui::WriteAtCursor(PadRightTo(CommandName(row), kCommandNameWidth), kRowFg, kRowBg);
+  WriteRowText(x, y, textui::PadRightTo(CommandName(row), kCommandNameWidth));
 }
 
 // ------------------------------------------------------ menu file picks
@@ -285,7 +236,7 @@ void MenuFilePickList::Init(std::string_view pattern, int16_t x, int16_t y, int1
   }
   Count = static_cast<int32_t>(Names.size());
   if (Count > 0) Sort(1, Count);
-  DrawWhole(*this);
+  DrawList();
 }
 
 void MenuFilePickList::Sort(int lo, int hi) {
@@ -297,13 +248,12 @@ void MenuFilePickList::Sort(int lo, int hi) {
 
 void MenuFilePickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (Count == 0 || row < 1 || row > static_cast<int>(Names.size())) return;
-  platform::GotoXY(x, y);
-  textui::WriteAtCursor(PadRightTo(Names[static_cast<std::size_t>(row - 1)], kFileNameWidth), kRowFg, kRowBg);
+  WriteRowText(x, y, textui::PadRightTo(Names[static_cast<std::size_t>(row - 1)], kFileNameWidth));
 }
 
 void MenuFilePickList::AddRow(int32_t) {
   {
-    SavedScreen saved;
+    textui::SavedScreen saved;
     EditorVars().NewFile.clear();
     textui::Form form;
     if (LoadScreen(form, "NEWFILE.CRS")) PollUntilAccepted(form);

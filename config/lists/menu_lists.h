@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/lists/menu_files.h"
-#include "textui/list_browser.h"
+#include "config/lists/list_frame.h"
 
 namespace config {
 
@@ -38,7 +38,7 @@ void ResetMenuListing() noexcept;
 std::string MenuFolder();
 
 // The items of one menu file, worked on in place.
-class MenuItemList final : public textui::ListBrowser {
+class MenuItemList final : public ListEditorFrame {
  public:
   MenuItemList() = default;
   ~MenuItemList() override = default;
@@ -72,7 +72,7 @@ class MenuItemList final : public textui::ListBrowser {
 };
 
 // The commands 1 to 35, one a row, to choose a new item's command from.
-class CommandPickList final : public textui::ListBrowser {
+class CommandPickList final : public ListEditorFrame {
  public:
   CommandPickList() = default;
   void Init(int16_t x, int16_t y, int16_t width, int16_t rows);
@@ -83,7 +83,7 @@ class CommandPickList final : public textui::ListBrowser {
 // The menu files of a folder in name order.  N or Ins asks for a new name
 // (into NEWFILE), O takes the current row; leaving the list puts the
 // current row's name into NEWFILE.
-class MenuFilePickList final : public textui::ListBrowser {
+class MenuFilePickList final : public ListEditorFrame {
  public:
   MenuFilePickList() = default;
   // Finds the files of the pattern (folders are not menu files), sorts

@@ -12,7 +12,6 @@
 #include "config/records/system_records.h"
 #include "platform/console/console.h"
 #include "platform/dos/path.h"
-#include "platform/runtime/heap.h"
 #include "platform/runtime/runtime.h"
 #include "textui/file_utils.h"
 #include "textui/form.h"
@@ -24,16 +23,9 @@ namespace config {
 
 namespace {
 
-constexpr uint8_t kRowFg = 11, kRowBg = 3;        // light cyan on cyan
 constexpr int kNameWidth = 34;
 constexpr int kNoteAfterMs = 200;                 // the NOTE stays this long after a change
 constexpr int kBasePathNoteMs = 1500;
-
-// s with blanks up to n characters; a longer s is kept whole.
-std::string PadRightTo(std::string s, std::size_t n) {
-  if (s.size() < n) s.append(n - s.size(), ' ');
-  return s;
-}
 
 // ----------------------------------------------------------------- events
 
@@ -45,7 +37,7 @@ void NewEvent() {
 
 std::string EventThirdColumn() {
   // Three places, so a shorter number leaves no digit of a longer one.
-  return "\xB3 " + PadRightTo(textui::IntToText(AreaRecords().EventBuffer.bytes[46]), 3);   // EERROR
+  return "\xB3 " + textui::PadRightTo(textui::IntToText(AreaRecords().EventBuffer.bytes[46]), 3);   // EERROR
 }
 
 // -------------------------------------------------------------- bulletins
@@ -216,7 +208,7 @@ bool RecordListEditor::Append() {
   return false;
 }
 
-void RecordListEditor::CountRecords() { Count = static_cast<int32_t>(std::min<int64_t>(Records(), INT32_MAX)); }
+int32_t RecordListEditor::RecordsInList() { return static_cast<int32_t>(std::min<int64_t>(Records(), INT32_MAX)); }
 
 int RecordListEditor::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   Place(x, y, width, rows);
@@ -241,13 +233,8 @@ int RecordListEditor::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   }
 
   if (kind_.keepBlankTail) KeepBlankTail();
-  CountRecords();
-  textui::HideMouseCursor();
-  DrawPlainFrame();
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  Count = RecordsInList();
+  DrawList();
   TellPartialRecord(fileName_, static_cast<int64_t>(bytes % static_cast<int64_t>(kind_.recordSize)));
   return 0;
 }
@@ -269,23 +256,14 @@ void RecordListEditor::DrawRow(int16_t x, int16_t y, int32_t row) {
   ReadAt(row - 1);
   const uint8_t* rec = kind_.buffer();
   const std::string name(reinterpret_cast<const char*>(rec + 1), std::min<std::size_t>(rec[0], kind_.nameCapacity));
-  // The whole row first: a shorter name or number must not leave
-  // characters of the one drawn here before.
-  platform::GotoXY(x, y);
-  textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - x)), ' '), kRowFg, kRowBg);
-  platform::GotoXY(x, y);
-  textui::WriteAtCursor(std::to_string(row) + "      ", kRowFg, kRowBg);
-  platform::GotoXY(x + 5, y);
-  textui::WriteAtCursor("\xB3 " + PadRightTo(name, kNameWidth), kRowFg, kRowBg);
-  if (kind_.thirdColumnText) {
-    platform::GotoXY(x + kind_.thirdColumn, y);
-    textui::WriteAtCursor(kind_.thirdColumnText(), kRowFg, kRowBg);
-  }
+  BlankRowLine(x, y);
+  WriteRowText(x, y, std::to_string(row) + "      ");
+  WriteRowText(x + 5, y, "\xB3 " + textui::PadRightTo(name, kNameWidth));
+  if (kind_.thirdColumnText) WriteRowText(x + kind_.thirdColumn, y, kind_.thirdColumnText());
 }
 
 void RecordListEditor::EditRow(int32_t row) {
-  std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
-  if (saved) textui::SaveScreen(*saved);
+  textui::SavedScreen saved;
   auto form = std::make_unique<textui::Form>();
   if (kind_.keepBlankTail) KeepBlankTail();
   if (row >= 1 && row <= Records()) {
@@ -298,18 +276,12 @@ void RecordListEditor::EditRow(int32_t row) {
     }
   }
   form.reset();
-  if (saved) textui::RestoreScreen(*saved);
-  saved.reset();
+  saved.Restore();
   // Naming the blank last row makes it a real one; a new blank row follows.
   if (kind_.keepBlankTail) KeepBlankTail();
-  CountRecords();
+  Count = RecordsInList();
   KeepCurrentInView();
-  textui::HideMouseCursor();
-  ThumbRow = -1;
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  DrawListRows();
   platform::GotoXY(80, textui::TextScreen().ScreenRows);
 }
 
@@ -336,20 +308,14 @@ void RecordListEditor::AddRow(int32_t row) {
     added = Append();
   }
   if (!added) {
-    CountRecords();
+    Count = RecordsInList();
     return;
   }
   if (kind_.keepBlankTail) KeepBlankTail();
-  CountRecords();
+  Count = RecordsInList();
   Wait(kNoteAfterMs);
   textui::HideNoteBox();
-  textui::HideMouseCursor();
-  ThumbRow = -1;
-  UnhighlightRow();
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  DrawAddedRows();
   EditRow(row);
 }
 
@@ -366,24 +332,13 @@ void RecordListEditor::RemoveRow(int32_t row) {
   if (const int err = CutToRecords(file_, n - 1); err != 0) Fail(err);
   Wait(kNoteAfterMs);
   textui::HideNoteBox();
-  // The highlight moves to the row above the one removed (row 1 stays).
-  if (Current > 1) --Current;
   if (kind_.keepBlankTail) KeepBlankTail();
-  CountRecords();
-  if (Top + Rows > Count && Top > 1) --Top;
-  KeepCurrentInView();
-  textui::HideMouseCursor();
-  DrawPlainFrame();
-  ThumbRow = -1;
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  // The highlight moves to the row above the one removed (row 1 stays).
+  RedrawRecounted(RecordsInList());
 }
 
 void FileAreaList::Manage() {
-  std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
-  if (saved) textui::SaveScreen(*saved);
+  textui::SavedScreen saved;
   // The area's record is read without stopping on an error: a record that
   // cannot be read is an area without a folder.
   textui::ClearIOResult();
@@ -401,7 +356,7 @@ void FileAreaList::Manage() {
   } else {
     ManageFileArea(Current);
   }
-  if (saved) textui::RestoreScreen(*saved);
+  saved.Restore();
   platform::GotoXY(80, textui::TextScreen().ScreenRows);
 }
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/dos/file.h"
-#include "textui/list_browser.h"
+#include "config/lists/list_frame.h"
 
 namespace config {
 
@@ -32,7 +32,7 @@ struct RecordListKind {
   std::string (*thirdColumnText)();  // from the buffer
 };
 
-class RecordListEditor : public textui::ListBrowser {
+class RecordListEditor : public ListEditorFrame {
  public:
   ~RecordListEditor() override = default;
 
@@ -72,7 +72,8 @@ class RecordListEditor : public textui::ListBrowser {
   // Writes the buffer after the last record; when the file cannot grow it
   // is as it was, the operator is told, and false comes back.
   bool Append();
-  void CountRecords();
+  // The rows the file gives.
+  int32_t RecordsInList();
   [[noreturn]] void Fail(int error);
 
   const RecordListKind& kind_;

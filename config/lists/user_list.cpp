@@ -1,7 +1,8 @@
 #include "config/lists/user_list.h"
 
 #include <algorithm>
-#include <memory>
+#include <functional>
+#include <string_view>
 
 #include "config/editor_vars.h"
 #include "config/item_screens.h"
@@ -9,7 +10,6 @@
 #include "config/records/system_records.h"
 #include "platform/console/console.h"
 #include "platform/dos/path.h"
-#include "platform/runtime/heap.h"
 #include "textui/form.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
@@ -19,34 +19,17 @@ namespace config {
 
 namespace {
 
-constexpr uint8_t kRowFg = 11, kRowBg = 3;       // light cyan on cyan
 constexpr std::size_t kNameWidth = 34;
 constexpr int kAccessColumn = 44;                // from the row's x
 constexpr int kNotFoundNoteMs = 1500;
 
 constexpr std::size_t kUserName = 0, kUserAccess = 261;
 
-std::string PadRightTo(std::string s, std::size_t n) {
-  if (s.size() < n) s.append(n - s.size(), ' ');
-  return s;
-}
-
-std::unique_ptr<textui::ScreenSaveBuffer> SaveWholeScreen() {
-  std::unique_ptr<textui::ScreenSaveBuffer> saved(platform::NewChecked<textui::ScreenSaveBuffer>());
-  if (saved) textui::SaveScreen(*saved);
-  return saved;
-}
-
-void RestoreWholeScreen(std::unique_ptr<textui::ScreenSaveBuffer>& saved) {
-  if (saved) textui::RestoreScreen(*saved);
-  saved.reset();
-}
-
 }  // namespace
 
 UserList::~UserList() = default;
 
-void UserList::CountUsers() { Count = static_cast<int32_t>(std::min<int64_t>(base_.UserCount(), INT32_MAX)); }
+int32_t UserList::UsersInList() { return static_cast<int32_t>(std::min<int64_t>(base_.UserCount(), INT32_MAX)); }
 
 void UserList::TellFailure(const std::string& what, int error) {
   NoteUntilKey(what + " (" + base_.FileName() + ": " + platform::DosErrorText(error) + ").");
@@ -65,14 +48,9 @@ int UserList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   IndexDirty = 0;
 
   if (const int err = base_.Init(kUserFolder)) return err;
-  CountUsers();
+  Count = UsersInList();
   EditorVars().Finder.clear();
-  textui::HideMouseCursor();
-  DrawPlainFrame();
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  DrawList();
   if (base_.RecoveredFromWorkFile())
     NoteUntilKey("KIVOUSER.DAT was missing; the users were taken back from KIVOUSER.TMP.");
   TellPartialRecord(base_.DataFileName(), base_.PartialRecordBytes());
@@ -91,28 +69,22 @@ void UserList::DrawRow(int16_t x, int16_t y, int32_t row) {
   // the margin before the column, so that the bar after it stays in line.
   const std::string number = std::to_string(row);
   const int start = std::max<int>(X, x - std::max<int>(0, static_cast<int>(number.size()) - 5));
-  // The whole row first: a shorter name or number must not leave
-  // characters of the one drawn here before.
-  platform::GotoXY(start, y);
-  textui::WriteAtCursor(std::string(static_cast<std::size_t>(std::max(0, X + Width - start)), ' '), kRowFg, kRowBg);
-  platform::GotoXY(start, y);
-  textui::WriteAtCursor(number + "      ", kRowFg, kRowBg);
+  BlankRowLine(start, y);
+  WriteRowText(start, y, number + "      ");
   if (base_.ReadUser(row - 1) != 0) return;
   base_.CopyToCurrentUser();
   const UserRecord& user = UserRecords().CurrentUser;
-  platform::GotoXY(x + 5, y);
-  textui::WriteAtCursor("\xB3 " + PadRightTo(user.PString(kUserName, 36), kNameWidth), kRowFg, kRowBg);
-  platform::GotoXY(x + kAccessColumn, y);
-  textui::WriteAtCursor("\xB3 " + textui::IntToTextWidth(user.Int16(kUserAccess), 3), kRowFg, kRowBg);
+  WriteRowText(x + 5, y, "\xB3 " + textui::PadRightTo(user.PString(kUserName, 36), kNameWidth));
+  WriteRowText(x + kAccessColumn, y, "\xB3 " + textui::IntToTextWidth(user.Int16(kUserAccess), 3));
 }
 
 void UserList::EditRow(int32_t row) {
   if (row < 1 || row > Count) return;
-  auto saved = SaveWholeScreen();
+  textui::SavedScreen saved;
   // A user that cannot be read is not edited: what the screen would show,
   // and write back, would be another user's.
   if (const int err = base_.ReadUser(row - 1)) {
-    RestoreWholeScreen(saved);
+    saved.Restore();
     TellFailure("User " + std::to_string(row) + " could not be read", err);
     return;
   }
@@ -136,13 +108,26 @@ void UserList::EditRow(int32_t row) {
       written = base_.WriteUser(row - 1);
     }
   }
-  RestoreWholeScreen(saved);
-  textui::HideMouseCursor();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  saved.Restore();
+  RedrawRows();
   if (written != 0) TellFailure("User " + std::to_string(row) + " was not saved", written);
   platform::GotoXY(80, textui::TextScreen().ScreenRows);
+}
+
+bool UserList::ChangeUsers(std::string_view note, const std::function<int()>& change, std::string_view refused) {
+  textui::ShowNoteBox(note);
+  const int err = change();
+  // The index follows at once: until it does, the board would find every
+  // user after the change under the name of another user.
+  const int indexed = err == 0 ? base_.RebuildUserIndex() : 0;
+  textui::HideNoteBox();
+  textui::ShowMouseCursor();
+  if (err != 0) {
+    TellFailure(std::string(refused), err);
+    return false;
+  }
+  if (indexed != 0) TellFailure("User index not made anew", indexed);
+  return true;
 }
 
 void UserList::AddRow(int32_t row) {
@@ -151,58 +136,34 @@ void UserList::AddRow(int32_t row) {
     NoteUntilKey("The board numbers at most " + std::to_string(kMostUsers) + " users; none was added.");
     return;
   }
-  textui::ShowNoteBox("One Moment... Adding user.");
-  const int err = base_.InsertBlankUser(row - 1);
-  // The index follows at once: until it does, the board would find every
-  // user after the new one under the name of the user before it.
-  const int indexed = err == 0 ? base_.RebuildUserIndex() : 0;
-  textui::HideNoteBox();
-  textui::ShowMouseCursor();
-  if (err != 0) {
-    TellFailure("No user was added", err);
+  if (!ChangeUsers("One Moment... Adding user.", [&] { return base_.InsertBlankUser(row - 1); }, "No user was added"))
     return;
-  }
-  if (indexed != 0) TellFailure("User index not made anew", indexed);
-  CountUsers();
-  textui::HideMouseCursor();
-  ThumbRow = -1;
-  UnhighlightRow();
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  Count = UsersInList();
+  DrawAddedRows();
   EditRow(row);
 }
 
 void UserList::RemoveRow(int32_t row) {
   IndexDirty = 1;
   if (Count <= 1 || row < 1 || row > Count) return;
-  textui::ShowNoteBox("One Moment... Removing user.");
-  const int err = base_.DeleteUser(row - 1);
-  const int indexed = err == 0 ? base_.RebuildUserIndex() : 0;
-  textui::HideNoteBox();
-  textui::ShowMouseCursor();
-  if (err != 0) {
-    TellFailure("No user was removed", err);
+  if (!ChangeUsers("One Moment... Removing user.", [&] { return base_.DeleteUser(row - 1); }, "No user was removed"))
     return;
-  }
-  if (indexed != 0) TellFailure("User index not made anew", indexed);
-  Redraw();
+  RedrawRecounted(UsersInList());
 }
 
 void UserList::Find() {
-  auto saved = SaveWholeScreen();
+  textui::SavedScreen saved;
   int64_t found = kUserNotFound;
   {
     textui::Form form;
     if (!LoadScreen(form, "FINDER.CRS")) {
-      RestoreWholeScreen(saved);
+      saved.Restore();
       return;
     }
     PollUntilAccepted(form);
     const std::string text = form.FieldText("1");
     if (form.CurrentFieldName() != "2" || textui::Trim(text).empty()) {
-      RestoreWholeScreen(saved);
+      saved.Restore();
       platform::GotoXY(80, textui::TextScreen().ScreenRows);
       return;
     }
@@ -214,7 +175,7 @@ void UserList::Find() {
       textui::ShowNoteBox("Search Text Not Found!");
       platform::Delay(kNotFoundNoteMs);
       textui::HideNoteBox();
-      RestoreWholeScreen(saved);
+      saved.Restore();
       textui::ShowMouseCursor();
       platform::GotoXY(80, textui::TextScreen().ScreenRows);
       return;
@@ -223,29 +184,9 @@ void UserList::Find() {
   Current = static_cast<int32_t>(found + 1);
   Top = Current;
   KeepCurrentInView();
-  RestoreWholeScreen(saved);
-  textui::HideMouseCursor();
-  DrawPlainFrame();
-  ThumbRow = -1;
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
+  saved.Restore();
+  DrawList();
   platform::GotoXY(80, textui::TextScreen().ScreenRows);
-}
-
-void UserList::Redraw() {
-  if (Current > 1) --Current;
-  CountUsers();
-  if (Top + Rows > Count && Top > 1) --Top;
-  KeepCurrentInView();
-  textui::HideMouseCursor();
-  DrawPlainFrame();
-  ThumbRow = -1;
-  DrawScrollBar();
-  DrawRows();
-  HighlightRow();
-  textui::ShowMouseCursor();
 }
 
 }  // namespace config

@@ -6,14 +6,16 @@
 // is kept in step with it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "config/lists/user_base.h"
-#include "textui/list_browser.h"
+#include "config/lists/list_frame.h"
 
 namespace config {
 
-class UserList final : public textui::ListBrowser {
+class UserList final : public ListEditorFrame {
  public:
   UserList() = default;
   ~UserList() override;
@@ -44,11 +46,13 @@ class UserList final : public textui::ListBrowser {
  private:
   // The index made anew under its NOTE box; a failure is told.
   void RebuildIndex();
-  // Count again from the user file, the current row one back, and the
-  // list drawn again from its frame.
-  void Redraw();
-  void CountUsers();
+  // The rows the user file gives.
+  int32_t UsersInList();
   void TellFailure(const std::string& what, int error);
+  // A change of the user file under its NOTE box, the index made anew
+  // after it; a failure is told (`refused` says what did not happen), and
+  // false comes back when the change itself failed.
+  bool ChangeUsers(std::string_view note, const std::function<int()>& change, std::string_view refused);
 
   UserBase base_;
 };
