@@ -124,6 +124,10 @@ void EraseLiveSwapFiles() noexcept {
     try {
       f->Close();
     } catch (...) {
+      // Only memory for the file's host name can run out here.  The exit
+      // chain goes on to the other files and procedures, and nothing can be
+      // told while the program ends; a file left behind is no harm, as the
+      // next manager replaces a swap file it finds under its name.
     }
   }
   live.fill(nullptr);
