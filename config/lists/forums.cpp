@@ -54,7 +54,7 @@ void ForumList::EditEntry(int entry) {
 
 int ForumList::EntryOfNumber(std::string_view typed) const {
   const int n = textui::TextToInt(typed);
-  return n != 0 ? n - 1 : n;
+  return n != 0 ? n - 1 : 0;
 }
 
 }  // namespace config

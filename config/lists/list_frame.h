@@ -1,8 +1,8 @@
 // What the list editors of the board's files share, whatever their rows
-// hold: the colours of their rows and the ways a list is drawn again after
-// its rows changed.  Each way hides the mouse pointer while it draws and
-// shows it again, and draws the scroll bar anew (a changed Count moves its
-// thumb even where Current stays).
+// hold: the colours of their rows, how a row is written, and how a list is
+// drawn again after its rows changed.  Each drawing hides the mouse
+// pointer while it draws and shows it again; those with the scroll bar
+// draw it anew (a changed Count moves its thumb even where Current stays).
 #pragma once
 #include <cstdint>
 #include <string_view>
