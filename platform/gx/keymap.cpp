@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/cp437.h"
 
 namespace platform {
@@ -13,31 +14,29 @@ struct Scans {
   uint8_t plain, shift, ctrl, alt;
 };
 constexpr Scans kExtended[] = {
-    {SDLK_UP, 72, 72, 141, 152},     {SDLK_DOWN, 80, 80, 145, 160},   {SDLK_LEFT, 75, 75, 115, 155},
-    {SDLK_RIGHT, 77, 77, 116, 157},  {SDLK_HOME, 71, 71, 119, 151},   {SDLK_END, 79, 79, 117, 159},
-    {SDLK_PAGEUP, 73, 73, 132, 153}, {SDLK_PAGEDOWN, 81, 81, 118, 161}, {SDLK_INSERT, 82, 82, 146, 162},
-    {SDLK_DELETE, 83, 83, 147, 163}, {SDLK_F1, 59, 84, 94, 104},      {SDLK_F2, 60, 85, 95, 105},
-    {SDLK_F3, 61, 86, 96, 106},      {SDLK_F4, 62, 87, 97, 107},      {SDLK_F5, 63, 88, 98, 108},
-    {SDLK_F6, 64, 89, 99, 109},      {SDLK_F7, 65, 90, 100, 110},     {SDLK_F8, 66, 91, 101, 111},
-    {SDLK_F9, 67, 92, 102, 112},     {SDLK_F10, 68, 93, 103, 113},    {SDLK_F11, 133, 135, 137, 139},
-    {SDLK_F12, 134, 136, 138, 140},
+    {SDLK_UP, kScanUp, kScanUp, kScanCtrlUp, kScanAltUp},
+    {SDLK_DOWN, kScanDown, kScanDown, kScanCtrlDown, kScanAltDown},
+    {SDLK_LEFT, kScanLeft, kScanLeft, kScanCtrlLeft, kScanAltLeft},
+    {SDLK_RIGHT, kScanRight, kScanRight, kScanCtrlRight, kScanAltRight},
+    {SDLK_HOME, kScanHome, kScanHome, kScanCtrlHome, kScanAltHome},
+    {SDLK_END, kScanEnd, kScanEnd, kScanCtrlEnd, kScanAltEnd},
+    {SDLK_PAGEUP, kScanPgUp, kScanPgUp, kScanCtrlPgUp, kScanAltPgUp},
+    {SDLK_PAGEDOWN, kScanPgDn, kScanPgDn, kScanCtrlPgDn, kScanAltPgDn},
+    {SDLK_INSERT, kScanIns, kScanIns, kScanCtrlIns, kScanAltIns},
+    {SDLK_DELETE, kScanDel, kScanDel, kScanCtrlDel, kScanAltDel},
+    {SDLK_F1, ScanF(1), ScanShiftF(1), ScanCtrlF(1), ScanAltF(1)},
+    {SDLK_F2, ScanF(2), ScanShiftF(2), ScanCtrlF(2), ScanAltF(2)},
+    {SDLK_F3, ScanF(3), ScanShiftF(3), ScanCtrlF(3), ScanAltF(3)},
+    {SDLK_F4, ScanF(4), ScanShiftF(4), ScanCtrlF(4), ScanAltF(4)},
+    {SDLK_F5, ScanF(5), ScanShiftF(5), ScanCtrlF(5), ScanAltF(5)},
+    {SDLK_F6, ScanF(6), ScanShiftF(6), ScanCtrlF(6), ScanAltF(6)},
+    {SDLK_F7, ScanF(7), ScanShiftF(7), ScanCtrlF(7), ScanAltF(7)},
+    {SDLK_F8, ScanF(8), ScanShiftF(8), ScanCtrlF(8), ScanAltF(8)},
+    {SDLK_F9, ScanF(9), ScanShiftF(9), ScanCtrlF(9), ScanAltF(9)},
+    {SDLK_F10, ScanF(10), ScanShiftF(10), ScanCtrlF(10), ScanAltF(10)},
+    {SDLK_F11, ScanF(11), ScanShiftF(11), ScanCtrlF(11), ScanAltF(11)},
+    {SDLK_F12, ScanF(12), ScanShiftF(12), ScanCtrlF(12), ScanAltF(12)},
 };
-
-// The scan code of a printable ASCII character on the US keyboard.
-uint8_t UsScan(uint8_t c) noexcept {
-  static constexpr char kRows[][14] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-  static constexpr char kShifted[][14] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
-  static constexpr uint8_t kFirst[] = {2, 16, 30, 44};
-  if (c == ' ') return 57;
-  if (c == '\\' || c == '|') return 43;
-  for (int r = 0; r < 4; ++r) {
-    for (int i = 0; kRows[r][i] != 0; ++i) {
-      if (c == static_cast<uint8_t>(kRows[r][i]) || c == static_cast<uint8_t>(kShifted[r][i]))
-        return static_cast<uint8_t>(kFirst[r] + i);
-    }
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -52,24 +51,26 @@ bool GxKeyFromPress(int32_t sdlKey, uint16_t mods, BiosKey& key) noexcept {
   switch (sdlKey) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      key = ctrl ? BiosKey{10, 28} : alt ? BiosKey{0, 28} : BiosKey{13, 28};
+      key = ctrl ? BiosKey{kKeyCtrlEnter, kScanEnter} : alt ? BiosKey{0, kScanEnter} : BiosKey{kKeyEnter, kScanEnter};
       return true;
     case SDLK_ESCAPE:
-      key = {27, 1};
+      key = {kKeyEsc, kScanEsc};
       return true;
     case SDLK_BACKSPACE:
-      key = ctrl ? BiosKey{127, 14} : alt ? BiosKey{0, 14} : BiosKey{8, 14};
+      key = ctrl ? BiosKey{kKeyCtrlBackspace, kScanBackspace}
+                 : alt ? BiosKey{0, kScanBackspace} : BiosKey{kKeyBackspace, kScanBackspace};
       return true;
     case SDLK_TAB:
-      key = ctrl ? BiosKey{0, 148} : alt ? BiosKey{0, 165} : shift ? BiosKey{0, 15} : BiosKey{9, 15};
+      key = ctrl ? BiosKey{0, kScanCtrlTab}
+            : alt ? BiosKey{0, kScanAltTab} : shift ? BiosKey{0, kScanShiftTab} : BiosKey{kKeyTab, kScanTab};
       return true;
     default:
       break;
   }
   if (sdlKey >= 'a' && sdlKey <= 'z') {
-    const uint8_t scan = UsScan(static_cast<uint8_t>(sdlKey));
+    const uint8_t scan = ScanOf(static_cast<uint8_t>(sdlKey));
     if (ctrl && !alt) {
-      key = {static_cast<uint8_t>(sdlKey - 'a' + 1), scan};
+      key = {CtrlChar(static_cast<uint8_t>(sdlKey)), scan};
       return true;
     }
     if (alt) {
@@ -78,7 +79,7 @@ bool GxKeyFromPress(int32_t sdlKey, uint16_t mods, BiosKey& key) noexcept {
     }
   }
   if (sdlKey >= '0' && sdlKey <= '9' && alt) {
-    key = {0, static_cast<uint8_t>(UsScan(static_cast<uint8_t>(sdlKey)) + 118)};  // Alt-1 is 120
+    key = {0, AltScan(static_cast<uint8_t>(sdlKey))};
     return true;
   }
   return false;
@@ -93,7 +94,7 @@ std::vector<BiosKey> GxKeysFromText(std::string_view utf8) {
     if (!u.valid) continue;
     const int b = UnicodeToCp437(u.cp);
     if (b <= 0 || (b < 32 && u.cp < 32)) continue;  // control characters come as key presses
-    keys.push_back(BiosKey{static_cast<uint8_t>(b), b < 128 ? UsScan(static_cast<uint8_t>(b)) : uint8_t{0}});
+    keys.push_back(BiosKey{static_cast<uint8_t>(b), b < 128 ? ScanOf(static_cast<uint8_t>(b)) : uint8_t{0}});
   }
   return keys;
 }
