@@ -10,6 +10,7 @@
 #include "config/pulldown_handlers.h"
 #include "config/records/system_records.h"
 #include "config/records/user_record.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/mouse.h"
 #include "platform/console/speaker.h"
@@ -28,14 +29,14 @@ namespace config {
 
 std::array<MenuTitle, 9> MenuTitles = {{
     {"", 0, 0},
-    {"Exit", 3, 18},
-    {"System", 0, 31},
-    {"User", 0, 22},
-    {"Messages", 0, 50},
-    {"Files", 0, 33},
-    {"Display", 0, 32},
-    {"Languages", 0, 38},
-    {"Nodes", 0, 49},
+    {"Exit", 3, platform::AltScan('e')},
+    {"System", 0, platform::AltScan('s')},
+    {"User", 0, platform::AltScan('u')},
+    {"Messages", 0, platform::AltScan('m')},
+    {"Files", 0, platform::AltScan('f')},
+    {"Display", 0, platform::AltScan('d')},
+    {"Languages", 0, platform::AltScan('l')},
+    {"Nodes", 0, platform::AltScan('n')},
 }};
 int CurrentTitle = 1;
 std::unique_ptr<textui::Form> PullDownForm;
@@ -53,7 +54,8 @@ constexpr Handler kHandlers[9] = {nullptr,      ExitMenu,    SystemMenu,    User
                                   FilesMenu,    DisplayMenu, LanguagesMenu, NodesMenu};
 // The items each handler answers, numbered from 1: its pull-down must hold
 // them all, or an item (Save and Exit among them) could not be chosen.
-constexpr int kHandlerItems[9] = {0, 2, 3, 4, 2, 4, 4, 2, 4};
+constexpr int kHandlerItems[9] = {0,           kExitItems,    kSystemItems,    kUserItems, kMessagesItems,
+                                  kFilesItems, kDisplayItems, kLanguagesItems, kNodesItems};
 
 void ComputeTitleColumns() {
   MenuTitles[1].Column = 3;
@@ -329,7 +331,7 @@ void OpenRecordFiles() {
 
 void ExitMenu() {
   const std::string item = PullDownForm ? PullDownForm->CurrentFieldName() : std::string();
-  if (item == "1") {
+  if (item == textui::IntToText(kExitDosShell)) {
     textui::HideMouseCursor();
     textui::ResetMouseDriver();
     textui::ScreenSaveBuffer saved;
@@ -349,7 +351,7 @@ void ExitMenu() {
     ReportChildProgram(" ", result);
     return;
   }
-  if (item != "2") return;
+  if (item != textui::IntToText(kExitSaveAndExit)) return;
   textui::ResetMouseDriver();
   platform::TextColor(7);
   platform::TextBackground(0);

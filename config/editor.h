@@ -51,6 +51,8 @@ void ShowCurrentLanguage();
 // screen always had it) and parks the cursor.
 void WriteCentred(std::string_view text, int row, uint8_t fg, uint8_t bg);
 
+// The Exit pull-down's items, by the number of their field, and how many.
+enum ExitItem : int { kExitDosShell = 1, kExitSaveAndExit, kExitItems = kExitSaveAndExit };
 void ExitMenu();
 // The handler of a title (1..8), as the main loop runs it on Enter.
 void RunPullDownHandler(int title);

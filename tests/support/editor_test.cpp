@@ -7,6 +7,7 @@
 #include "config/keywords.h"
 #include "config/lists/languages.h"
 #include "config/lists/user_base.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/speaker.h"
 #include "platform/dos/file.h"
@@ -34,7 +35,7 @@ void EditorTest::SetUp() {
     if (!textui::NoteBoxShown() || answered) return;
     answered = true;
     notes.push_back(NoteText());
-    c.Key(13, 28);
+    c.Key(platform::kKeyEnter, platform::kScanEnter);
   };
 }
 
