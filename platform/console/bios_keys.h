@@ -76,6 +76,25 @@ constexpr uint8_t ScanShiftF(int n) noexcept { return FunctionScan(kScanShiftF1,
 constexpr uint8_t ScanCtrlF(int n) noexcept { return FunctionScan(kScanCtrlF1, kScanCtrlF11, n); }
 constexpr uint8_t ScanAltF(int n) noexcept { return FunctionScan(kScanAltF1, kScanAltF11, n); }
 
+// An extended key's scan codes alone and with Shift, Ctrl or Alt, as the
+// key decoders look them up.
+struct ExtendedScans {
+  uint8_t plain, shift, ctrl, alt;
+};
+constexpr ExtendedScans kUpScans{kScanUp, kScanUp, kScanCtrlUp, kScanAltUp};
+constexpr ExtendedScans kDownScans{kScanDown, kScanDown, kScanCtrlDown, kScanAltDown};
+constexpr ExtendedScans kLeftScans{kScanLeft, kScanLeft, kScanCtrlLeft, kScanAltLeft};
+constexpr ExtendedScans kRightScans{kScanRight, kScanRight, kScanCtrlRight, kScanAltRight};
+constexpr ExtendedScans kHomeScans{kScanHome, kScanHome, kScanCtrlHome, kScanAltHome};
+constexpr ExtendedScans kEndScans{kScanEnd, kScanEnd, kScanCtrlEnd, kScanAltEnd};
+constexpr ExtendedScans kPgUpScans{kScanPgUp, kScanPgUp, kScanCtrlPgUp, kScanAltPgUp};
+constexpr ExtendedScans kPgDnScans{kScanPgDn, kScanPgDn, kScanCtrlPgDn, kScanAltPgDn};
+constexpr ExtendedScans kInsScans{kScanIns, kScanIns, kScanCtrlIns, kScanAltIns};
+constexpr ExtendedScans kDelScans{kScanDel, kScanDel, kScanCtrlDel, kScanAltDel};
+constexpr ExtendedScans FunctionKeyScans(int n) noexcept {
+  return {ScanF(n), ScanShiftF(n), ScanCtrlF(n), ScanAltF(n)};
+}
+
 // The scan code of the key that types a printable ASCII character on the
 // US keyboard (either case, shifted or not), 0 for none.  Alt with a letter
 // gives character 0 with this code; Ctrl with a letter gives CtrlChar with

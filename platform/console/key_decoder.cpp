@@ -21,35 +21,14 @@ enum class Id : uint8_t {
   Tab, Enter, Backspace,
 };
 
-// Scan codes of the extended keys as the BIOS gives them: plain, with
-// Shift, with Ctrl, with Alt (Shift leaves the cursor keys as they are).
-struct ExtendedScans {
-  uint8_t plain, shift, ctrl, alt;
-};
+// The scan codes of the keys by Id (None has none).
 constexpr ExtendedScans kExtended[] = {
-    {0, 0, 0, 0},  // None
-    {kScanUp, kScanUp, kScanCtrlUp, kScanAltUp},
-    {kScanDown, kScanDown, kScanCtrlDown, kScanAltDown},
-    {kScanLeft, kScanLeft, kScanCtrlLeft, kScanAltLeft},
-    {kScanRight, kScanRight, kScanCtrlRight, kScanAltRight},
-    {kScanHome, kScanHome, kScanCtrlHome, kScanAltHome},
-    {kScanEnd, kScanEnd, kScanCtrlEnd, kScanAltEnd},
-    {kScanPgUp, kScanPgUp, kScanCtrlPgUp, kScanAltPgUp},
-    {kScanPgDn, kScanPgDn, kScanCtrlPgDn, kScanAltPgDn},
-    {kScanIns, kScanIns, kScanCtrlIns, kScanAltIns},
-    {kScanDel, kScanDel, kScanCtrlDel, kScanAltDel},
-    {ScanF(1), ScanShiftF(1), ScanCtrlF(1), ScanAltF(1)},
-    {ScanF(2), ScanShiftF(2), ScanCtrlF(2), ScanAltF(2)},
-    {ScanF(3), ScanShiftF(3), ScanCtrlF(3), ScanAltF(3)},
-    {ScanF(4), ScanShiftF(4), ScanCtrlF(4), ScanAltF(4)},
-    {ScanF(5), ScanShiftF(5), ScanCtrlF(5), ScanAltF(5)},
-    {ScanF(6), ScanShiftF(6), ScanCtrlF(6), ScanAltF(6)},
-    {ScanF(7), ScanShiftF(7), ScanCtrlF(7), ScanAltF(7)},
-    {ScanF(8), ScanShiftF(8), ScanCtrlF(8), ScanAltF(8)},
-    {ScanF(9), ScanShiftF(9), ScanCtrlF(9), ScanAltF(9)},
-    {ScanF(10), ScanShiftF(10), ScanCtrlF(10), ScanAltF(10)},
-    {ScanF(11), ScanShiftF(11), ScanCtrlF(11), ScanAltF(11)},
-    {ScanF(12), ScanShiftF(12), ScanCtrlF(12), ScanAltF(12)},
+    {0, 0, 0, 0},         kUpScans,             kDownScans,           kLeftScans,
+    kRightScans,          kHomeScans,           kEndScans,            kPgUpScans,
+    kPgDnScans,           kInsScans,            kDelScans,            FunctionKeyScans(1),
+    FunctionKeyScans(2),  FunctionKeyScans(3),  FunctionKeyScans(4),  FunctionKeyScans(5),
+    FunctionKeyScans(6),  FunctionKeyScans(7),  FunctionKeyScans(8),  FunctionKeyScans(9),
+    FunctionKeyScans(10), FunctionKeyScans(11), FunctionKeyScans(12),
 };
 
 Id FunctionKey(int n) noexcept { return static_cast<Id>(static_cast<int>(Id::F1) + n - 1); }

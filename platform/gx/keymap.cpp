@@ -8,34 +8,20 @@
 namespace platform {
 namespace {
 
-// Scan codes of the extended keys: plain, with Shift, with Ctrl, with Alt.
+// The extended keys by their SDL key codes.
 struct Scans {
   int32_t sdl;
-  uint8_t plain, shift, ctrl, alt;
+  ExtendedScans scans;
 };
 constexpr Scans kExtended[] = {
-    {SDLK_UP, kScanUp, kScanUp, kScanCtrlUp, kScanAltUp},
-    {SDLK_DOWN, kScanDown, kScanDown, kScanCtrlDown, kScanAltDown},
-    {SDLK_LEFT, kScanLeft, kScanLeft, kScanCtrlLeft, kScanAltLeft},
-    {SDLK_RIGHT, kScanRight, kScanRight, kScanCtrlRight, kScanAltRight},
-    {SDLK_HOME, kScanHome, kScanHome, kScanCtrlHome, kScanAltHome},
-    {SDLK_END, kScanEnd, kScanEnd, kScanCtrlEnd, kScanAltEnd},
-    {SDLK_PAGEUP, kScanPgUp, kScanPgUp, kScanCtrlPgUp, kScanAltPgUp},
-    {SDLK_PAGEDOWN, kScanPgDn, kScanPgDn, kScanCtrlPgDn, kScanAltPgDn},
-    {SDLK_INSERT, kScanIns, kScanIns, kScanCtrlIns, kScanAltIns},
-    {SDLK_DELETE, kScanDel, kScanDel, kScanCtrlDel, kScanAltDel},
-    {SDLK_F1, ScanF(1), ScanShiftF(1), ScanCtrlF(1), ScanAltF(1)},
-    {SDLK_F2, ScanF(2), ScanShiftF(2), ScanCtrlF(2), ScanAltF(2)},
-    {SDLK_F3, ScanF(3), ScanShiftF(3), ScanCtrlF(3), ScanAltF(3)},
-    {SDLK_F4, ScanF(4), ScanShiftF(4), ScanCtrlF(4), ScanAltF(4)},
-    {SDLK_F5, ScanF(5), ScanShiftF(5), ScanCtrlF(5), ScanAltF(5)},
-    {SDLK_F6, ScanF(6), ScanShiftF(6), ScanCtrlF(6), ScanAltF(6)},
-    {SDLK_F7, ScanF(7), ScanShiftF(7), ScanCtrlF(7), ScanAltF(7)},
-    {SDLK_F8, ScanF(8), ScanShiftF(8), ScanCtrlF(8), ScanAltF(8)},
-    {SDLK_F9, ScanF(9), ScanShiftF(9), ScanCtrlF(9), ScanAltF(9)},
-    {SDLK_F10, ScanF(10), ScanShiftF(10), ScanCtrlF(10), ScanAltF(10)},
-    {SDLK_F11, ScanF(11), ScanShiftF(11), ScanCtrlF(11), ScanAltF(11)},
-    {SDLK_F12, ScanF(12), ScanShiftF(12), ScanCtrlF(12), ScanAltF(12)},
+    {SDLK_UP, kUpScans},              {SDLK_DOWN, kDownScans},          {SDLK_LEFT, kLeftScans},
+    {SDLK_RIGHT, kRightScans},        {SDLK_HOME, kHomeScans},          {SDLK_END, kEndScans},
+    {SDLK_PAGEUP, kPgUpScans},        {SDLK_PAGEDOWN, kPgDnScans},      {SDLK_INSERT, kInsScans},
+    {SDLK_DELETE, kDelScans},         {SDLK_F1, FunctionKeyScans(1)},   {SDLK_F2, FunctionKeyScans(2)},
+    {SDLK_F3, FunctionKeyScans(3)},   {SDLK_F4, FunctionKeyScans(4)},   {SDLK_F5, FunctionKeyScans(5)},
+    {SDLK_F6, FunctionKeyScans(6)},   {SDLK_F7, FunctionKeyScans(7)},   {SDLK_F8, FunctionKeyScans(8)},
+    {SDLK_F9, FunctionKeyScans(9)},   {SDLK_F10, FunctionKeyScans(10)}, {SDLK_F11, FunctionKeyScans(11)},
+    {SDLK_F12, FunctionKeyScans(12)},
 };
 
 }  // namespace
@@ -44,7 +30,8 @@ bool GxKeyFromPress(int32_t sdlKey, uint16_t mods, BiosKey& key) noexcept {
   const bool shift = (mods & kGxModShift) != 0, ctrl = (mods & kGxModCtrl) != 0, alt = (mods & kGxModAlt) != 0;
   for (const Scans& s : kExtended) {
     if (s.sdl == sdlKey) {
-      key = {0, ctrl ? s.ctrl : alt ? s.alt : shift ? s.shift : s.plain};
+      const ExtendedScans& e = s.scans;
+      key = {0, ctrl ? e.ctrl : alt ? e.alt : shift ? e.shift : e.plain};
       return true;
     }
   }
