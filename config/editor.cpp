@@ -10,6 +10,7 @@
 #include "config/pulldown_handlers.h"
 #include "config/records/system_records.h"
 #include "config/records/user_record.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/mouse.h"
 #include "platform/console/speaker.h"
@@ -47,7 +48,8 @@ constexpr Handler kHandlers[9] = {nullptr,      ExitMenu,    SystemMenu,    User
                                   FilesMenu,    DisplayMenu, LanguagesMenu, NodesMenu};
 // The items each handler answers, numbered from 1: its pull-down must hold
 // them all, or an item (Save and Exit among them) could not be chosen.
-constexpr int kHandlerItems[9] = {0, 2, 3, 4, 2, 4, 4, 2, 4};
+constexpr int kHandlerItems[9] = {0,           kExitItems,    kSystemItems,    kUserItems, kMessagesItems,
+                                  kFilesItems, kDisplayItems, kLanguagesItems, kNodesItems};
 
 void ComputeTitleColumns() {
   std::array<MenuTitle, 9>& titles = MainEditor().MenuTitles;
@@ -338,7 +340,7 @@ void OpenRecordFiles() {
 void ExitMenu() {
   const std::unique_ptr<textui::Form>& pullDown = MainEditor().PullDownForm;
   const std::string item = pullDown ? pullDown->CurrentFieldName() : std::string();
-  if (item == "1") {
+  if (item == textui::IntToText(kExitDosShell)) {
     textui::HideMouseCursor();
     textui::ResetMouseDriver();
     textui::ScreenSaveBuffer saved;
@@ -358,7 +360,7 @@ void ExitMenu() {
     ReportChildProgram(" ", result);
     return;
   }
-  if (item != "2") return;
+  if (item != textui::IntToText(kExitSaveAndExit)) return;
   textui::ResetMouseDriver();
   platform::TextColor(7);
   platform::TextBackground(0);

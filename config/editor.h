@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/records/system_records.h"
+#include "platform/console/bios_keys.h"
 #include "platform/dos/file.h"
 #include "textui/form.h"
 #include "textui/screen.h"
@@ -26,14 +27,14 @@ struct MenuTitle {
 struct MainEditorState {
   std::array<MenuTitle, 9> MenuTitles = {{
       {"", 0, 0},
-      {"Exit", 3, 18},
-      {"System", 0, 31},
-      {"User", 0, 22},
-      {"Messages", 0, 50},
-      {"Files", 0, 33},
-      {"Display", 0, 32},
-      {"Languages", 0, 38},
-      {"Nodes", 0, 49},
+      {"Exit", 3, platform::AltScan('e')},
+      {"System", 0, platform::AltScan('s')},
+      {"User", 0, platform::AltScan('u')},
+      {"Messages", 0, platform::AltScan('m')},
+      {"Files", 0, platform::AltScan('f')},
+      {"Display", 0, platform::AltScan('d')},
+      {"Languages", 0, platform::AltScan('l')},
+      {"Nodes", 0, platform::AltScan('n')},
   }};   // [1..8]
   int CurrentTitle = 1;
   std::unique_ptr<textui::Form> PullDownForm;
@@ -72,6 +73,8 @@ void ShowCurrentLanguage();
 // screen always had it) and parks the cursor.
 void WriteCentred(std::string_view text, int row, uint8_t fg, uint8_t bg);
 
+// The Exit pull-down's items, by the number of their field, and how many.
+enum ExitItem : int { kExitDosShell = 1, kExitSaveAndExit, kExitItems = kExitSaveAndExit };
 void ExitMenu();
 // The handler of a title (1..8), as the main loop runs it on Enter.
 void RunPullDownHandler(int title);

@@ -176,6 +176,8 @@ void ListItem(textui::Form& form, const ListScreen& s) {
 
 // Languages item 2: the chooser beside "LANG.CRS"; any button, or Esc,
 // ends the choice, and the language on the current row becomes current.
+constexpr int kLanguageEscButton = 2;  // the button Esc stands for
+
 void ChooseLanguage(textui::Form& form) {
   BuildLanguageList();
   if (!LoadScreen(form, "LANG.CRS")) return;
@@ -187,7 +189,7 @@ void ChooseLanguage(textui::Form& form) {
   for (;;) {
     const int16_t code = textui::ListFormPoll(list, form);
     if (code == textui::kListPollNone) continue;
-    const int b = code == textui::kListPollEscape ? 2 : textui::TextToInt(form.CurrentFieldName());
+    const int b = code == textui::kListPollEscape ? kLanguageEscButton : textui::TextToInt(form.CurrentFieldName());
     if (b != 0) break;
   }
   platform::GotoXY(80, textui::TextScreen().ScreenRows);
@@ -199,9 +201,9 @@ void ChooseLanguage(textui::Form& form) {
 void SystemMenu() {
   RunItem([](int item, textui::Form& form) {
     switch (item) {
-      case 1: FormItem(form, "SYS1.CRS"); break;
-      case 2: FormItem(form, "SYS2.CRS"); break;
-      case 3: FormItem(form, "SYS3.CRS"); break;
+      case kSystemGeneral: FormItem(form, "SYS1.CRS"); break;
+      case kSystemCallback: FormItem(form, "SYS2.CRS"); break;
+      case kSystemPaths: FormItem(form, "SYS3.CRS"); break;
       default: break;
     }
   });
@@ -210,10 +212,10 @@ void SystemMenu() {
 void UserMenu() {
   RunItem([](int item, textui::Form& form) {
     switch (item) {
-      case 1: ListItem<UserList>(form, kUsers); break;
-      case 2: FormItem(form, "USER1.CRS"); break;
-      case 3: ListItem<ProfileList>(form, kProfiles); break;
-      case 4: FormItem(form, "USER4.CRS"); break;
+      case kUserList: ListItem<UserList>(form, kUsers); break;
+      case kUserGroups: FormItem(form, "USER1.CRS"); break;
+      case kUserProfiles: ListItem<ProfileList>(form, kProfiles); break;
+      case kUserNewUsers: FormItem(form, "USER4.CRS"); break;
       default: break;
     }
   });
@@ -222,8 +224,8 @@ void UserMenu() {
 void MessagesMenu() {
   RunItem([](int item, textui::Form& form) {
     switch (item) {
-      case 1: ListItem<ForumList>(form, kForumsOfMessages); break;
-      case 2: ListItem<MessageAreaList>(form, kMessageAreas); break;
+      case kMessagesForums: ListItem<ForumList>(form, kForumsOfMessages); break;
+      case kMessagesAreas: ListItem<MessageAreaList>(form, kMessageAreas); break;
       default: break;
     }
   });
@@ -232,10 +234,10 @@ void MessagesMenu() {
 void FilesMenu() {
   RunItem([](int item, textui::Form& form) {
     switch (item) {
-      case 1: ListItem<ForumList>(form, kForumsOfFiles); break;
-      case 2: ListItem<FileAreaList>(form, kFileAreas); break;
-      case 3: FormItem(form, "Upload.CRS"); break;
-      case 4: FormItem(form, "ARCHIVE.CRS"); break;
+      case kFilesForums: ListItem<ForumList>(form, kForumsOfFiles); break;
+      case kFilesAreas: ListItem<FileAreaList>(form, kFileAreas); break;
+      case kFilesUpload: FormItem(form, "Upload.CRS"); break;
+      case kFilesArchivers: FormItem(form, "ARCHIVE.CRS"); break;
       default: break;
     }
   });
@@ -249,8 +251,9 @@ constexpr int kPhotoNoDisplay = 2;
 // What a Display program that ended with a failure code is told with: the
 // operator saw none of its own words, which went by on the plain screen.
 std::string ChildFailureText(int item, int code) {
-  const std::string name = item == 3 ? "ZQDraw.EXE" : "ZQPHOTO.EXE";
-  if (item == 4 && code == kPhotoNoDisplay) return name + " found no graphical display to open its window on.";
+  const std::string name = item == kDisplayZqDraw ? "ZQDraw.EXE" : "ZQPHOTO.EXE";
+  if (item == kDisplayZqPhoto && code == kPhotoNoDisplay)
+    return name + " found no graphical display to open its window on.";
   return name + " ended with exit code " + std::to_string(code) + ".";
 }
 
@@ -268,8 +271,9 @@ void RunDrawingProgram(int item) {
   textui::ResetMouseDriver();
   textui::SavedScreen saved;
   platform::SetTextMode(25);
-  const std::string tail = item == 3 ? " /c ZQDraw.EXE -DIR=" + BoardLanguages().CurrentLanguageFolder + "GRAPHICS\\"
-                                     : std::string(" /c ZQPHOTO.EXE");
+  const std::string tail = item == kDisplayZqDraw
+                               ? " /c ZQDraw.EXE -DIR=" + BoardLanguages().CurrentLanguageFolder + "GRAPHICS\\"
+                               : std::string(" /c ZQPHOTO.EXE");
   const uint16_t result = RunViaComspec(tail);
   const int back = platform::ChangeDir(home);
   platform::SetTextMode(textui::TextScreen().ScreenRows);
@@ -284,6 +288,9 @@ void RunDrawingProgram(int item) {
 
 // Display item 1: a menu file of the current language chosen from its
 // MENUS folder (or named anew), then its items beside "MENULIST.CRS".
+// The buttons of "DIRMAN.CRS":
+constexpr int kPickOpen = 1, kPickNewFile = 2, kPickClose = 3;
+
 void MenuFiles(textui::Form& form) {
   if (!LoadScreen(form, "DIRMAN.CRS")) return;
   if (form.Current) form.Current->Hide();
@@ -308,8 +315,8 @@ void MenuFiles(textui::Form& form) {
   int b = 0;
   for (;;) {
     const int16_t code = textui::ListFormPoll(picks, form);
-    b = code == textui::kListPollEscape ? 3 : textui::TextToInt(form.CurrentFieldName());
-    if (code != textui::kListPollNone && b == 2) {
+    b = code == textui::kListPollEscape ? kPickClose : textui::TextToInt(form.CurrentFieldName());
+    if (code != textui::kListPollNone && b == kPickNewFile) {
       newFile.clear();
       platform::Delay(100);
       textui::FocusList(picks, form);
@@ -323,10 +330,10 @@ void MenuFiles(textui::Form& form) {
   }
   // A name taken by the O key or asked for opens, whichever button the
   // form last had current.
-  if (picked == 1) b = 1;
+  if (picked == 1) b = kPickOpen;
   picks.Done();
   if (chosen.empty()) chosen = newFile;
-  if (chosen.empty() || b == 3) return;
+  if (chosen.empty() || b == kPickClose) return;
   if (chosen.find('.') == std::string::npos) chosen += ".MNU";
   // A typed name stays a file of the language's MENUS folder.
   if (!IsPlainMenuFileName(chosen)) {
@@ -358,14 +365,14 @@ void MenuFiles(textui::Form& form) {
 
 void DisplayMenu() {
   const int item = ChosenItem();
-  if (item == 3 || item == 4) {
+  if (item == kDisplayZqDraw || item == kDisplayZqPhoto) {
     RunDrawingProgram(item);
     return;
   }
   RunItem([](int item, textui::Form& form) {
     switch (item) {
-      case 1: MenuFiles(form); break;
-      case 2: ListItem<BulletinList>(form, kBulletins); break;
+      case kDisplayMenus: MenuFiles(form); break;
+      case kDisplayBulletins: ListItem<BulletinList>(form, kBulletins); break;
       default: break;
     }
   });
@@ -374,8 +381,8 @@ void DisplayMenu() {
 void LanguagesMenu() {
   RunItem([](int item, textui::Form& form) {
     switch (item) {
-      case 1: FormItem(form, "Lang1.CRS"); break;
-      case 2: ChooseLanguage(form); break;
+      case kLanguagesEdit: FormItem(form, "Lang1.CRS"); break;
+      case kLanguagesChoose: ChooseLanguage(form); break;
       default: break;
     }
   });
@@ -385,10 +392,10 @@ void LanguagesMenu() {
 void NodesMenu() {
   RunItem([](int item, textui::Form& form) {
     switch (item) {
-      case 1: SwitchNode(form); break;
-      case 2: FormItem(form, "Node2.CRS"); break;
-      case 3: FormItem(form, "Node3.CRS"); break;
-      case 4: ListItem<EventList>(form, kEvents); break;
+      case kNodesSwitch: SwitchNode(form); break;
+      case kNodesModem: FormItem(form, "Node2.CRS"); break;
+      case kNodesSettings: FormItem(form, "Node3.CRS"); break;
+      case kNodesEvents: ListItem<EventList>(form, kEvents); break;
       default: break;
     }
   });

@@ -5,6 +5,7 @@
 
 #include "gfxui/ansi_renderer.h"
 #include "gfxui/ui_layer.h"
+#include "platform/console/bios_keys.h"
 #include "textui/strings.h"
 
 namespace gfxui {
@@ -113,8 +114,6 @@ void AnsiBackground(int16_t colour) { Sgr(AnsiBackgroundParams(colour)); }
 
 namespace {
 
-constexpr char kBackspace = 8, kTab = 9, kEnter = 13;
-constexpr uint8_t kShiftTab = 15, kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
 constexpr int16_t kFirstPrintable = 32;
 constexpr int16_t kBracketBackground = 7, kFieldBackground = 0, kLabelBackground = 1;
 constexpr char kUnderline = '_';
@@ -219,18 +218,18 @@ void AnsiTemplateField::CursorFromColumn(int16_t column, int16_t) {
 int16_t AnsiTemplateField::HandleKey(uint8_t key, int16_t kind) {
   if (kind == 1) {
     switch (key) {
-      case kShiftTab:
-      case kLeft: return kNavPrevious;
-      case kUp: return kNavUp;
-      case kDown: return kNavDown;
-      case kRight: return kNavNext;
+      case platform::kScanShiftTab:
+      case platform::kScanLeft: return kNavPrevious;
+      case platform::kScanUp: return kNavUp;
+      case platform::kScanDown: return kNavDown;
+      case platform::kScanRight: return kNavNext;
       default: return kNavNone;
     }
   }
-  if (key == kTab) return kNavNext;
-  if (key == kEnter) return IsButton() ? pressCode_ : int16_t{kNavNext};
+  if (key == platform::kKeyTab) return kNavNext;
+  if (key == platform::kKeyEnter) return IsButton() ? pressCode_ : int16_t{kNavNext};
   if (IsButton()) return kNavNone;
-  if (key == kBackspace) {
+  if (key == platform::kKeyBackspace) {
     if (CursorIndex > 0) {
       Text.erase(static_cast<size_t>(CursorIndex - 1), 1);
       --CursorIndex;

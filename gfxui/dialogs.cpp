@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "gfxui/ui_layer.h"
+#include "platform/console/bios_keys.h"
 
 namespace gfxui {
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr size_t kAnswerMax = 80;
 constexpr int16_t kModal = 1;
 // The buttons of the dialogs: 100 x 21, framed, with the label centred on
@@ -46,10 +46,10 @@ bool AskYesNoWindow(std::string_view prompt, std::string_view title, std::string
     if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
     if (!Ordinary()) key = 0;
     const int16_t event = PollEvent();
-    if (event == kUiButton || key == kEnter || key == kEsc || key == 'N' || key == 'Y') break;
+    if (event == kUiButton || key == platform::kKeyEnter || key == platform::kKeyEsc || key == 'N' || key == 'Y') break;
   }
   std::string answer = FiredItemName();
-  if (key == kEsc || key == 'N') answer = "NO";
+  if (key == platform::kKeyEsc || key == 'N') answer = "NO";
   CloseWindow(kDialogWindowName);
   ActivateWindow(g_savedWindowName);
   return answer != "NO";
@@ -76,7 +76,7 @@ std::string InputTextWindow(std::string_view prompt, std::string_view defaultTex
     const int16_t event = PollEvent();
     // Every key goes to the field, Enter and no key too.
     FieldKey(key, kind);
-    if (event == kUiButton || (key == kEnter && kind == kKeyOrdinary)) break;
+    if (event == kUiButton || (key == platform::kKeyEnter && kind == kKeyOrdinary)) break;
   }
   std::string text = GetFieldText("TEMPED").substr(0, kAnswerMax);
   CloseWindow(kDialogWindowName);

@@ -9,6 +9,7 @@
 #include "gfxui/canvas_text.h"
 #include "gfxui/dialogs.h"
 #include "gfxui/ui_layer.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/runtime/heap.h"
 #include "textui/strings.h"
@@ -18,7 +19,6 @@ namespace gfxui {
 namespace {
 
 constexpr char kEsc = 27;
-constexpr uint8_t kTab = 9, kEnter = 13, kEscape = 27;
 
 // Code page 437's double-line box.
 constexpr char kTopLeft = static_cast<char>(0xC9), kTopRight = static_cast<char>(0xBB),
@@ -180,18 +180,18 @@ bool AskYesNoAnsi(std::string_view prompt, std::string_view title, std::string_v
     // The code alone counts, so the arrows' scan codes Right ("M") and
     // Left ("K") choose as the letters do.
     switch (key) {
-      case 'M':
+      case platform::kScanRight:
       case 'N':
       case 'n': choose(false); break;
-      case 'K':
+      case platform::kScanLeft:
       case 'Y':
       case 'y': choose(true); break;
-      case kTab: choose(!yesChosen); break;
+      case platform::kKeyTab: choose(!yesChosen); break;
       default: break;
     }
-  } while (key != kEnter && key != kEscape);
+  } while (key != platform::kKeyEnter && key != platform::kKeyEsc);
   RestoreDialogRows(kDialogTop, 12);
-  return key == kEnter && yesChosen;
+  return key == platform::kKeyEnter && yesChosen;
 }
 
 std::string InputTextAnsi(std::string_view prompt, std::string_view defaultText, std::string_view title,
@@ -218,7 +218,7 @@ std::string InputTextAnsi(std::string_view prompt, std::string_view defaultText,
   do {
     key = GetKey();
     FieldKey(key, UiLayer().keyKind);
-  } while (key != kEnter);
+  } while (key != platform::kKeyEnter);
   std::string text = GetFieldText(kFieldName).substr(0, kAnswerMax);
   RemoveField(kFieldName);
   RestoreDialogRows(kDialogTop, 10);

@@ -7,6 +7,7 @@
 #include "gfxui/screen_services.h"
 #include "gfxui/ui_layer.h"
 #include "gfxui/window_manager.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/runtime/runtime.h"
 #include "services/serial/port.h"
@@ -23,7 +24,6 @@ constexpr int32_t kNumberBase = 93;
 constexpr int32_t kNumberBase2 = kNumberBase * kNumberBase;  // 8649
 constexpr uint8_t kNumberOffset = 32;
 constexpr uint8_t kExtendedPrefix = 0xE0;
-constexpr char kEsc = 27;
 constexpr int kFailToneHz = 300, kFailToneMs = 20;
 constexpr std::string_view kPushExtension = ".TED";
 
@@ -288,7 +288,7 @@ bool RemoteAbortCheck() {
     if (c == 0) {
       platform::ReadKey();
     } else {
-      esc = c == kEsc;
+      esc = static_cast<uint8_t>(c) == platform::kKeyEsc;
     }
   }
   services::SerialPort* port = LinePort();

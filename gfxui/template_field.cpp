@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gfxui/mouse_pointer.h"
+#include "platform/console/bios_keys.h"
 #include "textui/strings.h"
 
 namespace gfxui {
@@ -18,10 +19,6 @@ constexpr std::string_view kLiterals = "()*+-/:<>@\\{|}";
 
 // What a "#" position takes: "%" and "*" to "9".
 bool DigitPositionTakes(char c) noexcept { return c == '%' || (c >= '*' && c <= '9'); }
-
-// Scan codes of the extended keys the field knows.
-constexpr uint8_t kShiftTab = 15, kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79,
-                  kIns = 82, kDel = 83;
 
 }  // namespace
 
@@ -158,41 +155,41 @@ int16_t InputField::HandleKey(uint8_t key, int16_t kind) {
   const auto length = I16(static_cast<int>(Text.size()));
   if (kind == 1) {
     switch (key) {
-      case kShiftTab: return kNavPrevious;
-      case kUp: return kNavUp;
-      case kDown: return kNavDown;
-      case kLeft:
+      case platform::kScanShiftTab: return kNavPrevious;
+      case platform::kScanUp: return kNavUp;
+      case platform::kScanDown: return kNavDown;
+      case platform::kScanLeft:
         if (CursorIndex <= 0) return kNavPrevious;
         --CursorIndex;
         MoveCursor(CursorColumn(), Y);
         return kNavNone;
-      case kHome:
+      case platform::kScanHome:
         CursorIndex = 0;
         MoveCursor(CursorColumn(), Y);
         return kNavNone;
-      case kEnd:
+      case platform::kScanEnd:
         CursorIndex = length;
         MoveCursor(CursorColumn(), Y);
         return kNavNone;
-      case kRight:
+      case platform::kScanRight:
         if (CursorIndex < length && CursorIndex < MaxChars) {
           ++CursorIndex;
           MoveCursor(CursorColumn(), Y);
           return kNavNone;
         }
         return kNavNext;
-      case kIns:
+      case platform::kScanIns:
         TemplateOverwrite = static_cast<uint8_t>(1 - TemplateOverwrite);
         return kNavNone;
-      case kDel:
+      case platform::kScanDel:
         if (CursorIndex < length) Text.erase(static_cast<size_t>(CursorIndex), 1);
         Redraw();
         return kNavNone;
       default: return kNavNone;
     }
   }
-  if (key == 9 || key == 13) return kNavNext;
-  if (key == 8) {
+  if (key == platform::kKeyTab || key == platform::kKeyEnter) return kNavNext;
+  if (key == platform::kKeyBackspace) {
     if (CursorIndex > 0) {
       Text.erase(static_cast<size_t>(CursorIndex - 1), 1);
       --CursorIndex;

@@ -28,6 +28,15 @@ std::array<uint8_t, kImageSlots + 1> g_slotTaken{};
 // Rows and places of fields are compared against these bounds.
 constexpr int16_t kFieldBound = 1024;
 
+// The title bar, right of the close box and down to kTitleBottom; the
+// title's text in it, which leaves kTitleRoom pixels of the width to the
+// frame, the close box and the margins; and the strip a press drags the
+// window by, which ends kDragStripGap pixels above the client area.
+constexpr int16_t kTitleLeft = 24, kTitleBottom = 22;
+constexpr int16_t kTitleTextX = 35, kTitleTextY = 8;
+constexpr int kTitleRoom = 40, kTitleCharWidth = 8;
+constexpr int16_t kDragStripGap = 6;
+
 }  // namespace
 
 uint16_t NextZOrder() noexcept { return ++ZOrderCounter; }
@@ -78,10 +87,10 @@ void Window::Open(std::string_view name, std::string_view title, int16_t x, int1
   X2 = I16(x + w);
   Y2 = I16(y + h);
   SetWindowTitle(title);
-  ClientX = I16(x + 5);
-  ClientY = I16(y + 24);
-  ClientW = I16((X2 - 5) - ClientX);
-  ClientH = I16((Y2 - 5) - ClientY);
+  ClientX = I16(x + kFrameInset);
+  ClientY = I16(y + kTitleBarHeight);
+  ClientW = I16((X2 - kFrameInset) - ClientX);
+  ClientH = I16((Y2 - kFrameInset) - ClientY);
   SetClientClip();
   Z = NextZOrder();
   BackgroundSlot = TakeImageSlot();
@@ -97,7 +106,7 @@ void Window::SetClientClip() {
 }
 
 void Window::SetWindowTitle(std::string_view title) {
-  const auto room = static_cast<uint16_t>(X2 - X1 - 40) / 8;
+  const auto room = static_cast<uint16_t>(X2 - X1 - kTitleRoom) / kTitleCharWidth;
   title = title.substr(0, std::min<size_t>(room, kWindowTitleMax));
   Title = std::string(title);
 }
@@ -114,8 +123,9 @@ void Window::DrawFrame() {
 void Window::DrawTitle(int16_t light, int16_t dark, int16_t fill, int16_t text) {
   if (NoDisplay == 1) return;
   HidePointer();
-  DrawBevel(2, I16(X1 + 24), I16(Y1 + 5), I16(X2 - 5), I16(Y1 + 22), light, dark, fill);
-  DrawBitText(Title, I16(X1 + 35), I16(Y1 + 8), text, 9);
+  DrawBevel(2, I16(X1 + kTitleLeft), I16(Y1 + kFrameInset), I16(X2 - kFrameInset), I16(Y1 + kTitleBottom),
+            light, dark, fill);
+  DrawBitText(Title, I16(X1 + kTitleTextX), I16(Y1 + kTitleTextY), text, 9);
   ShowPointer();
 }
 
@@ -396,7 +406,7 @@ int16_t Window::WindowMouse(uint8_t buttons) {
   int16_t hit = 0, result = 0;
   if (buttons != 0) result = 7;
   const int16_t mx = MousePlace.x, my = MousePlace.y;
-  if (buttons != 0 && PointInRect(mx, my, X1, Y1, X2, I16(ClientY - 6))) {
+  if (buttons != 0 && PointInRect(mx, my, X1, Y1, X2, I16(ClientY - kDragStripGap))) {
     DragOutline();
     WaitMouseButtonsUp();
     return 4;
@@ -474,8 +484,8 @@ void Window::DragOutline() {
     RestoreImage();
   }
   Z = NextZOrder();
-  ClientX = I16(X1 + 5);
-  ClientY = I16(Y1 + 24);
+  ClientX = I16(X1 + kFrameInset);
+  ClientY = I16(Y1 + kTitleBarHeight);
   SetClientClip();
   SetMouseLimits(0, 0, I16(ScreenMaxX - 16), I16(ScreenMaxY - 10));
   SetMousePos(I16(X1 + grabX), I16(Y1 + grabY));

@@ -32,6 +32,11 @@ constexpr int kWindowButtons = 80;
 constexpr int kWindowFields = 40;
 constexpr size_t kWindowNameMax = 12;
 constexpr size_t kWindowTitleMax = 72;
+// A framed window's client area lies kFrameInset pixels in from the
+// window's left, right and bottom edges and kTitleBarHeight down from its
+// top, below the title bar.
+constexpr int16_t kFrameInset = 5;
+constexpr int16_t kTitleBarHeight = 24;
 // Image slots 1..4 are the program's own; windows take theirs from these.
 constexpr int16_t kFirstWindowSlot = 5;
 constexpr int16_t kLastWindowSlot = 50;

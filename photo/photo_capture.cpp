@@ -11,6 +11,7 @@
 #include "gfxui/mouse_pointer.h"
 #include "gfxui/ui_layer.h"
 #include "photo/options.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
@@ -41,7 +42,6 @@ using gfxui::ScreenMaxY;
 SelectionState g_selection;
 
 constexpr int16_t kArm = 10;
-constexpr uint8_t kEsc = 27;
 constexpr int kRefusalMs = 3000;
 constexpr int kNotFoundMs = 2000;
 constexpr int kShowCopyMs = 2000;
@@ -128,7 +128,7 @@ bool SelectionAccepted() {
     const char key = platform::ReadKey();
     if (key == 0) {
       platform::ReadKey();  // an extended key's scan code
-    } else if (static_cast<uint8_t>(key) == kEsc) {
+    } else if (static_cast<uint8_t>(key) == platform::kKeyEsc) {
       return false;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "services/system/multitasker.h"
 #include "textui/mouse_cursor.h"
@@ -206,8 +207,8 @@ std::string Form::FieldAtCell(int b, int col, int row) {
   for (int i = 1; i <= kSlots; ++i) {
     FormField* f = Field(i);
     if (!f || !f->HitTest(b, col, row)) continue;
-    if (f == Current && f->Kind == kChoiceField) PendingKey = b == 1 ? 13 : 255;
-    if (f->Kind == kButtonField || f->Kind == kMenuField) PendingKey = 13;
+    if (f == Current && f->Kind == kChoiceField) PendingKey = b == 1 ? platform::kKeyEnter : ChoiceField::kStepBackKey;
+    if (f->Kind == kButtonField || f->Kind == kMenuField) PendingKey = platform::kKeyEnter;
     return f->Name;
   }
   return {};
@@ -240,7 +241,7 @@ int16_t FormPoll(Form& form) {
       LastKey = static_cast<uint8_t>(ch);
       result = form.HandleKey(LastKey, 0);
     }
-    if (LastKey == 27) result = kNavAccept;
+    if (LastKey == platform::kKeyEsc) result = kNavAccept;
   }
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "textui/mouse_cursor.h"
 #include "textui/screen.h"
@@ -151,37 +152,37 @@ int16_t TextField::HandleKey(uint8_t ch, int16_t extended) {
   const int len = static_cast<int>(Value.size());
   if (extended == 1) {
     switch (ch) {
-      case 15: return kNavPrevious;
-      case 72: return kNavUp;
-      case 80: return kNavDown;
-      case 75:
+      case platform::kScanShiftTab: return kNavPrevious;
+      case platform::kScanUp: return kNavUp;
+      case platform::kScanDown: return kNavDown;
+      case platform::kScanLeft:
         if (CursorPos > 0) {
           --CursorPos;
           platform::GotoXY(X + CursorColumn(), Y);
           return kNavNone;
         }
         return kNavPrevious;
-      case 77:
+      case platform::kScanRight:
         if (CursorPos < len && CursorPos < EditWidth) {
           ++CursorPos;
           platform::GotoXY(X + CursorColumn(), Y);
           return kNavNone;
         }
         return kNavNext;
-      case 71:
+      case platform::kScanHome:
         CursorPos = 0;
         platform::GotoXY(X + CursorColumn(), Y);
         return kNavNone;
-      case 79:
+      case platform::kScanEnd:
         CursorPos = static_cast<int16_t>(len);
         platform::GotoXY(X + CursorColumn(), Y);
         return kNavNone;
-      case 82:
+      case platform::kScanIns:
         FieldEditing().OverwriteMode = FieldEditing().OverwriteMode == 0 ? 1 : 0;
         if (FieldEditing().OverwriteMode == 1) SetBlockCursor();
         else SetLineCursor();
         return kNavNone;
-      case 83:
+      case platform::kScanDel:
         if (CursorPos < len) {
           Value.erase(static_cast<std::size_t>(CursorPos), 1);
           Show();
@@ -191,8 +192,8 @@ int16_t TextField::HandleKey(uint8_t ch, int16_t extended) {
         return kNavNone;
     }
   }
-  if (ch == 9 || ch == 13) return kNavNext;
-  if (ch == 8) {
+  if (ch == platform::kKeyTab || ch == platform::kKeyEnter) return kNavNext;
+  if (ch == platform::kKeyBackspace) {
     if (CursorPos > 0) {
       Value.erase(static_cast<std::size_t>(CursorPos - 1), 1);
       --CursorPos;
@@ -257,15 +258,15 @@ void ButtonField::Hide() {
 int16_t ButtonField::HandleKey(uint8_t ch, int16_t extended) {
   if (extended == 1) {
     switch (ch) {
-      case 15: case 75: return kNavPrevious;
-      case 72: return kNavUp;
-      case 80: return kNavDown;
-      case 77: return kNavNext;
+      case platform::kScanShiftTab: case platform::kScanLeft: return kNavPrevious;
+      case platform::kScanUp: return kNavUp;
+      case platform::kScanDown: return kNavDown;
+      case platform::kScanRight: return kNavNext;
       default: return kNavNone;
     }
   }
-  if (ch == 13) return kNavAccept;
-  if (ch == 9) return kNavNext;
+  if (ch == platform::kKeyEnter) return kNavAccept;
+  if (ch == platform::kKeyTab) return kNavNext;
   Show();
   return kNavNone;
 }
@@ -289,15 +290,15 @@ void MenuField::Hide() {
 int16_t MenuField::HandleKey(uint8_t ch, int16_t extended) {
   if (extended == 1) {
     switch (ch) {
-      case 15: case 75: return kNavPreviousPullDown;
-      case 72: return kNavUp;
-      case 80: return kNavDown;
-      case 77: return kNavNextPullDown;
+      case platform::kScanShiftTab: case platform::kScanLeft: return kNavPreviousPullDown;
+      case platform::kScanUp: return kNavUp;
+      case platform::kScanDown: return kNavDown;
+      case platform::kScanRight: return kNavNextPullDown;
       default: return kNavNone;
     }
   }
-  if (ch == 13) return kNavAccept;
-  if (ch == 9) return kNavNextPullDown;
+  if (ch == platform::kKeyEnter) return kNavAccept;
+  if (ch == platform::kKeyTab) return kNavNextPullDown;
   Show();
   return kNavNone;
 }
@@ -352,16 +353,16 @@ void ChoiceField::Step(int delta) {
 int16_t ChoiceField::HandleKey(uint8_t ch, int16_t extended) {
   if (extended == 1) {
     switch (ch) {
-      case 15: case 75: return kNavPrevious;
-      case 72: return kNavUp;
-      case 77: return kNavNext;
-      case 80: return kNavDown;
+      case platform::kScanShiftTab: case platform::kScanLeft: return kNavPrevious;
+      case platform::kScanUp: return kNavUp;
+      case platform::kScanRight: return kNavNext;
+      case platform::kScanDown: return kNavDown;
       default: return kNavNone;
     }
   }
-  if (ch == 9) return kNavNext;
-  if (ch == 13) Step(1);
-  else if (ch == 255) Step(-1);
+  if (ch == platform::kKeyTab) return kNavNext;
+  if (ch == platform::kKeyEnter) Step(1);
+  else if (ch == kStepBackKey) Step(-1);
   Show();
   return kNavNone;
 }

@@ -108,6 +108,9 @@ class MenuField : public LabelField {
 
 class ChoiceField : public FormField {
  public:
+  // The key a right click on the current choice leaves pending: it steps to
+  // the option before, as Enter (a left click) steps to the one after.
+  static constexpr uint8_t kStepBackKey = 255;
   static constexpr int kMaxOptions = 15;
   static constexpr std::size_t kOptionCapacity = 15;
 

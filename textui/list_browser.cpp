@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "services/system/multitasker.h"
 #include "textui/form.h"
@@ -16,11 +17,6 @@ constexpr uint8_t kHighlightAttr = 0x70;   // black on light grey
 constexpr uint8_t kNormalRowAttr = 0x3B;   // light cyan on cyan
 constexpr uint8_t kBarAttr = 0x7F;         // white on light grey
 constexpr uint8_t kThumbAttr = 0x1F;       // white on blue
-
-// Scan codes and characters the list and its poll loop answer.
-constexpr uint8_t kUp = 72, kDown = 80, kPgUp = 73, kPgDn = 81, kIns = 82, kDel = 83;
-constexpr uint8_t kLeft = 75, kRight = 77, kShiftTab = 15;
-constexpr uint8_t kEnter = 13, kSpace = 32, kTab = 9, kEsc = 27;
 
 // A held button on a scroll arrow pages at a steady pace.
 constexpr int kArrowPauseMs = 50;
@@ -107,7 +103,7 @@ int16_t ListBrowser::HandleKey(uint8_t ch, int16_t extended) {
   bool moved = false;
   if (extended == 1) {
     switch (ch) {
-      case kUp:
+      case platform::kScanUp:
         UnhighlightRow();
         if (Current > 1) {
           --Current;
@@ -115,7 +111,7 @@ int16_t ListBrowser::HandleKey(uint8_t ch, int16_t extended) {
         }
         moved = true;
         break;
-      case kDown:
+      case platform::kScanDown:
         UnhighlightRow();
         if (Current < Count) {
           ++Current;
@@ -123,7 +119,7 @@ int16_t ListBrowser::HandleKey(uint8_t ch, int16_t extended) {
         }
         moved = true;
         break;
-      case kPgUp:
+      case platform::kScanPgUp:
         UnhighlightRow();
         if (Current > 1) {
           int cur = Current - PageStep(), top = Top - PageStep();
@@ -134,7 +130,7 @@ int16_t ListBrowser::HandleKey(uint8_t ch, int16_t extended) {
         DrawRows();
         moved = true;
         break;
-      case kPgDn: {
+      case platform::kScanPgDn: {
         UnhighlightRow();
         int cur = Current, top = Top;
         if (cur < Count) {
@@ -155,14 +151,14 @@ int16_t ListBrowser::HandleKey(uint8_t ch, int16_t extended) {
         moved = true;
         break;
       }
-      case kIns: AddRow(Current); break;
-      case kDel: RemoveRow(Current); break;
+      case platform::kScanIns: AddRow(Current); break;
+      case platform::kScanDel: RemoveRow(Current); break;
       default: break;
     }
   } else {
     switch (ch) {
-      case kEnter: EditRow(Current); break;
-      case kSpace: MarkRow(Current); break;
+      case platform::kKeyEnter: EditRow(Current); break;
+      case ' ': MarkRow(Current); break;
       case 'C': case 'c': case 'F': case 'f': Find(); break;
       case 'G': case 'g': GKeyAction(); break;
       case 'I': case 'i': Import(); break;
@@ -309,12 +305,12 @@ int16_t ListFormPoll(ListBrowser& list, Form& form) {
       extended = 1;
     }
     FormEngine().LastKey = ch;
-    if (ch == kEsc) return kListPollEscape;
-    if (extended == 1 && ch == kRight && list.FocusOnList) {
+    if (ch == platform::kKeyEsc) return kListPollEscape;
+    if (extended == 1 && ch == platform::kScanRight && list.FocusOnList) {
       FocusForm(list, form);
-    } else if (extended == 1 && ch == kLeft && !list.FocusOnList) {
+    } else if (extended == 1 && ch == platform::kScanLeft && !list.FocusOnList) {
       FocusList(list, form);
-    } else if ((extended == 0 && ch == kTab) || (extended == 1 && ch == kShiftTab)) {
+    } else if ((extended == 0 && ch == platform::kKeyTab) || (extended == 1 && ch == platform::kScanShiftTab)) {
       if (list.FocusOnList) FocusForm(list, form);
       else FocusList(list, form);
     } else if (list.FocusOnList) {

@@ -46,6 +46,12 @@ DosMemory& Memory() { return platform::ConventionalMemory(); }
 
 constexpr uint32_t Linear(uint16_t segment, uint32_t offset) noexcept { return uint32_t{segment} * 16 + offset; }
 
+// INT 0's vector, the divide error's, heads the vector table at 0000:0000.
+constexpr uint16_t kDivideVectorOffset = 0, kDivideVectorSegment = 2;
+// Where the program's code starts unless a test moves it: this many
+// paragraphs above its PSP.
+constexpr uint16_t kCodeAbovePsp = 0x100;
+
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 std::string UpperCopy(std::string_view s) {
@@ -699,7 +705,7 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
   DosMemory& m = Memory();
   const uint16_t psp = m.CurrentPsp;
   const uint16_t residentCode = ProgramRunner().ResidentCodeSegment;
-  const uint16_t code = residentCode != 0 ? residentCode : static_cast<uint16_t>(psp + 0x100);
+  const uint16_t code = residentCode != 0 ? residentCode : static_cast<uint16_t>(psp + kCodeAbovePsp);
   if (psp == 0 || code <= psp + ra::kParagraphs) return kRunResidentOverlap;
   const uint16_t blockSize = m.McbSize(static_cast<uint16_t>(psp - 1));
   if (blockSize < ra::kParagraphs) return kRunResidentOverlap;
@@ -720,7 +726,7 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
   }
 
   std::array<uint8_t, ra::kSaveBytes>& pspSave = ProgramRunner().pspSave;
-  m.Read(Linear(psp, 0x5C), pspSave.data(), pspSave.size());
+  m.Read(Linear(psp, ra::kSaveStart), pspSave.data(), pspSave.size());
   SwapFileGuard guard;
   m.SetWord(psp, ra::kBlockSize, blockSize);
   const std::vector<SwapBlockEntry> list = BuildBlockList(m, psp);
@@ -729,7 +735,7 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
     // (after the ResidentArea lies the running program), not on the list.
     uint16_t largest = 0;
     if (m.Allocate(static_cast<uint16_t>(envParas), envSeg, largest) != 0) {
-      m.Write(Linear(psp, 0x5C), pspSave.data(), pspSave.size());
+      m.Write(Linear(psp, ra::kSaveStart), pspSave.data(), pspSave.size());
       return kRunNoEnvMemory;
     }
     envAllocated = true;
@@ -743,7 +749,7 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
     const bool inEms = (flags & kSwapEmsFirst) && SwapOutToEms(m, psp, main, list);
     if (!inEms) {
       if (const uint16_t failed = SwapOutToFile(m, psp, flags, swapName, main, list)) {
-        m.Write(Linear(psp, 0x5C), pspSave.data(), pspSave.size());
+        m.Write(Linear(psp, ra::kSaveStart), pspSave.data(), pspSave.size());
         return failed;
       }
     }
@@ -754,7 +760,7 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
   const uint16_t pointers[6] = {ra::kTail, psp, ra::kFcb1, psp, ra::kFcb2, psp};
   for (int i = 0; i < 6; ++i) m.SetWord(psp, static_cast<uint16_t>(ra::kExecBlock + 2 + 2 * i), pointers[i]);
   m.SetByte(psp, ra::kOwnTail, 0);
-  m.SetByte(psp, ra::kOwnTail + 1, 0x0D);
+  m.SetByte(psp, ra::kOwnTail + 1, platform::kTailEnd);
   uint8_t fcb[16];
   const std::size_t stop = ParseFcb(tail, 0, fcb);
   m.Write(Linear(psp, ra::kFcb1), fcb, sizeof fcb);
@@ -767,7 +773,7 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
   const std::size_t tailLength = std::min(tail.size(), ra::kTailChars);
   m.SetByte(psp, ra::kTail, static_cast<uint8_t>(tailLength));
   m.Write(Linear(psp, ra::kTail + 1), tail.data(), tailLength);
-  m.SetByte(psp, static_cast<uint16_t>(ra::kTail + 1 + tailLength), 0x0D);
+  m.SetByte(psp, static_cast<uint16_t>(ra::kTail + 1 + tailLength), platform::kTailEnd);
 
   // The resident part takes over: its stack, its code, the divide-error
   // vector at its interrupt return.
@@ -775,16 +781,16 @@ uint16_t SwapCore(uint8_t flags, std::string& swapName, std::string_view path, s
   m.SetWord(psp, ra::kCallerStack + 2, 0);
   m.SetWord(psp, ra::kResidentSp, ra::kStackTop);
   m.Write(Linear(psp, ra::kCode), ResidentCode().data(), ResidentCode().size());
-  m.SetWord(psp, ra::kOldDivideVector, m.Word(0, 0));
-  m.SetWord(psp, ra::kOldDivideVector + 2, m.Word(0, 2));
-  m.SetWord(0, 0, ra::kIret);
-  m.SetWord(0, 2, psp);
+  m.SetWord(psp, ra::kOldDivideVector, m.Word(0, kDivideVectorOffset));
+  m.SetWord(psp, ra::kOldDivideVector + 2, m.Word(0, kDivideVectorSegment));
+  m.SetWord(0, kDivideVectorOffset, ra::kIret);
+  m.SetWord(0, kDivideVectorSegment, psp);
 
   const uint16_t result = ResidentPart(m, psp, envBlock, static_cast<uint16_t>(keep), child, swapName);
 
-  m.SetWord(0, 0, m.Word(psp, ra::kOldDivideVector));
-  m.SetWord(0, 2, m.Word(psp, ra::kOldDivideVector + 2));
-  m.Write(Linear(psp, 0x5C), pspSave.data(), pspSave.size());
+  m.SetWord(0, kDivideVectorOffset, m.Word(psp, ra::kOldDivideVector));
+  m.SetWord(0, kDivideVectorSegment, m.Word(psp, ra::kOldDivideVector + 2));
+  m.Write(Linear(psp, ra::kSaveStart), pspSave.data(), pspSave.size());
   if (envAllocated) m.Free(envSeg);
   return result;
 }

@@ -54,9 +54,11 @@ constexpr uint8_t kSwapEmsFirst = 0x02;  // expanded memory before the swap file
 constexpr uint8_t kSwapUnique = 0x04;    // the swap file made by create-unique
 constexpr uint8_t kSwapRunAndEnd = 0x80; // run the child, then end the program
 
-// The ResidentArea: offsets from the PSP.
+// The ResidentArea: offsets from the PSP.  It lies over the PSP from its
+// default FCBs on, and over the program beyond.
 namespace resident {
 constexpr uint16_t kParagraphs = 0x4E;   // 1248 bytes kept while the child runs
+constexpr uint16_t kSaveStart = platform::kPspFcb1;
 constexpr uint16_t kEmsFrame = 0x5C;
 constexpr uint16_t kBlockSize = 0x5E;
 constexpr uint16_t kMainPieces = 0x60;
@@ -65,7 +67,7 @@ constexpr uint16_t kCallerStack = 0x64;
 constexpr uint16_t kResidentSp = 0x68;
 constexpr uint16_t kFirstEntry = 0x6A;
 constexpr uint16_t kExecBlock = 0x72;
-constexpr uint16_t kOwnTail = 0x80;
+constexpr uint16_t kOwnTail = platform::kPspTail;
 constexpr uint16_t kFlags = 0x82;
 constexpr uint16_t kHandle = 0x83;
 constexpr uint16_t kSwapName = 0x85;     // 81 bytes
@@ -79,7 +81,7 @@ constexpr uint16_t kTail = 0x3BB;        // up to 130 bytes
 constexpr uint16_t kStackTop = 0x4DB;
 constexpr uint16_t kEnvironment = 0x4E0; // the child's environment block
 constexpr std::size_t kCodeBytes = 623;
-constexpr std::size_t kSaveBytes = 0x484; // PSP:005Ch to 04DFh
+constexpr std::size_t kSaveBytes = 0x484; // kSaveStart (PSP:005Ch) to 04DFh
 constexpr std::size_t kSwapNameBytes = 81;
 constexpr std::size_t kPathBytes = 80;
 constexpr std::size_t kTailChars = 128;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/mouse.h"
 #include "platform/runtime/runtime.h"
@@ -49,8 +50,8 @@ int KeyTest(const std::vector<std::string>&) {
     }
     while (platform::KeyPressed()) {
       platform::BiosKey k = platform::ReadBiosKey();
-      escapes = k.ascii == 27 ? escapes + 1 : 0;
-      if (k.ascii == 0 && k.scan == 82) {
+      escapes = k.ascii == platform::kKeyEsc ? escapes + 1 : 0;
+      if (k.ascii == 0 && k.scan == platform::kScanIns) {
         block = !block;
         platform::SetCursorShape(block ? 0 : 6, 7);
       }

@@ -9,6 +9,7 @@
 #include "config/item_screens.h"
 #include "config/lists/record_lists.h"
 #include "config/records/area_records.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
@@ -385,7 +386,7 @@ void FileEntryList::Import() {
   if (LoadScreen(*form, "IMPNAME.CRS")) {
     PollUntilAccepted(*form);
     // The import replaces the area's whole database: Esc leaves without it.
-    cancelled = textui::FormEngine().LastKey == 27;
+    cancelled = textui::FormEngine().LastKey == platform::kKeyEsc;
   }
   form.reset();
   saved.Restore();

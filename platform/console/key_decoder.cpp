@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/cp437.h"
 
 namespace platform {
@@ -20,35 +21,14 @@ enum class Id : uint8_t {
   Tab, Enter, Backspace,
 };
 
-// Scan codes of the extended keys as the BIOS gives them: plain, with
-// Shift, with Ctrl, with Alt (Shift leaves the cursor keys as they are).
-struct ExtendedScans {
-  uint8_t plain, shift, ctrl, alt;
-};
+// The scan codes of the keys by Id (None has none).
 constexpr ExtendedScans kExtended[] = {
-    {0, 0, 0, 0},          // None
-    {72, 72, 141, 152},    // Up
-    {80, 80, 145, 160},    // Down
-    {75, 75, 115, 155},    // Left
-    {77, 77, 116, 157},    // Right
-    {71, 71, 119, 151},    // Home
-    {79, 79, 117, 159},    // End
-    {73, 73, 132, 153},    // PgUp
-    {81, 81, 118, 161},    // PgDn
-    {82, 82, 146, 162},    // Ins
-    {83, 83, 147, 163},    // Del
-    {59, 84, 94, 104},     // F1
-    {60, 85, 95, 105},     // F2
-    {61, 86, 96, 106},     // F3
-    {62, 87, 97, 107},     // F4
-    {63, 88, 98, 108},     // F5
-    {64, 89, 99, 109},     // F6
-    {65, 90, 100, 110},    // F7
-    {66, 91, 101, 111},    // F8
-    {67, 92, 102, 112},    // F9
-    {68, 93, 103, 113},    // F10
-    {133, 135, 137, 139},  // F11
-    {134, 136, 138, 140},  // F12
+    {0, 0, 0, 0},         kUpScans,             kDownScans,           kLeftScans,
+    kRightScans,          kHomeScans,           kEndScans,            kPgUpScans,
+    kPgDnScans,           kInsScans,            kDelScans,            FunctionKeyScans(1),
+    FunctionKeyScans(2),  FunctionKeyScans(3),  FunctionKeyScans(4),  FunctionKeyScans(5),
+    FunctionKeyScans(6),  FunctionKeyScans(7),  FunctionKeyScans(8),  FunctionKeyScans(9),
+    FunctionKeyScans(10), FunctionKeyScans(11), FunctionKeyScans(12),
 };
 
 Id FunctionKey(int n) noexcept { return static_cast<Id>(static_cast<int>(Id::F1) + n - 1); }
@@ -57,15 +37,15 @@ BiosKey Named(Id id, uint8_t mods) noexcept {
   const bool ctrl = mods & kCtrl, alt = mods & kAlt, shift = mods & kShift;
   switch (id) {
     case Id::Tab:
-      if (ctrl) return {0, 148};
-      if (alt) return {0, 165};
-      return shift ? BiosKey{0, 15} : BiosKey{9, 15};
+      if (ctrl) return {0, kScanCtrlTab};
+      if (alt) return {0, kScanAltTab};
+      return shift ? BiosKey{0, kScanShiftTab} : BiosKey{kKeyTab, kScanTab};
     case Id::Enter:
-      if (ctrl) return {10, 28};
-      return alt ? BiosKey{0, 28} : BiosKey{13, 28};
+      if (ctrl) return {kKeyCtrlEnter, kScanEnter};
+      return alt ? BiosKey{0, kScanEnter} : BiosKey{kKeyEnter, kScanEnter};
     case Id::Backspace:
-      if (ctrl) return {127, 14};
-      return alt ? BiosKey{0, 14} : BiosKey{8, 14};
+      if (ctrl) return {kKeyCtrlBackspace, kScanBackspace};
+      return alt ? BiosKey{0, kScanBackspace} : BiosKey{kKeyBackspace, kScanBackspace};
     default: {
       const ExtendedScans& e = kExtended[static_cast<int>(id)];
       return {0, ctrl ? e.ctrl : alt ? e.alt : shift ? e.shift : e.plain};
@@ -73,45 +53,23 @@ BiosKey Named(Id id, uint8_t mods) noexcept {
   }
 }
 
-// The scan code of a printable ASCII character on the US keyboard.
-uint8_t UsScan(uint8_t c) noexcept {
-  static constexpr char kRows[][14] = {
-      "1234567890-=",   // scan 2..13
-      "qwertyuiop[]",   // 16..27
-      "asdfghjkl;'`",   // 30..41
-      "zxcvbnm,./",     // 44..53
-  };
-  static constexpr char kShifted[][14] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
-                                          "ZXCVBNM<>?"};
-  static constexpr uint8_t kFirst[] = {2, 16, 30, 44};
-  if (c == ' ') return 57;
-  if (c == '\\' || c == '|') return 43;
-  for (int r = 0; r < 4; ++r) {
-    for (int i = 0; kRows[r][i] != 0; ++i) {
-      if (c == static_cast<uint8_t>(kRows[r][i]) || c == static_cast<uint8_t>(kShifted[r][i]))
-        return static_cast<uint8_t>(kFirst[r] + i);
-    }
-  }
-  return 0;
-}
-
 // A byte typed on its own.
 BiosKey PlainKey(uint8_t b) noexcept {
   switch (b) {
-    case 0x00: return {0, 3};  // Ctrl-@ / Ctrl-Space
+    case 0x00: return {0, ScanOf('2')};  // Ctrl-@ / Ctrl-Space
     case 0x08:
     case 0x7F: return Named(Id::Backspace, 0);
     case 0x09: return Named(Id::Tab, 0);
     case 0x0D: return Named(Id::Enter, 0);
-    case 0x1B: return {27, 1};
-    case 0x1C: return {0x1C, 43};
-    case 0x1D: return {0x1D, 27};
-    case 0x1E: return {0x1E, 7};
-    case 0x1F: return {0x1F, 12};
+    case 0x1B: return {kKeyEsc, kScanEsc};
+    case 0x1C: return {0x1C, ScanOf('\\')};
+    case 0x1D: return {0x1D, ScanOf(']')};
+    case 0x1E: return {0x1E, ScanOf('6')};
+    case 0x1F: return {0x1F, ScanOf('-')};
     default: break;
   }
-  if (b <= 26) return {b, UsScan(static_cast<uint8_t>('a' + b - 1))};
-  return {b, UsScan(b)};
+  if (b <= 26) return {b, ScanOf(static_cast<uint8_t>('a' + b - 1))};
+  return {b, ScanOf(b)};
 }
 
 // A byte typed with Alt held (the terminal sends ESC before it).
@@ -121,12 +79,11 @@ BiosKey AltKey(uint8_t b) noexcept {
     case 0x7F: return Named(Id::Backspace, kAlt);
     case 0x09: return Named(Id::Tab, kAlt);
     case 0x0D: return Named(Id::Enter, kAlt);
-    case ' ': return {' ', 57};
+    case ' ': return {' ', kScanSpace};
     default: break;
   }
   if (b < 0x20) return PlainKey(b);  // Ctrl-Alt-letter: the BIOS has no code, keep the Ctrl key
-  uint8_t scan = UsScan(b);
-  if (scan >= 2 && scan <= 13) return {0, static_cast<uint8_t>(scan + 118)};  // Alt-1 is 120
+  const uint8_t scan = AltScan(b);
   if (scan != 0) return {0, scan};
   return PlainKey(b);
 }

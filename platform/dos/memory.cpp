@@ -10,6 +10,12 @@
 
 namespace platform {
 
+namespace {
+// The instructions a PSP holds, and an FCB's name: eight characters and three.
+constexpr uint8_t kOpInt = 0xCD, kOpRetf = 0xCB;
+constexpr uint16_t kFcbNameChars = 11;
+}  // namespace
+
 DosMemory::DosMemory(uint16_t firstMcb, uint16_t top)
     : firstMcb_(firstMcb), top_(std::max<uint16_t>(top, static_cast<uint16_t>(firstMcb + 2))),
       memory_(static_cast<std::size_t>(top_) * kParagraph, 0) {
@@ -194,19 +200,19 @@ uint16_t DosMemory::LoadProgram(uint16_t paragraphs, std::string_view environmen
   SetWord(static_cast<uint16_t>(psp - 1), 1, psp);
   Write(uint32_t{envSeg} * kParagraph, env.data(), env.size());
   const uint32_t base = uint32_t{psp} * kParagraph;
-  std::memset(memory_.data() + base, 0, 0x100);
-  SetByte(psp, 0x00, 0xCD);  // INT 20h
-  SetByte(psp, 0x01, 0x20);
-  SetWord(psp, 0x02, static_cast<uint16_t>(psp + paragraphs));
-  SetWord(psp, 0x16, parent != 0 ? parent : psp);
-  SetWord(psp, 0x2C, envSeg);
-  SetByte(psp, 0x50, 0xCD);  // INT 21h, RETF
-  SetByte(psp, 0x51, 0x21);
-  SetByte(psp, 0x52, 0xCB);
-  for (uint16_t fcb : {uint16_t{0x5C}, uint16_t{0x6C}})
-    for (uint16_t i = 1; i <= 11; ++i) SetByte(psp, static_cast<uint16_t>(fcb + i), ' ');
-  SetByte(psp, 0x80, 0);
-  SetByte(psp, 0x81, 0x0D);
+  std::memset(memory_.data() + base, 0, kPspBytes);
+  SetByte(psp, kPspExitCall, kOpInt);  // INT 20h
+  SetByte(psp, kPspExitCall + 1, 0x20);
+  SetWord(psp, kPspMemoryTop, static_cast<uint16_t>(psp + paragraphs));
+  SetWord(psp, kPspParent, parent != 0 ? parent : psp);
+  SetWord(psp, kPspEnvironment, envSeg);
+  SetByte(psp, kPspDosCall, kOpInt);  // INT 21h, RETF
+  SetByte(psp, kPspDosCall + 1, 0x21);
+  SetByte(psp, kPspDosCall + 2, kOpRetf);
+  for (uint16_t fcb : {kPspFcb1, kPspFcb2})
+    for (uint16_t i = 1; i <= kFcbNameChars; ++i) SetByte(psp, static_cast<uint16_t>(fcb + i), ' ');
+  SetByte(psp, kPspTail, 0);
+  SetByte(psp, kPspTail + 1, kTailEnd);
   CurrentPsp = psp;
   return psp;
 }

@@ -28,6 +28,18 @@ constexpr uint16_t kParagraph = 16;
 constexpr int kDosMcbDestroyed = 7;
 constexpr int kDosInvalidBlock = 9;
 
+// The fields of a program segment prefix, by their offsets in it.
+constexpr uint16_t kPspExitCall = 0x00;     // INT 20h, the old way out
+constexpr uint16_t kPspMemoryTop = 0x02;    // the segment just past the program's block
+constexpr uint16_t kPspParent = 0x16;       // the parent's PSP
+constexpr uint16_t kPspEnvironment = 0x2C;  // the environment block's segment
+constexpr uint16_t kPspDosCall = 0x50;      // INT 21h, RETF
+constexpr uint16_t kPspFcb1 = 0x5C;         // the two default FCBs, from the command tail
+constexpr uint16_t kPspFcb2 = 0x6C;
+constexpr uint16_t kPspTail = 0x80;         // the command tail: its length, its characters, kTailEnd
+constexpr uint16_t kPspBytes = 0x100;
+constexpr uint8_t kTailEnd = 0x0D;          // a command tail ends with a carriage return
+
 class DosMemory {
  public:
   // Memory below `top` (A000h: 640 KB), all of it free in one 'Z' block

@@ -40,9 +40,9 @@ void BiosSerial::Int14(Registers& regs) {
   switch (regs.ah()) {
     case 0x00: {
       LineSetting s = BiosLineSetting(regs.al());
-      u->Out(b + Uart::kLcr, 0x80);
-      u->Out(b + Uart::kData, static_cast<uint8_t>(s.divisor & 0xFF));
-      u->Out(b + Uart::kIer, static_cast<uint8_t>(s.divisor >> 8));
+      u->Out(b + Uart::kLcr, Uart::kLcrDlab);
+      u->Out(b + Uart::kDivisorLow, static_cast<uint8_t>(s.divisor & 0xFF));
+      u->Out(b + Uart::kDivisorHigh, static_cast<uint8_t>(s.divisor >> 8));
       u->Out(b + Uart::kLcr, s.lcr);
       u->Out(b + Uart::kIer, 0);
       Status(*u, regs);

@@ -118,8 +118,8 @@ void PcMachine::RefreshIrqLines() noexcept {
 
 void PcMachine::DefaultHandler(int irq) {
   // The BIOS's handler for a line nobody hooked: end of interrupt only.
-  if (irq >= 8) pic_.Out(PicPair::kSlavePort, 0x20);
-  pic_.Out(PicPair::kMasterPort, 0x20);
+  if (irq >= 8) pic_.Out(PicPair::kSlavePort, kPicEndOfInterrupt);
+  pic_.Out(PicPair::kMasterPort, kPicEndOfInterrupt);
 }
 
 void PcMachine::Deliver() {

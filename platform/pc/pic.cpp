@@ -91,7 +91,7 @@ void PicPair::Command(Chip& c, uint8_t value) noexcept {
   // OCW2
   int level = value & 7;
   switch (value & 0xE0) {
-    case 0x20: {  // non-specific EOI
+    case kPicEndOfInterrupt: {  // non-specific
       int h = HighestInService(c);
       if (h >= 0) c.isr &= static_cast<uint8_t>(~(1u << h));
       break;
@@ -111,7 +111,7 @@ void PicPair::Command(Chip& c, uint8_t value) noexcept {
       c.isr &= static_cast<uint8_t>(~(1u << level));
       c.lowest = static_cast<uint8_t>(level);
       break;
-    case 0xC0:  // set priority
+    case kPicSetPriority:
       c.lowest = static_cast<uint8_t>(level);
       break;
     default:  // automatic-EOI rotation and no-ops: not used on the AT

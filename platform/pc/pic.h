@@ -13,10 +13,20 @@
 
 namespace platform {
 
+// Each controller's command port and, after it, its data port: the mask
+// register once the controller runs.
+constexpr uint16_t kPicMasterCommand = 0x20, kPicMasterData = 0x21;
+constexpr uint16_t kPicSlaveCommand = 0xA0, kPicSlaveData = 0xA1;
+// The commands the drivers send to a command port: end of interrupt (the
+// one in service with the highest priority), and set priority, plus the
+// level that is to have the lowest.
+constexpr uint8_t kPicEndOfInterrupt = 0x20;
+constexpr uint8_t kPicSetPriority = 0xC0;
+
 class PicPair final : public IoDevice {
  public:
-  static constexpr uint16_t kMasterPort = 0x20;
-  static constexpr uint16_t kSlavePort = 0xA0;
+  static constexpr uint16_t kMasterPort = kPicMasterCommand;
+  static constexpr uint16_t kSlavePort = kPicSlaveCommand;
   static constexpr int kCascadeIrq = 2;
 
   PicPair() noexcept;

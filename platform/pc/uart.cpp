@@ -7,7 +7,7 @@ constexpr uint8_t kDr = 0x01, kOe = 0x02, kBi = 0x10, kThre = 0x20, kTemt = 0x40
 constexpr uint8_t kErrorBits = 0x1E;
 constexpr uint8_t kIerRx = 0x01, kIerTx = 0x02, kIerLine = 0x04, kIerModem = 0x08;
 constexpr uint8_t kMcrOut2 = 0x08, kMcrLoop = 0x10;
-constexpr uint8_t kDlab = 0x80;
+constexpr uint8_t kDlab = Uart::kLcrDlab;
 
 }  // namespace
 

@@ -58,6 +58,10 @@ class Uart final : public IoDevice {
   // Register offsets.
   static constexpr uint16_t kData = 0, kIer = 1, kIir = 2, kFcr = 2, kLcr = 3, kMcr = 4,
                             kLsr = 5, kMsr = 6, kScratch = 7;
+  // The divisor latch, in place of the first two while the line control
+  // register's DLAB bit is set.
+  static constexpr uint16_t kDivisorLow = 0, kDivisorHigh = 1;
+  static constexpr uint8_t kLcrDlab = 0x80;
   static constexpr uint32_t kClockHz = 115200;  // 1.8432 MHz / 16
   static constexpr int kFifoDepth = 16;
 

@@ -68,7 +68,7 @@ void ClosePortsAtExit() {
 void SetIrqPriority(uint8_t irq) {
   if (irq > 7) return;
   uint8_t lowest = irq == 0 ? 7 : static_cast<uint8_t>(irq - 1);
-  platform::OutPort(0x20, static_cast<uint8_t>(0xC0 + lowest));
+  platform::OutPort(platform::kPicMasterCommand, static_cast<uint8_t>(platform::kPicSetPriority + lowest));
 }
 
 }  // namespace services

@@ -20,7 +20,11 @@ namespace {
 using platform::InPort;
 using platform::OutPort;
 
-constexpr uint16_t kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScratch = 7;
+using Regs = platform::Uart;  // the UART's registers, by their offsets from the port's base
+constexpr uint16_t kData = Regs::kData, kIer = Regs::kIer, kIir = Regs::kIir, kFcr = Regs::kFcr, kLcr = Regs::kLcr,
+                   kMcr = Regs::kMcr, kLsr = Regs::kLsr, kMsr = Regs::kMsr, kScratch = Regs::kScratch;
+constexpr uint16_t kDivisorLow = Regs::kDivisorLow, kDivisorHigh = Regs::kDivisorHigh;
+constexpr uint8_t kLcrDlab = Regs::kLcrDlab;
 constexpr uint8_t kLsrDataReady = 0x01, kLsrBreak = 0x10, kLsrThre = 0x20;
 constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut2 = 0x08;
 constexpr uint8_t kIerAllButTx = 0x0D, kIerAll = 0x0F;
@@ -39,7 +43,7 @@ void Advance(uint8_t*& p, uint8_t* start, uint8_t* end) noexcept {
 
 void ReceiveBytes(PortState& s, uint8_t iir) {
   for (int n = 0; n < kMaxHandlerPasses; ++n) {
-    uint8_t b = InPort(s.Base);
+    uint8_t b = InPort(s.Base + kData);
     s.LastReceived = b;
     if ((s.McrFlowBits & 0x03) && s.InCount >= s.HighWater && !(s.RxFlowHeld & 1)) {
       s.ModemControlBits ^= s.McrFlowBits & 0x03;
@@ -64,7 +68,7 @@ void UartInterruptBody(int index) {
   PortState* s = OpenPortTable[index];
   if (s == nullptr) {
     // Nobody's: the line is acknowledged so that others are not blocked.
-    OutPort(0x20, 0x20);
+    OutPort(platform::kPicMasterCommand, platform::kPicEndOfInterrupt);
     return;
   }
   uint16_t base = s->Base;
@@ -97,8 +101,8 @@ void UartInterruptBody(int index) {
         break;
     }
   }
-  if (s->Flags & kFlagSlaveIrq) OutPort(0xA0, 0x20);
-  OutPort(0x20, 0x20);
+  if (s->Flags & kFlagSlaveIrq) OutPort(platform::kPicSlaveCommand, platform::kPicEndOfInterrupt);
+  OutPort(platform::kPicMasterCommand, platform::kPicEndOfInterrupt);
   if (s->NoIerRearm != 1) {
     uint8_t ier = InPort(base + kIer);
     OutPort(base + kIer, 0);
@@ -146,15 +150,15 @@ void UartPutChar(PortState& s, uint8_t ch) {
     return;
   }
   if (InPort(s.Base + kLsr) & kLsrThre)
-    OutPort(s.Base, ch);
+    OutPort(s.Base + kData, ch);
   else
     PortReportError(s, kWarning + link::kNotAccepted);
 }
 
 void UartSetFifo(uint16_t base, bool on, uint8_t level) {
-  OutPort(base + kIir, kFifoOn);
+  OutPort(base + kFcr, kFifoOn);
   uint8_t trigger = level < 4 ? 0x01 : level < 8 ? 0x41 : level < 14 ? 0x81 : 0xC1;
-  OutPort(base + kIir, on ? trigger : kFifoOff);
+  OutPort(base + kFcr, on ? trigger : kFifoOff);
 }
 
 void UartTransmitNext(PortState& s) {
@@ -183,7 +187,7 @@ bool UartWriteThr(PortState& s, uint8_t ch, uint16_t waitTicks) {
       platform::PollPc();
     }
   }
-  OutPort(s.Base, ch);
+  OutPort(s.Base + kData, ch);
   return true;
 }
 
@@ -223,9 +227,9 @@ UartType DetectUartType(uint16_t base) {
   bool loud = (InPort(base + kMsr) & 0xF0) == 0xF0;
   OutPort(base + kMcr, mcr);
   if (!quiet || !loud) return kNoUartType;
-  OutPort(base + kIir, kFifoOn);
+  OutPort(base + kFcr, kFifoOn);
   uint8_t fifo = InPort(base + kIir) & 0xC0;
-  OutPort(base + kIir, kFifoOff);
+  OutPort(base + kFcr, kFifoOff);
   if (fifo == 0xC0) return k16550A;
   if (fifo == 0x80) return k16550;
   OutPort(base + kScratch, 0x55);
@@ -332,30 +336,33 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
   port->savedLcr_ = InPort(base + kLcr);
   port->savedMcr_ = InPort(base + kMcr);
   OutPort(base + kIer, 0);
-  OutPort(base + kLcr, static_cast<uint8_t>(port->savedLcr_ | 0x80));
-  port->savedDll_ = InPort(base);
-  port->savedDlm_ = InPort(base + kIer);
-  OutPort(base, static_cast<uint8_t>(divisor & 0xFF));
-  OutPort(base + kIer, static_cast<uint8_t>(divisor >> 8));
+  OutPort(base + kLcr, static_cast<uint8_t>(port->savedLcr_ | kLcrDlab));
+  port->savedDll_ = InPort(base + kDivisorLow);
+  port->savedDlm_ = InPort(base + kDivisorHigh);
+  OutPort(base + kDivisorLow, static_cast<uint8_t>(divisor & 0xFF));
+  OutPort(base + kDivisorHigh, static_cast<uint8_t>(divisor >> 8));
   OutPort(base + kLcr, lcr);
   if (type == k16550A && st.fifoLevel != 0)
     UartSetFifo(base, true, st.fifoLevel);
   else if (type >= k16550)
     UartSetFifo(base, false, 0);
   // Whatever the UART held from before is not this port's.
-  for (int i = 0; i < 32 && (InPort(base + kLsr) & kLsrDataReady); ++i) InPort(base);
+  for (int i = 0; i < 32 && (InPort(base + kLsr) & kLsrDataReady); ++i) InPort(base + kData);
   InPort(base + kIir);
   s.ModemStatusBits = static_cast<uint8_t>(InPort(base + kMsr) & 0xF0);
   s.ModemControlBits = kMcrDtr | kMcrRts | kMcrOut2;
   OutPort(base + kMcr, s.ModemControlBits);
   port->savedVector_ = platform::GetIntVector(vector);
   platform::SetIntVector(vector, UartInterruptEntries[entry]);
-  uint16_t maskPort = irq < 8 ? 0x21 : 0xA1;
+  uint16_t maskPort = irq < 8 ? platform::kPicMasterData : platform::kPicSlaveData;
   uint8_t bit = static_cast<uint8_t>(1u << (irq & 7));
   uint8_t mask = InPort(maskPort);
   port->irqWasMasked_ = (mask & bit) != 0;
   OutPort(maskPort, static_cast<uint8_t>(mask & ~bit));
-  if (irq >= 8) OutPort(0x21, static_cast<uint8_t>(InPort(0x21) & ~0x04));
+  if (irq >= 8) {
+    const auto cascade = static_cast<uint8_t>(1u << platform::PicPair::kCascadeIrq);
+    OutPort(platform::kPicMasterData, static_cast<uint8_t>(InPort(platform::kPicMasterData) & ~cascade));
+  }
   OutPort(base + kIer, kIerAllButTx);
   port->open_ = true;
   platform::RestoreInterrupts(was);
@@ -378,15 +385,15 @@ void UartSerialPort::Close() {
   DrainOutput();
   bool was = platform::DisableInterrupts();
   OutPort(base + kIer, 0);
-  uint16_t maskPort = irq_ < 8 ? 0x21 : 0xA1;
+  uint16_t maskPort = irq_ < 8 ? platform::kPicMasterData : platform::kPicSlaveData;
   uint8_t bit = static_cast<uint8_t>(1u << (irq_ & 7));
   uint8_t mask = InPort(maskPort);
   OutPort(maskPort, static_cast<uint8_t>(irqWasMasked_ ? (mask | bit) : (mask & ~bit)));
   platform::SetIntVector(vector_, savedVector_);
   if (type_ >= k16550) UartSetFifo(base, false, 0);
-  OutPort(base + kLcr, static_cast<uint8_t>(savedLcr_ | 0x80));
-  OutPort(base, savedDll_);
-  OutPort(base + kIer, savedDlm_);
+  OutPort(base + kLcr, static_cast<uint8_t>(savedLcr_ | kLcrDlab));
+  OutPort(base + kDivisorLow, savedDll_);
+  OutPort(base + kDivisorHigh, savedDlm_);
   OutPort(base + kLcr, savedLcr_);
   OutPort(base + kMcr, savedMcr_);
   OutPort(base + kIer, savedIer_);

@@ -7,6 +7,7 @@
 #include "config/editor_vars.h"
 #include "config/lists/languages.h"
 #include "config/records/system_records.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/mouse.h"
 #include "platform/console/speaker.h"
 #include "platform/dos/file.h"
@@ -172,22 +173,22 @@ TEST_F(Editor, TitleColumnsAndHighlight) {
 
 TEST_F(Editor, ArrowsAndHotKeysMoveBetweenPullDowns) {
   StartEditor();
-  platform::PushKey({0, 75});  // Left on Exit opens Nodes
+  platform::PushKey({0, platform::kScanLeft});  // Left on Exit opens Nodes
   MainLoopPass();
   EXPECT_EQ(MainEditor().CurrentTitle, 8);
   EXPECT_EQ(At(60, 1), 0x34);
   EXPECT_EQ(At(3, 1), 0x74) << "the old title is back to normal";
-  platform::PushKey({9, 15});  // Tab on Nodes opens Exit
+  platform::PushKey({platform::kKeyTab, platform::kScanTab});  // Tab on Nodes opens Exit
   MainLoopPass();
   EXPECT_EQ(MainEditor().CurrentTitle, 1);
-  platform::PushKey({0, 80});  // Down to item 2
+  platform::PushKey({0, platform::kScanDown});  // Down to item 2
   MainLoopPass();
   EXPECT_EQ(MainEditor().PullDownForm->CurrentFieldName(), "2");
-  platform::PushKey({0, 18});  // Alt+E reopens Exit at item 1
+  platform::PushKey({0, platform::AltScan('e')});  // Alt+E reopens Exit at item 1
   MainLoopPass();
   EXPECT_EQ(MainEditor().CurrentTitle, 1);
   EXPECT_EQ(MainEditor().PullDownForm->CurrentFieldName(), "1");
-  platform::PushKey({0, 31});  // Alt+S
+  platform::PushKey({0, platform::AltScan('s')});
   MainLoopPass();
   EXPECT_EQ(MainEditor().CurrentTitle, 2);
   EXPECT_EQ(MainEditor().PullDownForm->FieldCount(), 3);
@@ -220,7 +221,7 @@ TEST_F(Editor, AQuickClickOnATitleOpensIt) {
 TEST_F(Editor, ClosingAPullDownShowsTheCurrentNodeNotTheSavedOne) {
   StartEditor();
   EditorVars().CurrentNode = 7;  // as a node switch under the open pull-down leaves it
-  platform::PushKey({0, 77});
+  platform::PushKey({0, platform::kScanRight});
   MainLoopPass();
   EXPECT_NE(Row(24).find("Editing Node #7"), std::string::npos) << Row(24);
 }
@@ -262,9 +263,9 @@ TEST_F(Editor, NodeFileNamesAreNotCut) {
 
 TEST_F(Editor, WholeRunFromEmptyFolderToExit) {
   // Alt+E, Down, Enter: Save and Exit.
-  console->Extended(18);
-  console->Extended(80);
-  console->Key(13, 28);
+  console->Extended(platform::AltScan('e'));
+  console->Extended(platform::kScanDown);
+  console->Key(platform::kKeyEnter, platform::kScanEnter);
   const int code = Halts([] { EditorMain({}); });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(board.Read("KIVODATA/KIVOCFG.DAT").size(), kSystemConfigSize);
@@ -272,14 +273,14 @@ TEST_F(Editor, WholeRunFromEmptyFolderToExit) {
 }
 
 TEST_F(Editor, MinusTwentyFiveCountsOnlyAsTheFirstArgument) {
-  console->Extended(18);
-  console->Extended(80);
-  console->Key(13, 28);
+  console->Extended(platform::AltScan('e'));
+  console->Extended(platform::kScanDown);
+  console->Key(platform::kKeyEnter, platform::kScanEnter);
   Halts([] { EditorMain({"x", "-25"}); });
   EXPECT_EQ(textui::TextScreen().ScreenRows, 50);
-  console->Extended(18);
-  console->Extended(80);
-  console->Key(13, 28);
+  console->Extended(platform::AltScan('e'));
+  console->Extended(platform::kScanDown);
+  console->Key(platform::kKeyEnter, platform::kScanEnter);
   Halts([] { EditorMain({"-25"}); });
   EXPECT_EQ(textui::TextScreen().ScreenRows, 25);
 }

@@ -16,6 +16,7 @@
 #include "config/records/profile_record.h"
 #include "config/records/system_records.h"
 #include "config/records/user_record.h"
+#include "platform/console/bios_keys.h"
 #include "tests/support/screen_test.h"
 #include "tests/support/temp_board.h"
 #include "textui/form.h"
@@ -359,12 +360,12 @@ TEST_F(BoundScreen, FieldsEditTheirRecordsThroughTheirKeywords) {
   EXPECT_EQ(form.Field(1)->Value, "123100") << "a date of 2000 comes up whole";
   EXPECT_EQ(form.Field(2)->Value, "Yes");
   EXPECT_EQ(form.Field(3)->Value, "Generic SysOp");
-  form.HandleKey(9, 0);   // Tab through the date: it is stored again as it was
+  form.HandleKey(platform::kKeyTab, 0);   // Tab through the date: it is stored again as it was
   EXPECT_EQ(UserRecords().CurrentUser.View().Int32(257), 1231);
-  form.HandleKey(13, 0);  // Enter on the choice steps Yes to No
+  form.HandleKey(platform::kKeyEnter, 0);  // Enter on the choice steps Yes to No
   EXPECT_EQ(SystemRecords().SystemConfig.Int16(86), 0);
   form.SelectField("3");
-  form.HandleKey(79, 1);  // End
+  form.HandleKey(platform::kScanEnd, 1);
   form.HandleKey('!', 0);
   EXPECT_EQ(SystemRecords().SystemConfig.PString(0, 36), "Generic SysOp!");
 }

@@ -17,6 +17,7 @@
 #include "config/pulldown_handlers.h"
 #include "config/records/area_records.h"
 #include "config/records/system_records.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/speaker.h"
 #include "platform/dos/file.h"
@@ -30,8 +31,9 @@ namespace {
 
 using namespace config;
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kIns = 82, kDel = 83, kDown = 80, kEnd = 79;
+constexpr uint8_t kEsc = platform::kKeyEsc;
+constexpr uint8_t kIns = platform::kScanIns, kDel = platform::kScanDel, kDown = platform::kScanDown,
+                  kEnd = platform::kScanEnd;
 
 class ListItems : public testsupport::EditorTest {
  protected:
@@ -47,7 +49,7 @@ class ListItems : public testsupport::EditorTest {
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
       if (row.find("One Moment") == std::string::npos && row.find("Base Path") == std::string::npos) {
-        c.Key(13, 28);
+        c.Key(platform::kKeyEnter, platform::kScanEnter);
         for (auto [ch, scan] : afterNote) c.Key(ch, scan);
         afterNote.clear();
       }
@@ -69,9 +71,9 @@ class ListItems : public testsupport::EditorTest {
     }
   }
   void Key(uint8_t scan) { console->Extended(scan); }
-  void Esc() { console->Key(kEsc, 1); }
-  void Enter() { console->Key(13, 28); }
-  void Tab() { console->Key(9, 15); }
+  void Esc() { console->Key(kEsc, platform::kScanEsc); }
+  void Enter() { console->Key(platform::kKeyEnter, platform::kScanEnter); }
+  void Tab() { console->Key(platform::kKeyTab, platform::kScanTab); }
   bool NoteSeen(const std::string& text) const {
     for (const std::string& n : notes)
       if (n.find(text) != std::string::npos) return true;

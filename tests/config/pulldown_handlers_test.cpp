@@ -16,6 +16,7 @@
 #include "config/lists/languages.h"
 #include "config/pulldown_handlers.h"
 #include "config/records/system_records.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/speaker.h"
 #include "platform/dos/file.h"
@@ -29,7 +30,7 @@ namespace {
 
 using namespace config;
 
-constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEsc = platform::kKeyEsc;
 
 class Handlers : public testsupport::EditorTest {
  protected:
@@ -57,20 +58,20 @@ class Handlers : public testsupport::EditorTest {
 
 TEST_F(Handlers, SystemScreensEditTheSystemRecordAndKeepEveryChangeOnEsc) {
   // Item 1: End, "!" into the sysop's name, Tab, then the board's name.
-  console->Extended(79);
+  console->Extended(platform::kScanEnd);
   console->Text("!");
-  console->Key(9, 15);
-  console->Extended(79);
+  console->Key(platform::kKeyTab, platform::kScanTab);
+  console->Extended(platform::kScanEnd);
   console->Text(" 2");
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
   Choose(2, 1);
   EXPECT_EQ(SystemRecords().SystemConfig.PString(0, 36), "Generic SysOp!");
   EXPECT_EQ(SystemRecords().SystemConfig.PString(37, 36), "Generic BBS 2");
   // Item 3: the message base folder gains its backslash as typed.
-  for (int i = 0; i < 20; ++i) console->Key(8, 14);
+  for (int i = 0; i < 20; ++i) console->Key(platform::kKeyBackspace, platform::kScanBackspace);
   console->Text("D:\\MAIL");
-  console->Key(13, 28);  // Enter on a text field goes on to the next
-  console->Key(kEsc, 1);
+  console->Key(platform::kKeyEnter, platform::kScanEnter);  // Enter on a text field goes on to the next
+  console->Key(kEsc, platform::kScanEsc);
   Choose(2, 3);
   EXPECT_EQ(SystemRecords().SystemConfig.PString(1212, 42), "D:\\MAIL\\");
   EXPECT_TRUE(notes.empty());
@@ -79,12 +80,12 @@ TEST_F(Handlers, SystemScreensEditTheSystemRecordAndKeepEveryChangeOnEsc) {
 TEST_F(Handlers, TheDoneButtonEndsAScreen) {
   // Item 2 of Files: Up from the first field wraps nowhere; Shift-Tab goes
   // to the last field, the Done button; Enter accepts.
-  console->Key(0, 15);
-  console->Key(13, 28);
+  console->Key(0, platform::kScanShiftTab);
+  console->Key(platform::kKeyEnter, platform::kScanEnter);
   Choose(5, 3);
-  console->Key(13, 28);  // Enter on the scan choice steps Yes to No
-  console->Key(0, 15);
-  console->Key(13, 28);
+  console->Key(platform::kKeyEnter, platform::kScanEnter);  // Enter on the scan choice steps Yes to No
+  console->Key(0, platform::kScanShiftTab);
+  console->Key(platform::kKeyEnter, platform::kScanEnter);
   Choose(5, 3);
   EXPECT_EQ(SystemRecords().SystemConfig.Int16(1440), 0) << "SCANNEW";
 }
@@ -108,10 +109,10 @@ TEST_F(Handlers, EachItemScreenReachesItsRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.title) + "/" + std::to_string(c.item));
-    for (int i = 0; i < c.fieldsToSkip; ++i) console->Key(9, 15);
-    console->Extended(79);
+    for (int i = 0; i < c.fieldsToSkip; ++i) console->Key(platform::kKeyTab, platform::kScanTab);
+    console->Extended(platform::kScanEnd);
     console->Text(c.typed);
-    console->Key(kEsc, 1);
+    console->Key(kEsc, platform::kScanEsc);
     Choose(c.title, c.item);
     EXPECT_TRUE(c.stored());
   }
@@ -131,10 +132,10 @@ TEST_F(Handlers, AMissingScreenIsNamedInANoteAndTheItemEnds) {
 TEST_F(Handlers, SwitchingNodesSavesTheOldNodeAndCreatesTheNewOne) {
   SystemRecords().NodeConfig.SetInt16(6, 3);   // MODEM_PORT of node 1, not yet on disk
   const std::string node1Before = NodeFileBytes(1);
-  console->Key(8, 14);
+  console->Key(platform::kKeyBackspace, platform::kScanBackspace);
   console->Text("3");
-  console->Key(13, 28);  // on to the Switch button
-  console->Key(13, 28);
+  console->Key(platform::kKeyEnter, platform::kScanEnter);  // on to the Switch button
+  console->Key(platform::kKeyEnter, platform::kScanEnter);
   Choose(8, 1);
   EXPECT_EQ(EditorVars().CurrentNode, 3);
   EXPECT_EQ(NodeFileBytes(1)[6], 3) << "node 1 saved before the switch";
@@ -149,9 +150,9 @@ TEST_F(Handlers, SwitchingNodesSavesTheOldNodeAndCreatesTheNewOne) {
   // Back to node 1: node 3's change is saved, node 1's record read again.
   OpenNodeFile(3);   // as the switch left it
   SystemRecords().NodeConfig.SetInt16(0, 9);
-  console->Key(8, 14);
+  console->Key(platform::kKeyBackspace, platform::kScanBackspace);
   console->Text("1");
-  console->Key(kEsc, 1);   // Esc ends the screen like Enter: the switch happens
+  console->Key(kEsc, platform::kScanEsc);   // Esc ends the screen like Enter: the switch happens
   Choose(8, 1);
   EXPECT_EQ(EditorVars().CurrentNode, 1);
   EXPECT_EQ(SystemRecords().NodeConfig.Int16(6), 3);
@@ -162,7 +163,7 @@ TEST_F(Handlers, SwitchingNodesSavesTheOldNodeAndCreatesTheNewOne) {
 
 TEST_F(Handlers, SwitchingToTheSameNodeWritesAndReadsItBack) {
   SystemRecords().NodeConfig.SetPString(170, 16, "ATDP");
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
   Choose(8, 1);
   EXPECT_EQ(EditorVars().CurrentNode, 1);
   EXPECT_EQ(NodeFileBytes(1).substr(170, 5), std::string("\x04" "ATDP"));
@@ -170,9 +171,9 @@ TEST_F(Handlers, SwitchingToTheSameNodeWritesAndReadsItBack) {
 }
 
 TEST_F(Handlers, LettersAsTheNodeNumberSwitchToNodeZero) {
-  console->Key(8, 14);
+  console->Key(platform::kKeyBackspace, platform::kScanBackspace);
   console->Text("abc");
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
   Choose(8, 1);
   EXPECT_EQ(EditorVars().CurrentNode, 0);
   EXPECT_TRUE(board.Exists("KIVODATA/NODE0.DAT"));
@@ -181,9 +182,9 @@ TEST_F(Handlers, LettersAsTheNodeNumberSwitchToNodeZero) {
 TEST_F(Handlers, ANodeFileThatCannotBeUsedLeavesTheOldNodeInPlace) {
   board.Write("KIVODATA/NODE4.DAT", "");   // exists, holds no record
   SystemRecords().NodeConfig.SetInt16(2, 7);
-  console->Key(8, 14);
+  console->Key(platform::kKeyBackspace, platform::kScanBackspace);
   console->Text("4");
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
   Choose(8, 1);
   EXPECT_EQ(EditorVars().CurrentNode, 1);
   EXPECT_EQ(SystemRecords().NodeConfig.Int16(2), 7) << "the record edited so far stays";
@@ -199,9 +200,9 @@ TEST_F(Handlers, ANodeFileThatCannotBeUsedLeavesTheOldNodeInPlace) {
 }
 
 TEST_F(Handlers, AFailedSaveOfTheOldNodeStopsTheSwitch) {
-  console->Key(8, 14);
+  console->Key(platform::kKeyBackspace, platform::kScanBackspace);
   console->Text("2");
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
   platform::fault::FailNth(platform::fault::Op::Write, 1, platform::kDosDiskFull);
   Choose(8, 1);
   EXPECT_EQ(EditorVars().CurrentNode, 1);
@@ -211,9 +212,9 @@ TEST_F(Handlers, AFailedSaveOfTheOldNodeStopsTheSwitch) {
 }
 
 TEST_F(Handlers, ANewNodeFileThatCannotBeWrittenIsNotLeftBehind) {
-  console->Key(8, 14);
+  console->Key(platform::kKeyBackspace, platform::kScanBackspace);
   console->Text("5");
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
   platform::fault::FailNth(platform::fault::Op::Write, 2, platform::kDosDiskFull);  // 1: the old node's save
   const NodeConfigRecord& record = SystemRecords().NodeConfig;
   const std::string before(record.bytes.begin(), record.bytes.end());

@@ -7,6 +7,7 @@
 
 #include "gfxui/window.h"
 #include "gfxui/window_manager.h"
+#include "platform/console/bios_keys.h"
 #include "tests/gfxui/ansi_fixture.h"
 
 namespace gfxui {
@@ -193,7 +194,7 @@ TEST_F(AnsiField, ALineBracketsTypingAndBackspace) {
     ExpectColours(t, 10, 11, 5, 14, 0);
     EXPECT_EQ(t.Cursor(), std::make_pair(12, 5));
   }
-  EXPECT_EQ(Sent([] { FieldKey(8, kKeyOrdinary); }), "\x1b[5;11H" + Csi("1;30m") + "_" + Csi("1;33m") + "\b");
+  EXPECT_EQ(Sent([] { FieldKey(platform::kKeyBackspace, kKeyOrdinary); }), "\x1b[5;11H" + Csi("1;30m") + "_" + Csi("1;33m") + "\b");
   {
     const TerminalScreen t = Terminal();
     EXPECT_EQ(t.Text(5, 9, 16), "[a_____]");
@@ -217,7 +218,7 @@ TEST_F(AnsiField, ACaretNameDrawsNoBracketsAndNoLine) {
   EXPECT_EQ(f->NoBrackets, 1);
   FocusField("^NAME");
   Type("ab");
-  EXPECT_EQ(Sent([] { FieldKey(8, kKeyOrdinary); }), "\x1b[5;11H \b");
+  EXPECT_EQ(Sent([] { FieldKey(platform::kKeyBackspace, kKeyOrdinary); }), "\x1b[5;11H \b");
   const TerminalScreen t = Terminal();
   EXPECT_EQ(t.Text(5, 9, 16), " a      ");
   ExpectColours(t, 9, 9, 5, 7, 0);  // nothing written before the field
@@ -287,12 +288,12 @@ TEST_F(AnsiField, ButtonsShowTheirLabelAndAnswerEnter) {
     EXPECT_EQ(t.Text(5, 9, 18), "[DONE    ]");
     ExpectColours(t, 10, 17, 5, 15, 1);
   }
-  EXPECT_EQ(done->HandleKey(13, kKeyOrdinary), kNavDone);
-  EXPECT_EQ(exit->HandleKey(13, kKeyOrdinary), kNavExit);
+  EXPECT_EQ(done->HandleKey(platform::kKeyEnter, kKeyOrdinary), kNavDone);
+  EXPECT_EQ(exit->HandleKey(platform::kKeyEnter, kKeyOrdinary), kNavExit);
   EXPECT_EQ(Sent([&] { EXPECT_EQ(done->HandleKey('a', kKeyOrdinary), kNavNone); }), "");
-  EXPECT_EQ(done->HandleKey(8, kKeyOrdinary), kNavNone);
+  EXPECT_EQ(done->HandleKey(platform::kKeyBackspace, kKeyOrdinary), kNavNone);
   EXPECT_EQ(done->Text, "");
-  EXPECT_EQ(done->HandleKey(9, kKeyOrdinary), kNavNext);
+  EXPECT_EQ(done->HandleKey(platform::kKeyTab, kKeyOrdinary), kNavNext);
 }
 
 TEST_F(AnsiField, NavigationKeys) {
@@ -303,14 +304,15 @@ TEST_F(AnsiField, NavigationKeys) {
     int16_t kind, nav;
   };
   const Case cases[] = {
-      {15, kKeyExtended, kNavPrevious}, {75, kKeyExtended, kNavPrevious}, {72, kKeyExtended, kNavUp},
-      {80, kKeyExtended, kNavDown},     {77, kKeyExtended, kNavNext},     {71, kKeyExtended, kNavNone},
-      {83, kKeyExtended, kNavNone},     {9, kKeyOrdinary, kNavNext},      {13, kKeyOrdinary, kNavNext},
-      {27, kKeyOrdinary, kNavNone},
+      {platform::kScanShiftTab, kKeyExtended, kNavPrevious}, {platform::kScanLeft, kKeyExtended, kNavPrevious},
+      {platform::kScanUp, kKeyExtended, kNavUp},             {platform::kScanDown, kKeyExtended, kNavDown},
+      {platform::kScanRight, kKeyExtended, kNavNext},        {platform::kScanHome, kKeyExtended, kNavNone},
+      {platform::kScanDel, kKeyExtended, kNavNone},          {platform::kKeyTab, kKeyOrdinary, kNavNext},
+      {platform::kKeyEnter, kKeyOrdinary, kNavNext},         {platform::kKeyEsc, kKeyOrdinary, kNavNone},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(f->HandleKey(c.key, c.kind), c.nav) << int{c.key} << " kind " << c.kind;
-    if (c.key != 13) {
+    if (c.key != platform::kKeyEnter) {
       EXPECT_EQ(b->HandleKey(c.key, c.kind), c.nav) << "button " << int{c.key};
     }
   }

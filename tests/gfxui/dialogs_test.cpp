@@ -9,6 +9,7 @@
 
 #include "gfxui/dialogs.h"
 #include "gfxui/template_field.h"
+#include "platform/console/bios_keys.h"
 #include "tests/gfxui/ui_fixture.h"
 
 using namespace gfxui;
@@ -93,7 +94,7 @@ TEST_F(DialogTest, AskYesNoPromptIsCentredInColour8) {
               break;
             }
       },
-      [](platform::MemoryConsole& c) { c.Key(27); });
+      [](platform::MemoryConsole& c) { c.Key(platform::kKeyEsc); });
   AskYesNo(prompt, "Question", "Yes", "No");
   // "W" in the ROM font has ink in its first column: the prompt starts at 10.
   EXPECT_GE(firstInk, 10);
@@ -112,15 +113,15 @@ TEST_F(DialogTest, AskYesNoAnswersOrdinaryKeysOnly) {
       {"Y", {{'Y', false}}, true},
       {"n", {{'n', false}}, false},
       {"N", {{'N', false}}, false},
-      {"Esc", {{27, false}}, false},
-      {"Enter", {{13, false}}, true},
+      {"Esc", {{platform::kKeyEsc, false}}, false},
+      {"Enter", {{platform::kKeyEnter, false}}, true},
       {"other keys first", {{'x', false}, {'1', false}, {'n', false}}, false},
       // Shift-F6 (59h = "Y"), keypad + (4Eh = "N"), scan codes 0Dh and 1Bh:
       // none of them is an answer.
-      {"Shift-F6 then n", {{0x59, true}, {'n', false}}, false},
+      {"Shift-F6 then n", {{platform::ScanShiftF(6), true}, {'n', false}}, false},
       {"scan 4Eh then y", {{0x4E, true}, {'y', false}}, true},
-      {"scan 0Dh then n", {{0x0D, true}, {'n', false}}, false},
-      {"scan 1Bh then y", {{0x1B, true}, {'y', false}}, true},
+      {"scan 0Dh then n", {{platform::kKeyEnter, true}, {'n', false}}, false},
+      {"scan 1Bh then y", {{platform::kKeyEsc, true}, {'y', false}}, true},
   };
   for (const KeyAnswer& c : cases) {
     for (auto [key, extended] : c.keys) {
@@ -186,7 +187,7 @@ TEST_F(DialogTest, InputTextOpensWhereThePhotoProgramsNameDialogIs) {
         EXPECT_EQ(Px(box.x1 + 40, box.y1 + 8), 3);
         EXPECT_EQ(Px(box.x2 - 4, box.y2 - 4), 3);
       },
-      [](platform::MemoryConsole& c) { c.Key(13); });
+      [](platform::MemoryConsole& c) { c.Key(platform::kKeyEnter); });
   EXPECT_EQ(InputText("Gif File Name : ", "", "ZQphoto", "DONE", 42), "");
   EXPECT_EQ(window, (Rect{64, 100, 578, 190}));
   EXPECT_EQ(fieldX, 152);
@@ -198,14 +199,14 @@ TEST_F(DialogTest, InputTextOpensWhereThePhotoProgramsNameDialogIs) {
 
 TEST_F(DialogTest, InputTextReturnsWhatWasTypedAtEnterOrAtTheButton) {
   console->Text("sample");
-  console->Key(13);
+  console->Key(platform::kKeyEnter);
   EXPECT_EQ(InputText("Gif File Name : ", "", "ZQphoto", "DONE", 42), "sample");
 
   console->Text("xy");
-  console->Key(8);
-  console->Key(27);  // no cancel: Esc goes to the field, which ignores it
+  console->Key(platform::kKeyBackspace);
+  console->Key(platform::kKeyEsc);  // no cancel: Esc goes to the field, which ignores it
   console->Text("z");
-  console->Key(13);
+  console->Key(platform::kKeyEnter);
   EXPECT_EQ(InputText("Gif File Name : ", "", "ZQphoto", "DONE", 42), "xz");
 
   WhenOpen([] {},
@@ -219,14 +220,14 @@ TEST_F(DialogTest, InputTextReturnsWhatWasTypedAtEnterOrAtTheButton) {
 
 TEST_F(DialogTest, InputTextStartsWithTheDefaultText) {
   console->Text("2");
-  console->Key(13);
+  console->Key(platform::kKeyEnter);
   EXPECT_EQ(InputText("Name : ", "photo", "ZQphoto", "DONE", 20), "photo2");
 }
 
 TEST_F(DialogTest, InputTextEndsOnlyOnAnOrdinaryEnter) {
-  console->Extended(0x0D);
+  console->Extended(platform::kKeyEnter);  // a scan code of Enter's number
   console->Text("a");
-  console->Key(13);
+  console->Key(platform::kKeyEnter);
   EXPECT_EQ(InputText("Name : ", "", "ZQphoto", "DONE", 20), "a");
 }
 

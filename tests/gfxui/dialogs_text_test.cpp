@@ -10,13 +10,15 @@
 #include "gfxui/ansi_output.h"
 #include "gfxui/dialogs.h"
 #include "gfxui/window.h"
+#include "platform/console/bios_keys.h"
 #include "platform/runtime/heap.h"
 #include "tests/gfxui/ansi_fixture.h"
 
 namespace gfxui {
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27, kTab = 9, kRight = 0x4D, kLeft = 0x4B;
+constexpr uint8_t kEnter = platform::kKeyEnter, kEsc = platform::kKeyEsc, kTab = platform::kKeyTab,
+                  kRight = platform::kScanRight, kLeft = platform::kScanLeft;
 
 class TextDialogs : public AnsiTest {
  protected:

@@ -14,6 +14,7 @@
 #include "gfxui/ui_layer.h"
 #include "gfxui/window.h"
 #include "gfxui/window_manager.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/speaker.h"
 #include "platform/runtime/clock.h"
@@ -346,7 +347,7 @@ TEST_F(RemoteLineTest, EachOperationSendsItsParametersInOrderThenItsCommand) {
        "T1" + Z("!abc") + "+" + Z("TEMPED") + "tS"},
       {"remove field", [](RemoteTerminal& t) { t.RemoveField("TEMPED"); }, "+" + Z("TEMPED") + "tD"},
       {"focus field", [](RemoteTerminal& t) { t.FocusField("TEMPED"); }, "+" + Z("TEMPED") + "tA"},
-      {"extended key", [](RemoteTerminal& t) { t.FieldKey(0x48, 1); }, "K\x48!"},
+      {"extended key", [](RemoteTerminal& t) { t.FieldKey(platform::kScanUp, 1); }, "K\x48!"},
       {"ordinary key", [](RemoteTerminal& t) { t.FieldKey('a', 2); }, "Ka\""},
       {"ANSI bytes", [](RemoteTerminal& t) {
          t.PutByte(27);
@@ -540,8 +541,8 @@ TEST_F(RemoteUiTest, KeysFromTheTerminal) {
     int16_t kind;
   } cases[] = {
       {"a", 'a', kKeyOrdinary},
-      {std::string("\0\x48", 2), 0x48, kKeyExtended},  // up arrow
-      {"\xE0\x50", 0x50, kKeyExtended},
+      {std::string("\0\x48", 2), platform::kScanUp, kKeyExtended},
+      {"\xE0\x50", platform::kScanDown, kKeyExtended},
       {std::string(1, '\0'), 0xFF, kKeyExtended},      // the scan code never came
       {"\xFF", 0xFF, kKeyOrdinary},
   };
@@ -638,10 +639,10 @@ TEST_F(RemoteUiTest, AbortCheckReadsTheKeyboardForEsc) {
   EXPECT_FALSE(RemoteAbortCheck());
   console->Key('a');
   EXPECT_FALSE(RemoteAbortCheck());
-  console->Extended(0x1B);  // Alt-]: its scan code is Esc's character
+  console->Extended(platform::AltScan(']'));  // its scan code is Esc's character
   EXPECT_FALSE(RemoteAbortCheck());
   EXPECT_FALSE(RemoteAbortCheck());
-  console->Key(27);
+  console->Key(platform::kKeyEsc);
   EXPECT_TRUE(RemoteAbortCheck());
   EXPECT_FALSE(platform::KeyPressed());
 }

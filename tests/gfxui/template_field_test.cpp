@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/console/bios_keys.h"
 #include "tests/gfxui/canvas_fixture.h"
 #include "tests/support/temp_board.h"
 
@@ -40,13 +41,13 @@ class Fields : public CanvasTest {
         const char k = keys[i + 1];
         i += 2;
         switch (k) {
-          case 'L': f.HandleKey(75, 1); break;
-          case 'R': f.HandleKey(77, 1); break;
-          case 'H': f.HandleKey(71, 1); break;
-          case 'E': f.HandleKey(79, 1); break;
-          case 'I': f.HandleKey(82, 1); break;
-          case 'D': f.HandleKey(83, 1); break;
-          case 'B': f.HandleKey(8, 2); break;
+          case 'L': f.HandleKey(platform::kScanLeft, 1); break;
+          case 'R': f.HandleKey(platform::kScanRight, 1); break;
+          case 'H': f.HandleKey(platform::kScanHome, 1); break;
+          case 'E': f.HandleKey(platform::kScanEnd, 1); break;
+          case 'I': f.HandleKey(platform::kScanIns, 1); break;
+          case 'D': f.HandleKey(platform::kScanDel, 1); break;
+          case 'B': f.HandleKey(platform::kKeyBackspace, 2); break;
           default: ADD_FAILURE() << "key " << k;
         }
       } else {
@@ -170,18 +171,18 @@ TEST_F(Fields, NavigationCodes) {
     int16_t cursor;
   };
   const Case cases[] = {
-      {"Left at the start", "", 75, 1, 4, 0},
-      {"Left inside", "ab", 75, 1, 0, 1},
-      {"Right at the end", "ab", 77, 1, 3, 2},
-      {"Right inside", "ab[H]", 77, 1, 0, 1},
-      {"Right at the capacity", "abcde", 77, 1, 3, 5},
-      {"Tab", "ab", 9, 2, 3, 2},
-      {"Enter", "ab", 13, 2, 3, 2},
-      {"Shift-Tab", "ab", 15, 1, 4, 2},
-      {"Up", "ab", 72, 1, 2, 2},
-      {"Down", "ab", 80, 1, 1, 2},
-      {"F1", "ab", 59, 1, 0, 2},
-      {"Ctrl-A", "ab", 1, 2, 0, 2},
+      {"Left at the start", "", platform::kScanLeft, 1, 4, 0},
+      {"Left inside", "ab", platform::kScanLeft, 1, 0, 1},
+      {"Right at the end", "ab", platform::kScanRight, 1, 3, 2},
+      {"Right inside", "ab[H]", platform::kScanRight, 1, 0, 1},
+      {"Right at the capacity", "abcde", platform::kScanRight, 1, 3, 5},
+      {"Tab", "ab", platform::kKeyTab, 2, 3, 2},
+      {"Enter", "ab", platform::kKeyEnter, 2, 3, 2},
+      {"Shift-Tab", "ab", platform::kScanShiftTab, 1, 4, 2},
+      {"Up", "ab", platform::kScanUp, 1, 2, 2},
+      {"Down", "ab", platform::kScanDown, 1, 1, 2},
+      {"F1", "ab", platform::ScanF(1), 1, 0, 2},
+      {"Ctrl-A", "ab", platform::CtrlChar('a'), 2, 0, 2},
       {"no key", "ab", 0, 0, 0, 2},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include "gfxui/buttons.h"
 #include "gfxui/screen_services.h"
 #include "gfxui/template_field.h"
+#include "platform/console/bios_keys.h"
 #include "platform/pc/bios_tick.h"
 #include "platform/runtime/clock.h"
 #include "tests/gfxui/ui_fixture.h"
@@ -226,7 +227,7 @@ TEST_F(UiTest, TemplateFieldTakesTextKeysAndItsHotArea) {
   EXPECT_EQ(GetFieldText("NAME"), "ab");
   FieldKey('c', kKeyOrdinary);
   EXPECT_EQ(GetFieldText("NAME"), "abc");
-  FieldKey(8, kKeyOrdinary);
+  FieldKey(platform::kKeyBackspace, kKeyOrdinary);
   EXPECT_EQ(GetFieldText("NAME"), "ab");
   EXPECT_EQ(GetFieldText("OTHER"), "");
   RemoveField("NAME");
@@ -237,9 +238,9 @@ TEST_F(UiTest, TemplateFieldTakesTextKeysAndItsHotArea) {
 
 TEST_F(UiTest, GetKeyGivesKindsAndSources) {
   Start();
-  console->Extended(0x48);
+  console->Extended(platform::kScanUp);
   console->Key('a');
-  EXPECT_EQ(GetKey(), 0x48);
+  EXPECT_EQ(GetKey(), platform::kScanUp);
   EXPECT_EQ(UiLayer().keyKind, kKeyExtended);
   EXPECT_EQ(UiLayer().keySource, kFromKeyboard);
   EXPECT_EQ(GetKey(), 'a');

@@ -3,6 +3,7 @@
 #include "gfxui/window_manager.h"
 
 #include "gfxui/gui_globals.h"
+#include "platform/console/bios_keys.h"
 #include "tests/gfxui/window_fixture.h"
 
 namespace gfxui {
@@ -351,7 +352,7 @@ TEST_F(Desk, KeysGoToTheActiveWindow) {
   desktop->FocusFieldInActive("F");
   desktop->KeyToActive('x', 2);
   EXPECT_EQ(two->Focused->Text, "x");
-  EXPECT_EQ(desktop->KeyToActive(9, 2), 3);
+  EXPECT_EQ(desktop->KeyToActive(platform::kKeyTab, 2), 3);
   desktop->RaiseWindow("ONE");
   desktop->KeyToActive('y', 2);
   EXPECT_EQ(desktop->FindWindow("ONE")->Focused->Text, "y");

@@ -6,7 +6,9 @@
 #include "config/editor_vars.h"
 #include "config/keywords.h"
 #include "config/lists/languages.h"
+#include "config/lists/user_base.h"
 #include "config/module_state.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/speaker.h"
 #include "platform/dos/file.h"
@@ -33,7 +35,7 @@ void EditorTest::SetUp() {
     if (!textui::NoteBoxShown() || answered) return;
     answered = true;
     notes.push_back(NoteText());
-    c.Key(13, 28);
+    c.Key(platform::kKeyEnter, platform::kScanEnter);
   };
 }
 

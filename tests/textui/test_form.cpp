@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/mouse.h"
 #include "tests/support/screen_test.h"
@@ -95,15 +96,15 @@ TEST_F(Forms, EveryKeyStoresTheFieldsTextAndMovesGoByPosition) {
   LoadForm(form, "GRID.CRS");
   EXPECT_EQ(Text(8, 50, 12), "help of one ");
   form.HandleKey('z', 0);
-  form.HandleKey(27, 0);  // a key the field ignores still stores
+  form.HandleKey(platform::kKeyEsc, 0);  // a key the field ignores still stores
   ASSERT_EQ(g_stores.size(), 2u);
   EXPECT_EQ(g_stores[0], (std::pair<std::string, std::string>{"ONE", "az"}));
   EXPECT_EQ(g_stores[1], (std::pair<std::string, std::string>{"ONE", "az"}));
-  EXPECT_EQ(form.HandleKey(80, 1), 0);  // Down
+  EXPECT_EQ(form.HandleKey(platform::kScanDown, 1), 0);
   EXPECT_EQ(form.CurrentFieldName(), "4");
   EXPECT_EQ(Text(8, 50, 13), "help of four ");
   EXPECT_EQ(g_stores.back().first, "ONE") << "stored before the move";
-  form.HandleKey(13, 0);  // Enter in a text field goes to the next field
+  form.HandleKey(platform::kKeyEnter, 0);  // Enter in a text field goes to the next field
   EXPECT_EQ(form.CurrentFieldName(), "5");
   EXPECT_EQ(g_stores.back().first, "FOUR");
   EXPECT_EQ(form.FieldText("4"), "d");
@@ -113,8 +114,8 @@ TEST_F(Forms, EveryKeyStoresTheFieldsTextAndMovesGoByPosition) {
 TEST_F(Forms, ButtonsAcceptAndPendingKeysComeFirst) {
   LoadForm(form, "BTN.CRS");
   form.SelectField("2");
-  EXPECT_EQ(form.HandleKey(13, 0), kNavAccept);
-  form.PendingKey = 13;
+  EXPECT_EQ(form.HandleKey(platform::kKeyEnter, 0), kNavAccept);
+  form.PendingKey = platform::kKeyEnter;
   EXPECT_EQ(form.HandleKey('x', 0), kNavAccept) << "the pending key replaces the key given";
   EXPECT_EQ(form.PendingKey, 0);
 }
@@ -136,7 +137,7 @@ TEST_F(FormPolling, ClickOnAButtonAcceptsInTheSameStepAndTheKeyWaits) {
   LoadForm(form, "BTN.CRS");
   // "+|Save| |Close|": Close's marker is character 8, its label from X = 15.
   Click(17, 6);
-  platform::PushKey({'x', 45});
+  platform::PushKey({'x', platform::ScanOf('x')});
   EXPECT_EQ(FormPoll(form), kNavAccept);
   EXPECT_EQ(form.CurrentFieldName(), "3");
   EXPECT_TRUE(platform::KeyPressed()) << "the typed key waits for the next step";
@@ -146,12 +147,12 @@ TEST_F(FormPolling, ClickOnAButtonAcceptsInTheSameStepAndTheKeyWaits) {
 
 TEST_F(FormPolling, EscapeAcceptsAndLastKeyHoldsScanCodes) {
   LoadForm(form, "GRID.CRS");
-  platform::PushKey({27, 1});
+  platform::PushKey({platform::kKeyEsc, platform::kScanEsc});
   EXPECT_EQ(FormPoll(form), kNavAccept);
-  EXPECT_EQ(FormEngine().LastKey, 27);
-  platform::PushKey({0, 80});
+  EXPECT_EQ(FormEngine().LastKey, platform::kKeyEsc);
+  platform::PushKey({0, platform::kScanDown});
   EXPECT_EQ(FormPoll(form), 0);
-  EXPECT_EQ(FormEngine().LastKey, 80);
+  EXPECT_EQ(FormEngine().LastKey, platform::kScanDown);
   EXPECT_EQ(form.CurrentFieldName(), "4");
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/bios_keys.h"
 #include "tests/support/screen_test.h"
 #include "textui/form_field.h"
 
@@ -18,8 +19,11 @@ struct Key {
   uint8_t ch;
   int16_t ext;
 };
-constexpr Key kUp{72, 1}, kDown{80, 1}, kLeft{75, 1}, kRight{77, 1}, kHome{71, 1}, kEnd{79, 1}, kIns{82, 1},
-    kDel{83, 1}, kShiftTab{15, 1}, kTab{9, 0}, kEnter{13, 0}, kBack{8, 0}, kEsc{27, 0};
+constexpr Key kUp{platform::kScanUp, 1}, kDown{platform::kScanDown, 1}, kLeft{platform::kScanLeft, 1},
+    kRight{platform::kScanRight, 1}, kHome{platform::kScanHome, 1}, kEnd{platform::kScanEnd, 1},
+    kIns{platform::kScanIns, 1}, kDel{platform::kScanDel, 1}, kShiftTab{platform::kScanShiftTab, 1},
+    kTab{platform::kKeyTab, 0}, kEnter{platform::kKeyEnter, 0}, kBack{platform::kKeyBackspace, 0},
+    kEsc{platform::kKeyEsc, 0};
 Key Typed(char c) { return Key{static_cast<uint8_t>(c), 0}; }
 
 // A key sequence for a field: the codes each key gives and what the field
@@ -63,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"right_at_end_is_next", "     ", "ab", {kRight}, {3}, "ab", 2},
         TextCase{"left_at_start_is_previous", "     ", "ab", {kHome, kLeft}, {0, 4}, "ab", 0},
         TextCase{"navigation", "     ", "", {kUp, kDown, kTab, kEnter, kShiftTab}, {2, 1, 3, 3, 4}, "", 0},
-        TextCase{"controls_ignored", "     ", "a", {kEsc, Key{1, 0}, Key{59, 1}}, {0, 0, 0}, "a", 1},
+        TextCase{"controls_ignored", "     ", "a", {kEsc, Key{platform::CtrlChar('a'), 0}, Key{platform::ScanF(1), 1}}, {0, 0, 0}, "a", 1},
         TextCase{"end_moves_to_end", "     ", "abc", {kHome, kEnd}, {0, 0}, "abc", 3},
         // A date under a picture with "/" in its third and sixth places.
         TextCase{"date_keeps_literals", "  /  /  ", "12/31/94", {}, {}, "12/31/94", 6},
@@ -144,14 +148,14 @@ TEST_F(FormFields, TextFieldClickPlacesTheCursor) {
 
 TEST_F(FormFields, InsertKeyTogglesModeAndCursorShape) {
   TextField f("1", "     ", "", 10, 5, 5);
-  f.HandleKey(82, 1);
+  f.HandleKey(platform::kScanIns, 1);
   EXPECT_EQ(FieldEditing().OverwriteMode, 1);
   EXPECT_EQ(platform::CursorStart(), 0);
   EXPECT_EQ(platform::CursorEnd(), 7);
-  f.HandleKey(82, 1);
+  f.HandleKey(platform::kScanIns, 1);
   EXPECT_EQ(FieldEditing().OverwriteMode, 0);
   EXPECT_EQ(platform::CursorStart(), 6);
-  f.HandleKey(82, 1);
+  f.HandleKey(platform::kScanIns, 1);
   f.Hide();
   EXPECT_EQ(FieldEditing().OverwriteMode, 0) << "leaving a field goes back to insert";
 }
@@ -166,7 +170,7 @@ TEST_F(FormFields, ButtonAndMenuKeys) {
   MenuField m("2", " Exit ", " Exit ", 10, 6, 6);
   const NavCase cases[] = {{kShiftTab, 4, 6}, {kUp, 2, 2},    {kDown, 1, 1}, {kLeft, 4, 6},
                            {kRight, 3, 7},    {kEnter, 5, 5}, {kTab, 3, 7},  {Typed('x'), 0, 0},
-                           {Key{59, 1}, 0, 0}};
+                           {Key{platform::ScanF(1), 1}, 0, 0}};
   for (const NavCase& c : cases) {
     EXPECT_EQ(b.HandleKey(c.key.ch, c.key.ext), c.button) << int(c.key.ch);
     EXPECT_EQ(m.HandleKey(c.key.ch, c.key.ext), c.menu) << int(c.key.ch);
@@ -201,18 +205,18 @@ TEST_F(FormFields, ChoiceStepsAndWraps) {
   EXPECT_EQ(c.OptionCount, 3);
   EXPECT_EQ(c.Value, "Auto");
   EXPECT_EQ(c.Width, 4);
-  EXPECT_EQ(c.HandleKey(13, 0), 0);
+  EXPECT_EQ(c.HandleKey(platform::kKeyEnter, 0), 0);
   EXPECT_EQ(c.Value, "Off");
   EXPECT_EQ(c.ValueText(), "0");
-  EXPECT_EQ(c.HandleKey(255, 0), 0);
+  EXPECT_EQ(c.HandleKey(ChoiceField::kStepBackKey, 0), 0);
   EXPECT_EQ(c.Value, "Auto");
   EXPECT_EQ(c.ValueText(), "2");
-  EXPECT_EQ(c.HandleKey(9, 0), 3);
-  EXPECT_EQ(c.HandleKey(75, 1), 4);
-  EXPECT_EQ(c.HandleKey(15, 1), 4);
-  EXPECT_EQ(c.HandleKey(72, 1), 2);
-  EXPECT_EQ(c.HandleKey(77, 1), 3);
-  EXPECT_EQ(c.HandleKey(80, 1), 1);
+  EXPECT_EQ(c.HandleKey(platform::kKeyTab, 0), 3);
+  EXPECT_EQ(c.HandleKey(platform::kScanLeft, 1), 4);
+  EXPECT_EQ(c.HandleKey(platform::kScanShiftTab, 1), 4);
+  EXPECT_EQ(c.HandleKey(platform::kScanUp, 1), 2);
+  EXPECT_EQ(c.HandleKey(platform::kScanRight, 1), 3);
+  EXPECT_EQ(c.HandleKey(platform::kScanDown, 1), 1);
   c.Show();
   EXPECT_EQ(Text(9, 5, 6), "[Auto]");
 }
@@ -232,8 +236,8 @@ TEST_F(FormFields, ChoiceKeepsFifteenOptionsAndSurvivesAnEmptyGroup) {
   EXPECT_EQ(many.Value, "1");
   ChoiceField none("2", "", "3", 10, 6);
   EXPECT_EQ(none.OptionCount, 0);
-  EXPECT_EQ(none.HandleKey(13, 0), 0);
-  EXPECT_EQ(none.HandleKey(255, 0), 0);
+  EXPECT_EQ(none.HandleKey(platform::kKeyEnter, 0), 0);
+  EXPECT_EQ(none.HandleKey(ChoiceField::kStepBackKey, 0), 0);
   EXPECT_EQ(none.ValueText(), "3") << "passing through keeps the stored value";
 }
 

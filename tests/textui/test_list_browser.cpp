@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/mouse.h"
 #include "tests/support/screen_test.h"
@@ -19,7 +20,8 @@ namespace {
 
 using namespace textui;
 
-constexpr uint8_t kUp = 72, kDown = 80, kPgUp = 73, kPgDn = 81, kHome = 71, kEnd = 79;
+constexpr uint8_t kUp = platform::kScanUp, kDown = platform::kScanDown, kPgUp = platform::kScanPgUp,
+                  kPgDn = platform::kScanPgDn, kHome = platform::kScanHome, kEnd = platform::kScanEnd;
 
 // A list over strings, set up as the editor's lists are: framed, its rows
 // drawn light cyan on cyan.  It records which rows it drew and which
@@ -285,8 +287,9 @@ TEST_F(Lists, ActionKeysCallTheRowOperations) {
     const char* call;
   };
   const Action actions[] = {
-      {13, 0, "Edit 3"}, {82, 1, "Add 3"}, {'N', 0, "Add 3"}, {'n', 0, "Add 3"}, {83, 1, "Remove 3"},
-      {32, 0, "Mark 3"}, {'O', 0, "O 3"},  {'o', 0, "O 3"},   {'M', 0, "Manage"}, {'m', 0, "Manage"},
+      {platform::kKeyEnter, 0, "Edit 3"}, {platform::kScanIns, 1, "Add 3"}, {'N', 0, "Add 3"}, {'n', 0, "Add 3"},
+      {platform::kScanDel, 1, "Remove 3"}, {' ', 0, "Mark 3"}, {'O', 0, "O 3"},  {'o', 0, "O 3"},
+      {'M', 0, "Manage"}, {'m', 0, "Manage"},
       {'C', 0, "Find"},  {'c', 0, "Find"}, {'F', 0, "Find"},  {'f', 0, "Find"},   {'G', 0, "G"},
       {'g', 0, "G"},     {'I', 0, "Import"}, {'i', 0, "Import"},
   };
@@ -298,8 +301,9 @@ TEST_F(Lists, ActionKeysCallTheRowOperations) {
     EXPECT_EQ(l.log, std::vector<std::string>{a.call}) << "key " << int(a.ch);
   }
   l.log.clear();
-  for (uint8_t ch : {uint8_t{'x'}, uint8_t{'K'}, uint8_t{'E'}, uint8_t{9}}) l.HandleKey(ch, 0);
-  for (uint8_t scan : {uint8_t{59}, kHome, kEnd, uint8_t{75}, uint8_t{77}}) l.HandleKey(scan, 1);
+  for (uint8_t ch : {uint8_t{'x'}, uint8_t{'K'}, uint8_t{'E'}, platform::kKeyTab}) l.HandleKey(ch, 0);
+  for (uint8_t scan : {platform::ScanF(1), kHome, kEnd, platform::kScanLeft, platform::kScanRight})
+    l.HandleKey(scan, 1);
   EXPECT_TRUE(l.log.empty());
   EXPECT_EQ(l.Current, 3);
 }
@@ -310,7 +314,7 @@ TEST_F(Lists, BaseRowActionsDoNothing) {
     void Done() override {}
     void DrawRow(int16_t, int16_t, int32_t) override {}
   } b;
-  for (uint8_t ch : {uint8_t{13}, uint8_t{32}, uint8_t{'N'}, uint8_t{'O'}, uint8_t{'M'}, uint8_t{'C'}, uint8_t{'G'}, uint8_t{'I'}}) EXPECT_EQ(b.HandleKey(ch, 0), 0);
+  for (uint8_t ch : {platform::kKeyEnter, uint8_t{' '}, uint8_t{'N'}, uint8_t{'O'}, uint8_t{'M'}, uint8_t{'C'}, uint8_t{'G'}, uint8_t{'I'}}) EXPECT_EQ(b.HandleKey(ch, 0), 0);
   b.CopyMarked();
   EXPECT_EQ(b.Current, 1);
 }
@@ -432,7 +436,7 @@ TEST_F(Lists, EmptyListShowsNothingAndStaysOnItsFirstLine) {
   }
   EXPECT_TRUE(l.drawn.empty());
   EXPECT_EQ(HighlightedLines(l), std::vector<int>{0}) << "the highlight stays inside the list";
-  l.HandleKey(13, 0);
+  l.HandleKey(platform::kKeyEnter, 0);
   EXPECT_EQ(l.log, std::vector<std::string>{"Edit 1"});
 }
 
@@ -528,43 +532,43 @@ class ListBesideForm : public Lists {
 
 TEST_F(ListBesideForm, TabShiftTabLeftAndRightMoveTheFocus) {
   EXPECT_FALSE(FieldLooksSelected());
-  EXPECT_EQ(Press(9), 0);
+  EXPECT_EQ(Press(platform::kKeyTab), 0);
   EXPECT_EQ(list->FocusOnList, 0);
   EXPECT_TRUE(FieldLooksSelected());
   EXPECT_EQ(HighlightedLines(*list), std::vector<int>{0}) << "the list's row stays highlighted";
-  EXPECT_EQ(Press(0, 15), 0);  // Shift-Tab
+  EXPECT_EQ(Press(0, platform::kScanShiftTab), 0);
   EXPECT_EQ(list->FocusOnList, 1);
   EXPECT_FALSE(FieldLooksSelected());
-  EXPECT_EQ(Press(0, 77), 0);  // Right
+  EXPECT_EQ(Press(0, platform::kScanRight), 0);
   EXPECT_EQ(list->FocusOnList, 0);
-  EXPECT_EQ(Press(0, 75), 0);  // Left
+  EXPECT_EQ(Press(0, platform::kScanLeft), 0);
   EXPECT_EQ(list->FocusOnList, 1);
-  EXPECT_EQ(Press(0, 75), 0);  // Left on the list stays there
+  EXPECT_EQ(Press(0, platform::kScanLeft), 0);  // on the list it stays there
   EXPECT_EQ(list->FocusOnList, 1);
-  EXPECT_EQ(Press(9), 0);
-  EXPECT_EQ(Press(0, 77), 0);  // Right inside the form reaches the field
+  EXPECT_EQ(Press(platform::kKeyTab), 0);
+  EXPECT_EQ(Press(0, platform::kScanRight), 0);  // inside the form it reaches the field
   EXPECT_EQ(list->FocusOnList, 0);
   EXPECT_EQ(form.CurrentFieldName(), "2");
   EXPECT_TRUE(list->log.empty());
 }
 
 TEST_F(ListBesideForm, EscapeEndsEvenInATextField) {
-  EXPECT_EQ(Press(27, 1), kListPollEscape);
-  EXPECT_EQ(FormEngine().LastKey, 27);
-  Press(9);
+  EXPECT_EQ(Press(platform::kKeyEsc, platform::kScanEsc), kListPollEscape);
+  EXPECT_EQ(FormEngine().LastKey, platform::kKeyEsc);
+  Press(platform::kKeyTab);
   ASSERT_EQ(form.Current->Kind, kTextField);
-  EXPECT_EQ(Press(27, 1), kListPollEscape);
-  EXPECT_EQ(Press(0, 27), kListPollEscape) << "the extended code 27 counts the same";
+  EXPECT_EQ(Press(platform::kKeyEsc, platform::kScanEsc), kListPollEscape);
+  EXPECT_EQ(Press(0, platform::kKeyEsc), kListPollEscape) << "an extended code of Esc's number counts the same";
   EXPECT_EQ(form.FieldText("1"), "");
 }
 
 TEST_F(ListBesideForm, KeysGoToTheFocusedSide) {
-  EXPECT_EQ(Press(0, 80), 0);
+  EXPECT_EQ(Press(0, platform::kScanDown), 0);
   EXPECT_EQ(list->Current, 2);
-  EXPECT_EQ(FormEngine().LastKey, 80);
+  EXPECT_EQ(FormEngine().LastKey, platform::kScanDown);
   EXPECT_EQ(Press('M'), 0);
   EXPECT_EQ(list->log, std::vector<std::string>{"Manage"});
-  Press(9);
+  Press(platform::kKeyTab);
   Press('K');
   Press('M');
   EXPECT_EQ(form.FieldText("1"), "KM");
@@ -574,11 +578,11 @@ TEST_F(ListBesideForm, KeysGoToTheFocusedSide) {
 
 TEST_F(ListBesideForm, CodesTellWhichSideAnswered) {
   form.SelectField("2");
-  Press(9);
-  EXPECT_EQ(Press(13), kListPollForm) << "Enter on a button";
+  Press(platform::kKeyTab);
+  EXPECT_EQ(Press(platform::kKeyEnter), kListPollForm) << "Enter on a button";
   EXPECT_EQ(form.CurrentFieldName(), "2");
-  EXPECT_EQ(Press(0, 80), 0) << "a move between fields is no code";
-  Press(9);
+  EXPECT_EQ(Press(0, platform::kScanDown), 0) << "a move between fields is no code";
+  Press(platform::kKeyTab);
   list->answerNine = true;
   EXPECT_EQ(Press('9'), kListPollList);
   EXPECT_EQ(Poll(), 0) << "no key, no click";
@@ -591,7 +595,7 @@ TEST_F(ListBesideForm, AClickOnTheFormTakesTheFocusAndTheFieldInOneStep) {
 }
 
 TEST_F(ListBesideForm, AClickOnTheListTakesTheFocusAndTheRowInOneStep) {
-  Press(9);
+  Press(platform::kKeyTab);
   EXPECT_EQ(Click(list->HiliteCol + 3, kY + 3), 0);
   EXPECT_EQ(list->FocusOnList, 1);
   EXPECT_EQ(list->Current, 4);
@@ -604,7 +608,7 @@ TEST_F(ListBesideForm, AClickOnTheListTakesTheFocusAndTheRowInOneStep) {
 TEST_F(ListBesideForm, TheColumnJustRightOfTheScrollBarBelongsToNeither) {
   Click(kBar + 1, 12);
   EXPECT_EQ(list->FocusOnList, 1);
-  Press(9);
+  Press(platform::kKeyTab);
   Click(kBar + 1, 12);
   EXPECT_EQ(list->FocusOnList, 0);
   Click(kBar, 12);

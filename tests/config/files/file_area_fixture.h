@@ -18,6 +18,7 @@
 #include "config/records/area_records.h"
 #include "config/records/file_entry.h"
 #include "config/records/system_records.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
@@ -196,7 +197,7 @@ class FileAreaTest : public testsupport::ScreenTest {
       const std::string row = NoteText();
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
-      if (!Timed(row)) c.Key(13, 28);
+      if (!Timed(row)) c.Key(platform::kKeyEnter, platform::kScanEnter);
     };
   }
   void TearDown() override {
@@ -277,7 +278,7 @@ class FileAreaTest : public testsupport::ScreenTest {
   static std::string RowAt(int y) { return Text(3, y, 66); }
 
   void Down(int n = 1) {
-    for (int i = 0; i < n; ++i) console->Extended(80);
+    for (int i = 0; i < n; ++i) console->Extended(platform::kScanDown);
   }
 
   testsupport::TempBoard board;

@@ -13,6 +13,7 @@
 #include "config/files/databases.h"
 #include "config/files/entry_swap.h"
 #include "config/files/manager.h"
+#include "platform/console/bios_keys.h"
 #include "tests/config/files/file_area_fixture.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 using namespace config;
 using namespace filearea;
 
-constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEsc = platform::kKeyEsc;
 
 class FileManager : public FileAreaTest {
  protected:
@@ -42,8 +43,8 @@ class FileManager : public FileAreaTest {
   // Import button.
   void ImportByKey(FileEntryList& list, const std::string& path) {
     console->Text(path);
-    console->Key(13);   // to the button
-    console->Key(13);
+    console->Key(platform::kKeyEnter);   // to the button
+    console->Key(platform::kKeyEnter);
     list.HandleKey('i', 0);
     EXPECT_TRUE(console->ScriptDone());
   }
@@ -104,8 +105,8 @@ TEST_F(FileManager, AFolderOfEmptyFilesGivesAnEmptyList) {
   EXPECT_EQ(list.Count, 0);
   EXPECT_EQ(list.EntryCount, 0);
   // Keys on the empty list do nothing.
-  for (uint8_t key : {uint8_t{13}, uint8_t{' '}, uint8_t{'O'}}) list.HandleKey(key, 0);
-  list.HandleKey(83, 1);
+  for (uint8_t key : {platform::kKeyEnter, uint8_t{' '}, uint8_t{'O'}}) list.HandleKey(key, 0);
+  list.HandleKey(platform::kScanDel, 1);
   EXPECT_EQ(list.EntryCount, 0);
   list.Done();
   EXPECT_TRUE(board.Exists("FILESDB.MDB"));
@@ -244,7 +245,7 @@ TEST_F(FileManager, MarkingTwiceUnmarksAndInsAddsNothing) {
 
   const std::vector<uint8_t> before(platform::TextMemory(),
                                     platform::TextMemory() + textui::TextScreen().ScreenCells * 2);
-  list.HandleKey(82, 1);   // Ins
+  list.HandleKey(platform::kScanIns, 1);
   list.HandleKey('N', 0);
   list.HandleKey('n', 0);
   EXPECT_EQ(list.EntryCount, 2);

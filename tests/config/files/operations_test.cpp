@@ -12,6 +12,7 @@
 #include "config/files/entry_swap.h"
 #include "config/files/manager.h"
 #include "config/files/operations.h"
+#include "platform/console/bios_keys.h"
 #include "tests/config/files/file_area_fixture.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using namespace config;
 using namespace filearea;
 
-constexpr uint8_t kEsc = 27, kTab = 9, kEnter = 13;
+constexpr uint8_t kEsc = platform::kKeyEsc, kTab = platform::kKeyTab, kEnter = platform::kKeyEnter;
 
 class MarkedFiles : public FileAreaTest {
  protected:
@@ -62,7 +63,7 @@ TEST_F(MarkedFiles, DeletingErasesTheMarkedFilesAndTakesThemOffTheList) {
   Mark(list, 3);
   list.Current = 3;
   notes.clear();
-  list.HandleKey(83, 1);   // Del
+  list.HandleKey(platform::kScanDel, 1);
   EXPECT_EQ(Names(list), std::vector<std::string>{"B.ZIP"});
   EXPECT_EQ(list.Count, 1);
   EXPECT_EQ(list.Current, 1);
@@ -83,7 +84,7 @@ TEST_F(MarkedFiles, AListOfOneEntryIsLeftAlone) {
   ASSERT_EQ(Open(list), 0);
   Mark(list, 1);
   notes.clear();
-  list.HandleKey(83, 1);
+  list.HandleKey(platform::kScanDel, 1);
   list.HandleKey('O', 0);
   EXPECT_TRUE(notes.empty());
   EXPECT_TRUE(board.Exists("AREA/A.ZIP"));

@@ -12,6 +12,7 @@
 #include "config/keywords.h"
 #include "config/lists/forums.h"
 #include "config/module_state.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
@@ -25,7 +26,7 @@ namespace {
 
 using namespace config;
 
-constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEsc = platform::kKeyEsc;
 constexpr const char* kFile = "KIVODATA/FORUM.DAT";
 
 // A table image with the given forums (number, name); the bytes after
@@ -62,7 +63,7 @@ class Forums : public testsupport::ScreenTest {
       const std::string row = NoteText();
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
-      if (row.find("One Moment") == std::string::npos) c.Key(13, 28);
+      if (row.find("One Moment") == std::string::npos) c.Key(platform::kKeyEnter, platform::kScanEnter);
     };
   }
   void TearDown() override {
@@ -81,13 +82,13 @@ class Forums : public testsupport::ScreenTest {
   // Adds forum `number` (typed as text) and names it.
   void Add(ForumList& list, const std::string& number, const std::string& name, bool clearName = false) {
     console->Text(number);
-    console->Key(kEsc, 1);
-    console->Extended(79);
+    console->Key(kEsc, platform::kScanEsc);
+    console->Extended(platform::kScanEnd);
     if (clearName) {
-      for (int i = 0; i < 16; ++i) console->Key(8, 14);
+      for (int i = 0; i < 16; ++i) console->Key(platform::kKeyBackspace, platform::kScanBackspace);
     }
     console->Text(name);
-    console->Key(kEsc, 1);
+    console->Key(kEsc, platform::kScanEsc);
     list.AddRow(list.Current);
     EXPECT_TRUE(console->ScriptDone());
   }
@@ -129,7 +130,7 @@ TEST_F(Forums, AddingByNumberKeepsTheListInNumberOrder) {
   // Numbers outside 0..1000 change nothing; 0 edits forum 1.
   for (const char* bad : {"1001", "-3"}) {
     console->Text(bad);
-    console->Key(kEsc, 1);
+    console->Key(kEsc, platform::kScanEsc);
     list.AddRow(list.Current);
     EXPECT_TRUE(console->ScriptDone()) << bad << ": no name asked for";
   }
@@ -156,16 +157,16 @@ TEST_F(Forums, AnEmptiedNameLeavesTheListAtOnceByAddAndAtTheNextRebuildByEdit) {
 
   // Edit: forum 9 loses its name but keeps its row until an add or remove.
   list.Current = 2;
-  console->Extended(79);
-  for (int i = 0; i < 4; ++i) console->Key(8, 14);
-  console->Key(kEsc, 1);
+  console->Extended(platform::kScanEnd);
+  for (int i = 0; i < 4; ++i) console->Key(platform::kKeyBackspace, platform::kScanBackspace);
+  console->Key(kEsc, platform::kScanEsc);
   list.EditRow(2);
   EXPECT_EQ(list.Count, 2);
   EXPECT_EQ(Text(10, 8, 25), "9    \xB3 " + Padded(""));
   console->Text("300");
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
   console->Text("Other");
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
   list.AddRow(list.Current);
   EXPECT_EQ(Shown(list), (std::vector<int>{1, 300}));
   list.Done();
@@ -261,14 +262,14 @@ TEST_F(Forums, AListWithoutForumsHasNothingToEdit) {
   ForumList list;
   ASSERT_EQ(list.Init(8, 7, 26, 11), 0);
   list.Current = 1;
-  console->Extended(79);
-  for (int i = 0; i < 4; ++i) console->Key(8, 14);
-  console->Key(kEsc, 1);
+  console->Extended(platform::kScanEnd);
+  for (int i = 0; i < 4; ++i) console->Key(platform::kKeyBackspace, platform::kScanBackspace);
+  console->Key(kEsc, platform::kScanEsc);
   list.EditRow(1);
   // Adding rebuilds the rows: forum 4 is gone, and no row is left.
   console->Text("2");
-  console->Key(kEsc, 1);
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
+  console->Key(kEsc, platform::kScanEsc);
   list.AddRow(1);
   EXPECT_EQ(list.Count, 0);
   const std::vector<uint8_t> before(platform::TextMemory(),

@@ -15,6 +15,7 @@
 #include "config/lists/menu_files.h"
 #include "config/lists/menu_lists.h"
 #include "config/records/menu_item_record.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
@@ -29,8 +30,9 @@ namespace {
 using namespace config;
 
 constexpr std::size_t N = kMenuItemSize;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kIns = 82, kDel = 83, kDown = 80, kEnd = 79;
+constexpr uint8_t kEsc = platform::kKeyEsc;
+constexpr uint8_t kIns = platform::kScanIns, kDel = platform::kScanDel, kDown = platform::kScanDown,
+                  kEnd = platform::kScanEnd;
 constexpr int kDisplay = 6;
 const std::string kMenus = "KIVOZQ/ENGLISH/MENUS/";
 
@@ -80,7 +82,7 @@ class MenuLists : public testsupport::EditorTest {
         notes.push_back(row);
         for (const char* timed : {"One Moment", "NO FUNCTION", "UNKNOWN"})
           if (row.find(timed) != std::string::npos) return;
-        c.Key(13, 28);
+        c.Key(platform::kKeyEnter, platform::kScanEnter);
         return;
       }
       if (whenIdle && whenIdle()) whenIdle = nullptr;
@@ -90,10 +92,10 @@ class MenuLists : public testsupport::EditorTest {
   }
 
   void Key(uint8_t scan) { console->Extended(scan); }
-  void Esc() { console->Key(kEsc, 1); }
-  void Enter() { console->Key(13, 28); }
-  void Tab() { console->Key(9, 15); }
-  void Backspace() { console->Key(8, 14); }
+  void Esc() { console->Key(kEsc, platform::kScanEsc); }
+  void Enter() { console->Key(platform::kKeyEnter, platform::kScanEnter); }
+  void Tab() { console->Key(platform::kKeyTab, platform::kScanTab); }
+  void Backspace() { console->Key(platform::kKeyBackspace, platform::kScanBackspace); }
   void Type(const std::string& s) { console->Text(s); }
 
   bool NoteSeen(const std::string& text) const {

@@ -18,6 +18,7 @@
 #include "config/module_state.h"
 #include "config/records/area_records.h"
 #include "config/records/system_records.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
@@ -31,7 +32,7 @@ namespace {
 
 using namespace config;
 
-constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEsc = platform::kKeyEsc;
 
 // A record image built from its offsets, independently of the lists.
 class Rec {
@@ -117,7 +118,7 @@ class RecordLists : public testsupport::ScreenTest {
       const std::string row = NoteText();
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
-      if (row.find("One Moment") == std::string::npos && row.find("Base Path") == std::string::npos) c.Key(13, 28);
+      if (row.find("One Moment") == std::string::npos && row.find("Base Path") == std::string::npos) c.Key(platform::kKeyEnter, platform::kScanEnter);
     };
   }
   void TearDown() override {
@@ -239,10 +240,10 @@ TEST_F(RecordLists, EditingWritesTheRecordBackAndKeepsEveryOtherByte) {
   ASSERT_EQ(list.Init(8, 7, 52, 11), 0);
   // Row 2's name loses its last four letters and gains "Talk"; Esc ends
   // the screen and the record still goes back.
-  console->Extended(79);
-  for (int i = 0; i < 4; ++i) console->Key(8, 14);
+  console->Extended(platform::kScanEnd);
+  for (int i = 0; i < 4; ++i) console->Key(platform::kKeyBackspace, platform::kScanBackspace);
   console->Text("Talk");
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
   list.Current = 2;
   list.EditRow(2);
   EXPECT_TRUE(console->ScriptDone());
@@ -261,7 +262,7 @@ TEST_F(RecordLists, NamingTheBlankRowMakesItRealAndAddsANewBlankRow) {
   ASSERT_EQ(list.Init(8, 7, 52, 11), 0);
   ASSERT_EQ(list.Count, 2);
   console->Text("Rules");
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
   list.Current = 2;
   list.EditRow(2);
   EXPECT_EQ(list.Count, 3);
@@ -281,7 +282,7 @@ TEST_F(RecordLists, AddingInsertsTheKindsNewRecordBeforeTheCurrentRow) {
     auto list = c.make();
     ASSERT_EQ(list->Init(8, 7, 52, 11), 0);
     list->Current = 2;
-    console->Key(kEsc, 1);   // the new record's screen opens at once
+    console->Key(kEsc, platform::kScanEsc);   // the new record's screen opens at once
     notes.clear();
     list->AddRow(2);
     EXPECT_TRUE(console->ScriptDone());
@@ -303,7 +304,7 @@ TEST_F(RecordLists, AddingOnTheBlankLastRowKeepsTheBlankRowLast) {
   ASSERT_EQ(list.Init(8, 7, 52, 11), 0);
   list.Current = 2;
   console->Text("Files");
-  console->Key(kEsc, 1);
+  console->Key(kEsc, platform::kScanEsc);
   list.AddRow(2);
   EXPECT_EQ(Bytes("KIVODATA/BULLBASE.DAT"),
             a + Rec(kBulletinRecordSize).I16(37, 1).Str(0, 36, "Files").str() + Blank(kBulletinRecordSize));

@@ -16,6 +16,7 @@
 #include "config/lists/user_base.h"
 #include "config/lists/user_list.h"
 #include "config/records/system_records.h"
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
@@ -36,9 +37,11 @@ const std::string kProfiles = "KIVODATA/ACCPROF.DAT";
 struct Press {
   uint8_t ch, scan;
 };
-constexpr Press kTab{9, 15}, kEnter{13, 28}, kEsc{27, 1}, kBack{8, 14};
+constexpr Press kTab{platform::kKeyTab, platform::kScanTab}, kEnter{platform::kKeyEnter, platform::kScanEnter},
+    kEsc{platform::kKeyEsc, platform::kScanEsc}, kBack{platform::kKeyBackspace, platform::kScanBackspace};
 constexpr Press Ext(uint8_t scan) { return {0, scan}; }
-constexpr Press kIns = Ext(82), kDel = Ext(83), kDown = Ext(80), kEnd = Ext(79);
+constexpr Press kIns = Ext(platform::kScanIns), kDel = Ext(platform::kScanDel), kDown = Ext(platform::kScanDown),
+                kEnd = Ext(platform::kScanEnd);
 
 // A user as the tests lay it out: a name, the seven limits none, and the
 // bytes no field reaches set to a pattern that a careless write would lose.
@@ -132,7 +135,7 @@ class UserLists : public testsupport::EditorTest {
       if (!notes.empty() && notes.back() == row) return;
       notes.push_back(row);
       if (row.find("One Moment") != std::string::npos || row.find("Not Found") != std::string::npos) return;
-      c.Key(13, 28);
+      c.Key(platform::kKeyEnter, platform::kScanEnter);
       return;
     }
     if (pending.empty()) return;

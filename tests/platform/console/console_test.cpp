@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/memory_console.h"
 #include "platform/console/mouse.h"
 #include "platform/runtime/clock.h"
@@ -186,14 +187,14 @@ TEST_F(Console, ScreenReadersOutsideTheScreen) {
 }
 
 TEST_F(Console, ReadKeySplitsExtendedKeys) {
-  mc->Key('a', 30);
-  mc->Extended(72);
-  mc->Key(13, 28);
+  mc->Key('a', ScanOf('a'));
+  mc->Extended(kScanUp);
+  mc->Key(kKeyEnter, kScanEnter);
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_TRUE(KeyPressed());  // the scan code is still to come
-  EXPECT_EQ(ReadKey(), 72);
-  EXPECT_EQ(ReadBiosKey(), (BiosKey{13, 28}));
+  EXPECT_EQ(ReadKey(), kScanUp);
+  EXPECT_EQ(ReadBiosKey(), (BiosKey{kKeyEnter, kScanEnter}));
   EXPECT_FALSE(KeyPressed());
 }
 
@@ -214,9 +215,9 @@ TEST_F(Console, AnEmptyScriptEndsTheProgramInsteadOfHanging) {
 TEST_F(Console, OnIdleMayFeedTheScript) {
   int calls = 0;
   mc->onIdle = [&calls](MemoryConsole& m) {
-    if (++calls == 3) m.Key(27, 1);
+    if (++calls == 3) m.Key(kKeyEsc, kScanEsc);
   };
-  EXPECT_EQ(ReadBiosKey(), (BiosKey{27, 1}));
+  EXPECT_EQ(ReadBiosKey(), (BiosKey{kKeyEsc, kScanEsc}));
   EXPECT_EQ(calls, 3);
 }
 
@@ -293,7 +294,7 @@ TEST_F(Console, ScreenTextLinesOfABlankScreenIsEmpty) {
 }
 
 TEST_F(Console, KeyQueueHasABound) {
-  for (int i = 0; i < 10000; ++i) PushKey(BiosKey{'a', 30});
+  for (int i = 0; i < 10000; ++i) PushKey(BiosKey{'a', ScanOf('a')});
   int n = 0;
   SetConsoleBackend(nullptr);
   while (KeyPressed()) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/bios_keys.h"
+
 namespace platform {
 namespace {
 
@@ -34,52 +36,61 @@ struct KeyCase {
 // the programs expect for them.
 const KeyCase kKeyCases[] = {
     // Cursor keys, both CSI and SS3 (application mode) forms.
-    {"\x1b[A", {{0, 72}}}, {"\x1b[B", {{0, 80}}}, {"\x1b[D", {{0, 75}}}, {"\x1b[C", {{0, 77}}},
-    {"\x1bOA", {{0, 72}}}, {"\x1bOB", {{0, 80}}}, {"\x1bOD", {{0, 75}}}, {"\x1bOC", {{0, 77}}},
-    {"\x1b[H", {{0, 71}}}, {"\x1b[F", {{0, 79}}}, {"\x1bOH", {{0, 71}}}, {"\x1bOF", {{0, 79}}},
-    {"\x1b[1~", {{0, 71}}}, {"\x1b[7~", {{0, 71}}}, {"\x1b[4~", {{0, 79}}}, {"\x1b[8~", {{0, 79}}},
-    {"\x1b[2~", {{0, 82}}}, {"\x1b[3~", {{0, 83}}}, {"\x1b[5~", {{0, 73}}}, {"\x1b[6~", {{0, 81}}},
+    {"\x1b[A", {{0, kScanUp}}}, {"\x1b[B", {{0, kScanDown}}},
+    {"\x1b[D", {{0, kScanLeft}}}, {"\x1b[C", {{0, kScanRight}}},
+    {"\x1bOA", {{0, kScanUp}}}, {"\x1bOB", {{0, kScanDown}}},
+    {"\x1bOD", {{0, kScanLeft}}}, {"\x1bOC", {{0, kScanRight}}},
+    {"\x1b[H", {{0, kScanHome}}}, {"\x1b[F", {{0, kScanEnd}}},
+    {"\x1bOH", {{0, kScanHome}}}, {"\x1bOF", {{0, kScanEnd}}},
+    {"\x1b[1~", {{0, kScanHome}}}, {"\x1b[7~", {{0, kScanHome}}},
+    {"\x1b[4~", {{0, kScanEnd}}}, {"\x1b[8~", {{0, kScanEnd}}},
+    {"\x1b[2~", {{0, kScanIns}}}, {"\x1b[3~", {{0, kScanDel}}},
+    {"\x1b[5~", {{0, kScanPgUp}}}, {"\x1b[6~", {{0, kScanPgDn}}},
     // Shift leaves cursor keys alone; Ctrl and Alt have their own codes.
-    {"\x1b[1;2A", {{0, 72}}},
-    {"\x1b[1;5D", {{0, 115}}}, {"\x1b[1;5C", {{0, 116}}}, {"\x1b[1;5H", {{0, 119}}},
-    {"\x1b[1;5F", {{0, 117}}}, {"\x1b[5;5~", {{0, 132}}}, {"\x1b[6;5~", {{0, 118}}},
-    {"\x1b[1;3A", {{0, 152}}}, {"\x1b[1;3B", {{0, 160}}},
-    {"\x1bOd", {{0, 115}}}, {"\x1bOc", {{0, 116}}},        // rxvt Ctrl-arrows
-    {"\x1b[5^", {{0, 132}}}, {"\x1b[6^", {{0, 118}}},      // rxvt Ctrl-PgUp/PgDn
-    {"\x1b\x1b[A", {{0, 152}}},                            // ESC before a sequence: Alt
+    {"\x1b[1;2A", {{0, kScanUp}}},
+    {"\x1b[1;5D", {{0, kScanCtrlLeft}}}, {"\x1b[1;5C", {{0, kScanCtrlRight}}},
+    {"\x1b[1;5H", {{0, kScanCtrlHome}}}, {"\x1b[1;5F", {{0, kScanCtrlEnd}}},
+    {"\x1b[5;5~", {{0, kScanCtrlPgUp}}}, {"\x1b[6;5~", {{0, kScanCtrlPgDn}}},
+    {"\x1b[1;3A", {{0, kScanAltUp}}}, {"\x1b[1;3B", {{0, kScanAltDown}}},
+    {"\x1bOd", {{0, kScanCtrlLeft}}}, {"\x1bOc", {{0, kScanCtrlRight}}},  // rxvt Ctrl-arrows
+    {"\x1b[5^", {{0, kScanCtrlPgUp}}}, {"\x1b[6^", {{0, kScanCtrlPgDn}}},  // rxvt Ctrl-PgUp/PgDn
+    {"\x1b\x1b[A", {{0, kScanAltUp}}},                                     // ESC before a sequence: Alt
     // Function keys.
-    {"\x1bOP", {{0, 59}}}, {"\x1bOQ", {{0, 60}}}, {"\x1bOR", {{0, 61}}}, {"\x1bOS", {{0, 62}}},
-    {"\x1b[11~", {{0, 59}}}, {"\x1b[12~", {{0, 60}}}, {"\x1b[15~", {{0, 63}}},
-    {"\x1b[17~", {{0, 64}}}, {"\x1b[21~", {{0, 68}}},
-    {"\x1b[23~", {{0, 133}}}, {"\x1b[24~", {{0, 134}}},
-    {"\x1b[[A", {{0, 59}}}, {"\x1b[[E", {{0, 63}}},        // Linux console F1, F5
-    {"\x1b[1;2P", {{0, 84}}}, {"\x1b[15;2~", {{0, 88}}}, {"\x1b[21;2~", {{0, 93}}},
-    {"\x1b[1;5P", {{0, 94}}}, {"\x1b[21;5~", {{0, 103}}},
-    {"\x1b[1;3P", {{0, 104}}}, {"\x1b[21;3~", {{0, 113}}},
-    {"\x1b[25~", {{0, 86}}}, {"\x1b[34~", {{0, 93}}},       // rxvt Shift-F3, Shift-F10
-    {"\x1bO2P", {{0, 84}}},                                 // old xterm Shift-F1
+    {"\x1bOP", {{0, ScanF(1)}}}, {"\x1bOQ", {{0, ScanF(2)}}}, {"\x1bOR", {{0, ScanF(3)}}}, {"\x1bOS", {{0, ScanF(4)}}},
+    {"\x1b[11~", {{0, ScanF(1)}}}, {"\x1b[12~", {{0, ScanF(2)}}}, {"\x1b[15~", {{0, ScanF(5)}}},
+    {"\x1b[17~", {{0, ScanF(6)}}}, {"\x1b[21~", {{0, ScanF(10)}}},
+    {"\x1b[23~", {{0, ScanF(11)}}}, {"\x1b[24~", {{0, ScanF(12)}}},
+    {"\x1b[[A", {{0, ScanF(1)}}}, {"\x1b[[E", {{0, ScanF(5)}}},  // Linux console F1, F5
+    {"\x1b[1;2P", {{0, ScanShiftF(1)}}}, {"\x1b[15;2~", {{0, ScanShiftF(5)}}}, {"\x1b[21;2~", {{0, ScanShiftF(10)}}},
+    {"\x1b[1;5P", {{0, ScanCtrlF(1)}}}, {"\x1b[21;5~", {{0, ScanCtrlF(10)}}},
+    {"\x1b[1;3P", {{0, ScanAltF(1)}}}, {"\x1b[21;3~", {{0, ScanAltF(10)}}},
+    {"\x1b[25~", {{0, ScanShiftF(3)}}}, {"\x1b[34~", {{0, ScanShiftF(10)}}},  // rxvt Shift-F3, Shift-F10
+    {"\x1bO2P", {{0, ScanShiftF(1)}}},                                        // old xterm Shift-F1
     // Editing keys.
-    {"\t", {{9, 15}}}, {"\x1b[Z", {{0, 15}}}, {"\r", {{13, 28}}}, {"\x1bOM", {{13, 28}}},
-    {"\x7f", {{8, 14}}}, {"\x08", {{8, 14}}},
+    {"\t", {{kKeyTab, kScanTab}}}, {"\x1b[Z", {{0, kScanShiftTab}}},
+    {"\r", {{kKeyEnter, kScanEnter}}}, {"\x1bOM", {{kKeyEnter, kScanEnter}}},
+    {"\x7f", {{kKeyBackspace, kScanBackspace}}}, {"\x08", {{kKeyBackspace, kScanBackspace}}},
     // Ctrl with letters: the character 1..26 and the letter's scan code.
-    {"\x01", {{1, 30}}}, {"\x03", {{3, 46}}}, {"\x11", {{17, 16}}}, {"\x13", {{19, 31}}},
-    {"\x1a", {{26, 44}}},
+    {"\x01", {{CtrlChar('a'), ScanOf('a')}}}, {"\x03", {{CtrlChar('c'), ScanOf('c')}}},
+    {"\x11", {{CtrlChar('q'), ScanOf('q')}}}, {"\x13", {{CtrlChar('s'), ScanOf('s')}}},
+    {"\x1a", {{CtrlChar('z'), ScanOf('z')}}},
     // Alt with letters and digits.
-    {"\x1bq", {{0, 16}}}, {"\x1bp", {{0, 25}}}, {"\x1b" "a", {{0, 30}}}, {"\x1bl", {{0, 38}}},
-    {"\x1bz", {{0, 44}}}, {"\x1bm", {{0, 50}}}, {"\x1bX", {{0, 45}}},
-    {"\x1b" "1", {{0, 120}}}, {"\x1b" "9", {{0, 128}}}, {"\x1b" "0", {{0, 129}}},
-    {"\x1b\x7f", {{0, 14}}},
+    {"\x1bq", {{0, AltScan('q')}}}, {"\x1bp", {{0, AltScan('p')}}}, {"\x1b" "a", {{0, AltScan('a')}}},
+    {"\x1bl", {{0, AltScan('l')}}}, {"\x1bz", {{0, AltScan('z')}}}, {"\x1bm", {{0, AltScan('m')}}},
+    {"\x1bX", {{0, AltScan('x')}}},
+    {"\x1b" "1", {{0, AltScan('1')}}}, {"\x1b" "9", {{0, AltScan('9')}}}, {"\x1b" "0", {{0, AltScan('0')}}},
+    {"\x1b\x7f", {{0, kScanBackspace}}},
     // Printable characters with their scan codes.
-    {"a", {{'a', 30}}}, {"A", {{'A', 30}}}, {"1", {{'1', 2}}}, {"!", {{'!', 2}}},
-    {" ", {{' ', 57}}}, {"~", {{'~', 41}}}, {"/", {{'/', 53}}},
+    {"a", {{'a', ScanOf('a')}}}, {"A", {{'A', ScanOf('a')}}}, {"1", {{'1', ScanOf('1')}}}, {"!", {{'!', ScanOf('1')}}},
+    {" ", {{' ', kScanSpace}}}, {"~", {{'~', ScanOf('`')}}}, {"/", {{'/', ScanOf('/')}}},
     // UTF-8 becomes CP437; what CP437 cannot show, or shows only as a
     // control byte's glyph, is dropped rather than typed as something else.
     {"\xc3\xa9", {{0x82, 0}}}, {"\xe2\x95\x94", {{0xC9, 0}}}, {"\xe2\x82\xac", {}},
-    {"\xe2\x98\xba", {}}, {"\xff" "a", {{'a', 30}}},
+    {"\xe2\x98\xba", {}}, {"\xff" "a", {{'a', ScanOf('a')}}},
     // Several keys in one read.
-    {"ab\x1b[Ac", {{'a', 30}, {'b', 48}, {0, 72}, {'c', 46}}},
+    {"ab\x1b[Ac", {{'a', ScanOf('a')}, {'b', ScanOf('b')}, {0, kScanUp}, {'c', ScanOf('c')}}},
     // Sequences we do not know vanish whole.
-    {"\x1b[99~x", {{'x', 45}}}, {"\x1b[?1;2cx", {{'x', 45}}}, {"\x1b[200~", {}},
+    {"\x1b[99~x", {{'x', ScanOf('x')}}}, {"\x1b[?1;2cx", {{'x', ScanOf('x')}}}, {"\x1b[200~", {}},
     {"\x1b[E", {}}, {"\x1b[<64;3;4M", {}},
 };
 
@@ -114,11 +125,11 @@ TEST(KeyDecoder, LoneEscIsTheEscKeyOnlyAfterTheDelay) {
   EXPECT_TRUE(d.Take(1000).empty());
   EXPECT_TRUE(d.Take(1000 + kWait - 1).empty());
   EXPECT_TRUE(d.Pending());
-  EXPECT_EQ(Show(Keys(d.Take(1000 + kWait))), Show({{27, 1}}));
+  EXPECT_EQ(Show(Keys(d.Take(1000 + kWait))), Show({{kKeyEsc, kScanEsc}}));
   EXPECT_FALSE(d.Pending());
   // A key after the Esc has gone is a plain key.
   d.Feed("x", 1000 + 2 * kWait);
-  EXPECT_EQ(Show(Keys(d.Take(1000 + 2 * kWait))), Show({{'x', 45}}));
+  EXPECT_EQ(Show(Keys(d.Take(1000 + 2 * kWait))), Show({{'x', ScanOf('x')}}));
 }
 
 TEST(KeyDecoder, EscFollowedWithinTheDelayIsAlt) {
@@ -126,7 +137,7 @@ TEST(KeyDecoder, EscFollowedWithinTheDelayIsAlt) {
   d.Feed("\x1b", 1000);
   EXPECT_TRUE(d.Take(1000 + kWait / 2).empty());
   d.Feed("x", 1000 + kWait / 2);
-  EXPECT_EQ(Show(Keys(d.Take(1000 + kWait / 2))), Show({{0, 45}}));
+  EXPECT_EQ(Show(Keys(d.Take(1000 + kWait / 2))), Show({{0, AltScan('x')}}));
 }
 
 TEST(KeyDecoder, WhatIsLeftWhenTheDelayRunsOut) {
@@ -134,9 +145,9 @@ TEST(KeyDecoder, WhatIsLeftWhenTheDelayRunsOut) {
     const char* bytes;
     std::vector<BiosKey> keys;
   } cases[] = {
-      {"\x1b\x1b", {{27, 1}, {27, 1}}},  // Esc pressed twice
-      {"\x1b[", {{0, 26}}},              // Alt-[
-      {"\x1bO", {{0, 24}}},              // Alt-O
+      {"\x1b\x1b", {{kKeyEsc, kScanEsc}, {kKeyEsc, kScanEsc}}},  // Esc pressed twice
+      {"\x1b[", {{0, AltScan('[')}}},                             // Alt-[
+      {"\x1bO", {{0, AltScan('o')}}},                             // Alt-O
       {"\x1b[1;", {}},                   // a sequence broken off
       {"\x1b[<0;12", {}},
       {"\xc3", {}},                      // half a UTF-8 character
@@ -149,7 +160,7 @@ TEST(KeyDecoder, WhatIsLeftWhenTheDelayRunsOut) {
     EXPECT_FALSE(d.Pending());
     // Nothing of it lingers to spoil the next key.
     d.Feed("a", 5 * kWait);
-    EXPECT_EQ(Show(Keys(d.Take(5 * kWait))), Show({{'a', 30}}));
+    EXPECT_EQ(Show(Keys(d.Take(5 * kWait))), Show({{'a', ScanOf('a')}}));
   }
 }
 
@@ -158,7 +169,7 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsWaitsForItsEnd) {
   d.Feed("\x1b[1;", 1000);
   EXPECT_TRUE(d.Take(1000 + 10000).empty());
   d.Feed("5C", 1000 + 20000);
-  EXPECT_EQ(Show(Keys(d.Take(1000 + 20000))), Show({{0, 116}}));
+  EXPECT_EQ(Show(Keys(d.Take(1000 + 20000))), Show({{0, kScanCtrlRight}}));
   // UTF-8 split in the middle of a character.
   d.Feed("\xc3", 100000);
   EXPECT_TRUE(d.Take(100000).empty());

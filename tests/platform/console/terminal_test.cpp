@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/cp437.h"
 #include "platform/console/mouse.h"
 
@@ -393,7 +394,8 @@ TEST_F(TerminalOnPty, KeysAndMouseReportsArriveInTheQueues) {
   MouseSetCellSize(8, 8);
   Type("\x1b[A\x1bx" "a\x03\x13");
   std::vector<BiosKey> keys = KeysAfterPolling(5);
-  EXPECT_EQ(keys, (std::vector<BiosKey>{{0, 72}, {0, 45}, {'a', 30}, {3, 46}, {19, 31}}));
+  EXPECT_EQ(keys, (std::vector<BiosKey>{{0, kScanUp}, {0, AltScan('x')}, {'a', ScanOf('a')},
+                                        {CtrlChar('c'), ScanOf('c')}, {CtrlChar('s'), ScanOf('s')}}));
   Type("\x1b[<0;11;6M\x1b[<0;11;6m");
   for (int i = 0; i < 20; ++i) backend->Poll(10);
   int x, y;
@@ -407,7 +409,7 @@ TEST_F(TerminalOnPty, KeysAndMouseReportsArriveInTheQueues) {
 TEST_F(TerminalOnPty, LoneEscBecomesTheEscKey) {
   Start();
   Type("\x1b");
-  EXPECT_EQ(KeysAfterPolling(1), (std::vector<BiosKey>{{27, 1}}));
+  EXPECT_EQ(KeysAfterPolling(1), (std::vector<BiosKey>{{kKeyEsc, kScanEsc}}));
 }
 
 TEST_F(TerminalOnPty, ShutdownRestoresAndPrintsTheLastScreen) {

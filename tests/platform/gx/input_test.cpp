@@ -4,6 +4,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/mouse.h"
 #include "platform/gx/keymap.h"
@@ -70,11 +71,21 @@ TEST(GxKeymap, KeyPressesBecomeBiosKeys) {
     uint8_t ascii, scan;
   };
   const Case cases[] = {
-      {SDLK_RETURN, 0, 13, 28},       {SDLK_KP_ENTER, 0, 13, 28},  {SDLK_ESCAPE, 0, 27, 1},
-      {SDLK_BACKSPACE, 0, 8, 14},     {SDLK_TAB, 0, 9, 15},        {SDLK_TAB, KMOD_LSHIFT, 0, 15},
-      {SDLK_UP, 0, 0, 72},            {SDLK_LEFT, KMOD_LCTRL, 0, 115}, {SDLK_F1, 0, 0, 59},
-      {SDLK_F10, KMOD_RSHIFT, 0, 93}, {SDLK_DELETE, 0, 0, 83},     {SDLK_PAGEDOWN, 0, 0, 81},
-      {'c', KMOD_LCTRL, 3, 46},       {'x', KMOD_LALT, 0, 45},     {'1', KMOD_LALT, 0, 120},
+      {SDLK_RETURN, 0, kKeyEnter, kScanEnter},
+      {SDLK_KP_ENTER, 0, kKeyEnter, kScanEnter},
+      {SDLK_ESCAPE, 0, kKeyEsc, kScanEsc},
+      {SDLK_BACKSPACE, 0, kKeyBackspace, kScanBackspace},
+      {SDLK_TAB, 0, kKeyTab, kScanTab},
+      {SDLK_TAB, KMOD_LSHIFT, 0, kScanShiftTab},
+      {SDLK_UP, 0, 0, kScanUp},
+      {SDLK_LEFT, KMOD_LCTRL, 0, kScanCtrlLeft},
+      {SDLK_F1, 0, 0, ScanF(1)},
+      {SDLK_F10, KMOD_RSHIFT, 0, ScanShiftF(10)},
+      {SDLK_DELETE, 0, 0, kScanDel},
+      {SDLK_PAGEDOWN, 0, 0, kScanPgDn},
+      {'c', KMOD_LCTRL, CtrlChar('c'), ScanOf('c')},
+      {'x', KMOD_LALT, 0, AltScan('x')},
+      {'1', KMOD_LALT, 0, AltScan('1')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sym);
@@ -91,10 +102,10 @@ TEST(GxKeymap, KeyPressesBecomeBiosKeys) {
 TEST(GxKeymap, TextBecomesCodePageCharacters) {
   const std::vector<BiosKey> keys = GxKeysFromText("a\xC3\xA9Z \xE2\x82\xAC");  // a, é, Z, blank, euro
   ASSERT_EQ(keys.size(), 4u);
-  EXPECT_EQ(keys[0], (BiosKey{'a', 30}));
+  EXPECT_EQ(keys[0], (BiosKey{'a', ScanOf('a')}));
   EXPECT_EQ(keys[1], (BiosKey{0x82, 0}));
-  EXPECT_EQ(keys[2], (BiosKey{'Z', 44}));
-  EXPECT_EQ(keys[3], (BiosKey{' ', 57}));
+  EXPECT_EQ(keys[2], (BiosKey{'Z', ScanOf('z')}));
+  EXPECT_EQ(keys[3], (BiosKey{' ', kScanSpace}));
   EXPECT_TRUE(GxKeysFromText("\x01\x0D").empty());
 }
 
@@ -107,7 +118,7 @@ class FakeWindow : public WindowInput {
   bool Wait(int timeoutMs) override {
     waits.push_back(timeoutMs);
     if (waits.size() == 2) {
-      PushKey(BiosKey{'k', 37});
+      PushKey(BiosKey{'k', ScanOf('k')});
       return true;
     }
     return false;
@@ -125,7 +136,7 @@ TEST(GxConsoleWindow, WaitsShowTheWindowAndTakeItsEvents) {
   EXPECT_EQ(w.waits[0], 25);
   EXPECT_TRUE(KeyPressed());  // the key came from the window on this wait
   EXPECT_EQ(w.waits.back(), 0);  // the key test only looks
-  EXPECT_EQ(ReadBiosKey(), (BiosKey{'k', 37}));
+  EXPECT_EQ(ReadBiosKey(), (BiosKey{'k', ScanOf('k')}));
   SetWindowInput(nullptr);
   ClearKeys();
 }

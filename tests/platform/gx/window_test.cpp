@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console/bios_keys.h"
 #include "platform/console/console.h"
 #include "platform/console/mouse.h"
 #include "platform/gx/draw.h"
@@ -228,7 +229,7 @@ TEST(GxWindow, FrameBufferShowsInAnXWindow) {
     EXPECT_EQ(mx, 100);
     EXPECT_EQ(my, 50);
     EXPECT_EQ(buttons, (std::vector<uint8_t>{1, 0}));
-    EXPECT_EQ(keys, (std::vector<BiosKey>{{13, 28}, {'z', 44}}));
+    EXPECT_EQ(keys, (std::vector<BiosKey>{{kKeyEnter, kScanEnter}, {'z', ScanOf('z')}}));
   }
 
   GxSetMode(0);
