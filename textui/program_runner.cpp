@@ -307,13 +307,13 @@ void EraseLiveSwapFile() {
 void SwapFileExit() {
   EraseLiveSwapFile();
   g_exitInstalled = false;
-  platform::ExitProc = g_savedExit;
+  platform::RuntimeState().ExitProc = g_savedExit;
 }
 
 void InstallSwapFileExit() {
   if (g_exitInstalled) return;
-  g_savedExit = platform::ExitProc;
-  platform::ExitProc = SwapFileExit;
+  g_savedExit = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = SwapFileExit;
   g_exitInstalled = true;
 }
 

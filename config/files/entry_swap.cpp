@@ -20,16 +20,16 @@ platform::ExitProcedure g_savedExit = nullptr;
 bool g_exitInstalled = false;
 
 void SwapFilesExit() {
-  platform::ExitProc = g_savedExit;
+  platform::RuntimeState().ExitProc = g_savedExit;
   g_exitInstalled = false;
   EraseLiveSwapFiles();
 }
 
 void InstallExit() {
   // A chain emptied under us (a test's reset) holds us no longer.
-  if (g_exitInstalled && platform::ExitProc != nullptr) return;
-  g_savedExit = platform::ExitProc;
-  platform::ExitProc = SwapFilesExit;
+  if (g_exitInstalled && platform::RuntimeState().ExitProc != nullptr) return;
+  g_savedExit = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = SwapFilesExit;
   g_exitInstalled = true;
 }
 

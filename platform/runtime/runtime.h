@@ -14,12 +14,17 @@ namespace platform {
 // replaces and puts it back when it runs, so the last installed runs first
 // and can stop the chain by leaving ExitProc empty.
 using ExitProcedure = void (*)();
-extern ExitProcedure ExitProc;
-extern int ExitCode;
-// The run-time error's code and text (empty without one); exit procedures
-// may read it, as they read ErrorAddr on DOS.
-extern int ErrorCode;
-extern std::string ErrorDetail;
+
+// The runtime's state: the head of the exit chain, the exit code, and the
+// run-time error's code and text (empty without one), which exit procedures
+// may read as they read ErrorAddr on DOS.
+struct RuntimeGlobals {
+  ExitProcedure ExitProc = nullptr;
+  int ExitCode = 0;
+  int ErrorCode = 0;
+  std::string ErrorDetail;
+};
+RuntimeGlobals& RuntimeState() noexcept;
 
 // What unwinds to RunMain.
 struct ProgramHalt {

@@ -35,7 +35,7 @@ void LeaveOpenPort(PortState& state) noexcept {
   state.TableEntry = -1;
 }
 
-void NoDeviceSetUart(uint8_t, uint16_t, uint8_t, uint8_t) { LinkStatus = link::kNoDevice; }
+void NoDeviceSetUart(uint8_t, uint16_t, uint8_t, uint8_t) { LinkState().LinkStatus = link::kNoDevice; }
 
 void SelectNoDevice() noexcept { SetUartProc = NoDeviceSetUart; }
 
@@ -45,15 +45,15 @@ void PortTableInit() {
   // Once on the chain until it has run: a second start-up must not make
   // the handler its own successor.
   if (!g_exitInstalled) {
-    g_savedExit = platform::ExitProc;
-    platform::ExitProc = ClosePortsAtExit;
+    g_savedExit = platform::RuntimeState().ExitProc;
+    platform::RuntimeState().ExitProc = ClosePortsAtExit;
     g_exitInstalled = true;
   }
   PutCharProc = nullptr;
 }
 
 void ClosePortsAtExit() {
-  platform::ExitProc = g_savedExit;
+  platform::RuntimeState().ExitProc = g_savedExit;
   g_exitInstalled = false;
   for (PortState*& entry : OpenPortTable) {
     if (entry == nullptr) continue;

@@ -117,7 +117,7 @@ platform::InterruptHandler UartInterruptEntries[kUartInterruptEntries] = {UartIn
                                                                           UartInterrupt3, UartInterrupt4};
 
 void SetUart(uint8_t com, uint16_t base, uint8_t irq, uint8_t vector) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (com >= kComPorts) return;
   if (base != 0) UartComBase[com] = base;
   if (irq != 0) {
@@ -131,7 +131,7 @@ void SetUart(uint8_t com, uint16_t base, uint8_t irq, uint8_t vector) {
 }
 
 void UartPutChar(PortState& s, uint8_t ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (s.BufferedOutput) {
     if (s.OutCount < s.OutSize && s.OutHead != nullptr) {
       bool was = platform::DisableInterrupts();
@@ -188,22 +188,22 @@ bool UartWriteThr(PortState& s, uint8_t ch, uint16_t waitTicks) {
 }
 
 void UartSendNow(PortState& s, uint8_t ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (!UartWriteThr(s, ch, kSendNowTicks)) PortReportError(s, kWarning + link::kNotAccepted);
 }
 
 void SelectUartLayer() noexcept { SetUartProc = SetUart; }
 
 void UartExitProc() {
-  platform::ExitProc = g_savedExit;
+  platform::RuntimeState().ExitProc = g_savedExit;
   g_exitInstalled = false;
 }
 
 void UartLayerInit() {
   SelectUartLayer();
   if (!g_exitInstalled) {
-    g_savedExit = platform::ExitProc;
-    platform::ExitProc = UartExitProc;
+    g_savedExit = platform::RuntimeState().ExitProc;
+    platform::RuntimeState().ExitProc = UartExitProc;
     g_exitInstalled = true;
   }
   UartInterruptEntries[0] = UartInterrupt1;
@@ -238,17 +238,17 @@ UartType DetectUartType(uint16_t base) {
 // --- UartSerialPort
 
 UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (st.com >= kComPorts || st.baud < 10 || st.baud > 115200 || st.parity > 4 || st.dataBits < 5 ||
       st.dataBits > 8 || st.stopBits < 1 || st.stopBits > 2 || st.inSize == 0 || st.outSize == 0) {
-    LinkStatus = link::kBadSettings;
+    LinkState().LinkStatus = link::kBadSettings;
     return nullptr;
   }
   uint16_t base = UartComBase[st.com];
   uint8_t irq = UartComIrq[st.com];
   uint8_t vector = UartComVector[st.com];
   if (base == 0 || irq > 15) {
-    LinkStatus = link::kNoUart;
+    LinkState().LinkStatus = link::kNoUart;
     return nullptr;
   }
   for (int i = 0; i < kUartInterruptEntries; ++i) {
@@ -257,7 +257,7 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
     const auto* port = static_cast<const UartSerialPort*>(other->Owner);
     // One port per base, and one per vector: an entry does not chain.
     if (other->Base == base || (port != nullptr && port->vector_ == vector)) {
-      LinkStatus = link::kPortBusy;
+      LinkState().LinkStatus = link::kPortBusy;
       return nullptr;
     }
   }
@@ -269,18 +269,18 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
     }
   }
   if (entry < 0) {
-    LinkStatus = link::kPortBusy;
+    LinkState().LinkStatus = link::kPortBusy;
     return nullptr;
   }
   UartType type = DetectUartType(base);
   if (type == kNoUartType) {
-    LinkStatus = link::kNoUart;
+    LinkState().LinkStatus = link::kNoUart;
     return nullptr;
   }
 
   UartSerialPort* port = platform::NewChecked<UartSerialPort>();
   if (port == nullptr) {
-    LinkStatus = link::kNoMemory;
+    LinkState().LinkStatus = link::kNoMemory;
     return nullptr;
   }
   PortState& s = port->state_;
@@ -289,7 +289,7 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
   if (!GetMemChecked(in, st.inSize) || !GetMemChecked(out, st.outSize)) {
     FreeMemChecked(in, st.inSize);
     delete port;
-    LinkStatus = link::kNoMemory;
+    LinkState().LinkStatus = link::kNoMemory;
     return nullptr;
   }
   port->State = &s;
@@ -435,7 +435,7 @@ void UartSerialPort::SetModemLines(bool dtr, bool rts) {
 }
 
 void UartSerialPort::GetChar(uint8_t& ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   PortState& s = state_;
   if (!open_ || s.InCount == 0) {
     ReportError(kWarning + link::kTimeOut);
@@ -451,7 +451,7 @@ void UartSerialPort::GetChar(uint8_t& ch) {
 
 void UartSerialPort::PutChar(uint8_t ch) {
   if (!open_) {
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     ReportError(kWarning + link::kNotAccepted);
     return;
   }
@@ -469,7 +469,7 @@ bool UartSerialPort::CanSend() {
 }
 
 void UartSerialPort::Queue(const uint8_t* buffer, uint16_t count, uint16_t& done) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   done = 0;
   PortState& s = state_;
   if (!open_ || buffer == nullptr) {

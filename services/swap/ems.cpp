@@ -25,15 +25,15 @@ bool g_exitInstalled = false;
 platform::ExitProcedure g_savedExit = nullptr;
 
 void ExitHandler() {
-  platform::ExitProc = g_savedExit;
+  platform::RuntimeState().ExitProc = g_savedExit;
   g_exitInstalled = false;
   while (g_stores != nullptr) EmsStoreClose(g_stores);
 }
 
 void InstallExitHandler() {
   if (g_exitInstalled) return;
-  g_savedExit = platform::ExitProc;
-  platform::ExitProc = ExitHandler;
+  g_savedExit = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = ExitHandler;
   g_exitInstalled = true;
 }
 

@@ -137,15 +137,15 @@ SwapPath ChooseSwapPathParts() {
 }
 
 void DiskExitHandler() {
-  platform::ExitProc = g_savedExit;
+  platform::RuntimeState().ExitProc = g_savedExit;
   g_exitInstalled = false;
   while (g_disks != nullptr) DiskClose(g_disks);
 }
 
 void InstallDiskExitHandler() {
   if (g_exitInstalled) return;
-  g_savedExit = platform::ExitProc;
-  platform::ExitProc = DiskExitHandler;
+  g_savedExit = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = DiskExitHandler;
   g_exitInstalled = true;
 }
 

@@ -62,7 +62,7 @@ void MoveWindowTo(TransferEngine& e, int32_t pos) noexcept {
 }  // namespace
 
 void OpenFileToSend(TransferEngine& e) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (e.FileOpen != 0) return;
   if (e.FileName.empty()) {
     e.Port->ReportError(link::kNoFile);
@@ -95,7 +95,7 @@ void OpenFileToSend(TransferEngine& e) {
 }
 
 bool ReadFileBlock(TransferEngine& e, uint8_t* block, uint16_t& count) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (e.FileOpen == 0 || e.FileBuffer == nullptr) {
     count = 0;
     e.Port->ReportError(link::kFileNotOpen);
@@ -240,7 +240,7 @@ void CreateReceivedFile(TransferEngine& e) {
     }
   }
   e.ReportStatus(false, false);
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   code = CreateWorkFile(e);
   if (code != 0) {
     e.File.Close();
@@ -255,7 +255,7 @@ void CreateReceivedFile(TransferEngine& e) {
 }
 
 bool WriteFileBlock(TransferEngine& e, const uint8_t* block, uint16_t count) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (e.FileOpen == 0 || e.FileBuffer == nullptr) {
     e.Port->ReportError(link::kFileNotOpen);
     return true;
@@ -348,7 +348,7 @@ void DiscardReceivedFile(TransferEngine& e) {
 }
 
 bool NextFileByMask(TransferEngine& e, std::string& name) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (e.FileMask.empty()) {
     e.Port->ReportError(link::kNoMask);
     return false;

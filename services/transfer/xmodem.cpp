@@ -46,7 +46,7 @@ XmodemTransfer* XmodemTransfer::Create(SerialPort* port, bool use1K, bool useG, 
     if (port != nullptr)
       port->ReportError(link::kNoMemory);
     else
-      LinkStatus = link::kNoMemory;
+      LinkState().LinkStatus = link::kNoMemory;
   }
   return x;
 }
@@ -85,9 +85,9 @@ bool XmodemTransfer::HandshakeRetry() {
 void XmodemTransfer::BeginSend() {
   PrepareSend();
   ResetCounters();
-  LinkStatus = link::kStarting;
+  LinkState().LinkStatus = link::kStarting;
   BeginStatus();
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   XmState = kXsStart;
 }
 
@@ -103,7 +103,7 @@ void XmodemTransfer::SendBlockCheck() {
     UpdateBlockCheck(0);
     UpdateBlockCheck(0);
     Port->PutChar(static_cast<uint8_t>(BlockCheck >> 8));
-    if (LinkStatus != 0) return;
+    if (LinkState().LinkStatus != 0) return;
   }
   Port->PutChar(static_cast<uint8_t>(BlockCheck));
 }
@@ -114,13 +114,13 @@ bool XmodemTransfer::ReceiveBlockCheck() {
     UpdateBlockCheck(0);
     UpdateBlockCheck(0);
     Port->GetChar(high);
-    if (LinkStatus == link::kAborted) {
+    if (LinkState().LinkStatus == link::kAborted) {
       AbortTransfer();
       return false;
     }
   }
   Port->GetChar(low);
-  if (LinkStatus == link::kAborted) {
+  if (LinkState().LinkStatus == link::kAborted) {
     AbortTransfer();
     return false;
   }
@@ -129,13 +129,13 @@ bool XmodemTransfer::ReceiveBlockCheck() {
 }
 
 void XmodemTransfer::CancelTransfer() {
-  uint16_t saved = LinkStatus;
+  uint16_t saved = LinkState().LinkStatus;
   Port->DiscardOutput();
   static constexpr char kSequence[] = {kCan, kCan, kCan, kBs, kBs, kBs};
   Port->PutString(std::string_view(kSequence, sizeof kSequence));
   TickTimer timer;
   StartTimer(timer, 3);
-  while (LinkStatus == 0 && Port->OutputCount() != 0) {
+  while (LinkState().LinkStatus == 0 && Port->OutputCount() != 0) {
     if (TimedOutOrAborted(*Port, timer)) break;
     platform::IdlePc(kIdleMicros);
   }
@@ -149,7 +149,7 @@ void XmodemTransfer::CancelTransfer() {
     while (Port->CharReady()) Port->GetChar(ch);
     platform::IdlePc(kIdleMicros);
   }
-  LinkStatus = saved != 0 ? saved : link::kCancelled;
+  LinkState().LinkStatus = saved != 0 ? saved : link::kCancelled;
 }
 
 uint8_t XmodemTransfer::HandshakeChar() {
@@ -160,7 +160,7 @@ uint8_t XmodemTransfer::HandshakeChar() {
 bool XmodemTransfer::CheckHandshakeReply() {
   uint8_t ch = 0;
   Port->GetChar(ch);
-  if (LinkStatus != 0) {
+  if (LinkState().LinkStatus != 0) {
     ++ErrorCount;
     ++TotalErrors;
     return false;
@@ -185,10 +185,10 @@ bool XmodemTransfer::CheckHandshakeReply() {
     default:
       ++ErrorCount;
       ++TotalErrors;
-      LinkStatus = link::kUnexpectedChar;
+      LinkState().LinkStatus = link::kUnexpectedChar;
       break;
   }
-  return LinkStatus == 0;
+  return LinkState().LinkStatus == 0;
 }
 
 void XmodemTransfer::LeaveGMode() noexcept {
@@ -213,16 +213,16 @@ void XmodemTransfer::BlockAcknowledged() noexcept {
 bool XmodemTransfer::CheckBlockReply() {
   uint8_t ch = 0;
   if (GMode != 0) {
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     BlockAcknowledged();
     if (Port->CharReady()) {
       Port->GetChar(ch);
-      if (LinkStatus == 0 && ch == kCan) Port->ReportError(link::kCancelled);
+      if (LinkState().LinkStatus == 0 && ch == kCan) Port->ReportError(link::kCancelled);
     }
-    return LinkStatus == 0;
+    return LinkState().LinkStatus == 0;
   }
   Port->GetChar(ch);
-  if (LinkStatus != 0) {
+  if (LinkState().LinkStatus != 0) {
     ++ErrorCount;
     ++TotalErrors;
     return false;
@@ -264,18 +264,18 @@ void XmodemTransfer::SendBlock(const uint8_t* block) {
   const uint8_t head[3] = {StartChar, n, static_cast<uint8_t>(255 - n)};
   for (uint8_t c : head) {
     Port->PutChar(c);
-    if (LinkStatus != 0) return;
+    if (LinkState().LinkStatus != 0) return;
   }
   uint16_t done = 0;
   Port->PutBlockDirect(block, BlockLen, done);
-  if (LinkStatus != 0) return;
+  if (LinkState().LinkStatus != 0) return;
   BlockCheck = 0;
   for (uint16_t i = 0; i < BlockLen; ++i) UpdateBlockCheck(block[i]);
   SendBlockCheck();
 }
 
 void XmodemTransfer::SendEndOfFile(bool first) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (first) {
     ErrorCount = 0;
     EotNakCount = 0;
@@ -287,17 +287,17 @@ void XmodemTransfer::SendEndOfFile(bool first) {
 bool XmodemTransfer::CheckEotReply() {
   uint8_t ch = 0;
   Port->GetChar(ch);
-  if (LinkStatus != 0) {
+  if (LinkState().LinkStatus != 0) {
     ++ErrorCount;
     ++TotalErrors;
     return false;
   }
   switch (ch) {
     case kAck:
-      LinkStatus = link::kEndOfFile;
+      LinkState().LinkStatus = link::kEndOfFile;
       return true;
     case kCan:
-      LinkStatus = link::kCancelled;
+      LinkState().LinkStatus = link::kCancelled;
       return true;
     case kNak:
       ++EotNakCount;
@@ -319,10 +319,10 @@ void XmodemTransfer::SendReplyChar(uint8_t ch) {
 }
 
 bool XmodemTransfer::WaitBlockStart(uint8_t& ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   for (int n = 0; n < kMaxNoisePerStep && Port->CharReady(); ++n) {
     Port->GetChar(ch);
-    if (LinkStatus != 0) continue;
+    if (LinkState().LinkStatus != 0) continue;
     if (ch == kSoh || ch == kStx || ch == kEot || ch == kCan) return true;
     // What follows a character that starts nothing is the rest of a
     // damaged block: an EOT or CAN among its data bytes must not be taken
@@ -352,7 +352,7 @@ bool XmodemTransfer::PurgeStep() {
   if (arrived) StartTimer(QuietTimer, kQuietTicks);
   if (!TimerExpired(QuietTimer) && !TimerExpired(PurgeTimer)) return false;
   Purging = 0;
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   Port->PutChar(PurgeReply);
   return true;
 }
@@ -365,7 +365,7 @@ void XmodemTransfer::GiveUpReceiving() {
 }
 
 void XmodemTransfer::CheckReceivedBlock(uint8_t* block, uint16_t& count, uint8_t& reply) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   reply = kNak;
   uint8_t number = block[0];
   if (block[1] != static_cast<uint8_t>(255 - number)) {
@@ -408,7 +408,7 @@ void XmodemTransfer::CheckReceivedBlock(uint8_t* block, uint16_t& count, uint8_t
     return;
   }
   reply = kAck;
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   std::memmove(block, data, BlockLen);
   ++BlockNum;
   BytesTransferred += BlockLen;
@@ -461,7 +461,7 @@ void XmodemTransfer::SendAction() {
       FileName = UpcaseCopy(FileName);
       LogHook(*this, kLogSendBegins);
       OpenFileToSend();
-      if (LinkStatus != 0) {
+      if (LinkState().LinkStatus != 0) {
         XmState = kXsFinish;
         return;
       }
@@ -478,7 +478,7 @@ void XmodemTransfer::SendAction() {
           FilePos = 0;
           if (GMode != 0) BlockErrorLimit = 0;
           XmState = kXsReadBlock;
-        } else if (LinkStatus == link::kHandshakeCancelled) {
+        } else if (LinkState().LinkStatus == link::kHandshakeCancelled) {
           XmState = kXsFinish;
         } else if (!HandshakeRetry()) {
           XmState = kXsFinish;
@@ -503,14 +503,14 @@ void XmodemTransfer::SendAction() {
       }
       return;
     case kXsSend:
-      if (LinkStatus != 0) {
+      if (LinkState().LinkStatus != 0) {
         CancelTransfer();
         XmState = kXsFinish;
       } else if (DataCount == 0) {
         XmState = kXsFirstEot;
       } else {
         SendBlock(BlockBuffer);
-        if (LinkStatus != 0) {
+        if (LinkState().LinkStatus != 0) {
           Port->DiscardOutput();
           XmState = kXsFinish;
           return;
@@ -540,11 +540,11 @@ void XmodemTransfer::SendAction() {
           } else {
             XmState = kXsReadBlock;
           }
-        } else if (LinkStatus == link::kCancelled) {
+        } else if (LinkState().LinkStatus == link::kCancelled) {
           Port->DiscardOutput();
           XmState = kXsFinish;
         } else if (CanCount == 0) {
-          LinkStatus = 0;
+          LinkState().LinkStatus = 0;
           XmState = kXsWaitRoom;
         }
       } else if (TimerExpired(ReplyTimer)) {
@@ -582,10 +582,10 @@ void XmodemTransfer::SendAction() {
       }
       return;
     case kXsFinish:
-      if (LinkStatus == link::kCancelled) Port->DiscardInput();
+      if (LinkState().LinkStatus == link::kCancelled) Port->DiscardInput();
       CloseFileSent();
-      if (LinkStatus == link::kEndOfFile) {
-        LinkStatus = 0;
+      if (LinkState().LinkStatus == link::kEndOfFile) {
+        LinkState().LinkStatus = 0;
         LogHook(*this, kLogSent);
       } else {
         LogHook(*this, kLogSendFailed);
@@ -639,7 +639,7 @@ StepResult XmodemTransfer::XmodemReceiveStep() {
 bool XmodemTransfer::ReceiveAction() {
   switch (XmState) {
     case kXrStart: {
-      LinkStatus = link::kStarting;
+      LinkState().LinkStatus = link::kStarting;
       BeginStatus();
       ReleaseBlockBuffer();
       void* p = nullptr;
@@ -664,7 +664,7 @@ bool XmodemTransfer::ReceiveAction() {
         return false;
       }
       CreateReceivedFile();
-      if (LinkStatus != 0) {
+      if (LinkState().LinkStatus != 0) {
         CancelTransfer();
         XmState = kXrFinish;
         return false;
@@ -734,7 +734,7 @@ bool XmodemTransfer::ReceiveAction() {
             ++EotCount;
             if (EotCount > EotNaks) {
               Port->PutChar(kAck);
-              LinkStatus = link::kEndOfFile;
+              LinkState().LinkStatus = link::kEndOfFile;
               XmState = kXrFinish;
             } else {
               Port->PutChar(kNak);
@@ -755,7 +755,7 @@ bool XmodemTransfer::ReceiveAction() {
       } else if (TimerExpired(ReplyTimer)) {
         if (EotCount != 0) {
           Port->PutChar(kAck);
-          LinkStatus = link::kEndOfFile;
+          LinkState().LinkStatus = link::kEndOfFile;
           XmState = kXrFinish;
         } else if (CanCount != 0) {
           // The sender began to cancel: the file is not complete.
@@ -777,7 +777,7 @@ bool XmodemTransfer::ReceiveAction() {
       for (; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
         uint8_t ch = 0;
         Port->GetChar(ch);
-        if (LinkStatus != 0) break;
+        if (LinkState().LinkStatus != 0) break;
         BlockBuffer[Received++] = ch;
       }
       if (taken > 0) StartTimer(QuietTimer, kQuietTicks);
@@ -802,7 +802,7 @@ bool XmodemTransfer::ReceiveAction() {
     case kXrCheck: {
       uint16_t count = 0;
       CheckReceivedBlock(BlockBuffer, count, ReplyChar);
-      uint16_t saved = LinkStatus;
+      uint16_t saved = LinkState().LinkStatus;
       // A damaged block is answered only once the rest of what is in flight
       // has arrived: a NAK while it still arrives makes the sender start
       // again on top of it, over and over.
@@ -820,7 +820,7 @@ bool XmodemTransfer::ReceiveAction() {
         XmState = kXrFinish;
         return false;
       }
-      LinkStatus = saved;
+      LinkState().LinkStatus = saved;
       if (saved == link::kBlockNumber || GMode != 0) {
         if (GMode != 0) CancelTransfer();
         Port->DiscardOutput();
@@ -844,8 +844,8 @@ bool XmodemTransfer::ReceiveAction() {
       return false;
     case kXrFinish:
       CloseReceivedFile();
-      if (LinkStatus == link::kEndOfFile) {
-        LinkStatus = 0;
+      if (LinkState().LinkStatus == link::kEndOfFile) {
+        LinkState().LinkStatus = 0;
         LogHook(*this, CompleteReceivedFile() ? kLogReceived : kLogReceiveFailed);
       } else {
         DiscardReceivedFile();

@@ -167,7 +167,7 @@ YmodemTransfer* YmodemTransfer::YmodemInitOptions(SerialPort* port, bool use1K, 
     if (port != nullptr)
       port->ReportError(link::kNoMemory);
     else
-      LinkStatus = link::kNoMemory;
+      LinkState().LinkStatus = link::kNoMemory;
     return nullptr;
   }
   return y;
@@ -189,9 +189,9 @@ void YmodemTransfer::BeginSend() {
   HeaderSent = 0;
   SkippedStatus = 0;
   ResetCounters();
-  LinkStatus = link::kStarting;
+  LinkState().LinkStatus = link::kStarting;
   BeginStatus();
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   YmState = kYsHandshake;
 }
 
@@ -203,9 +203,9 @@ void YmodemTransfer::BeginReceive() {
     return;
   }
   ResetCounters();
-  LinkStatus = link::kStarting;
+  LinkState().LinkStatus = link::kStarting;
   BeginStatus();
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   YmState = kYrNewHeader;
 }
 
@@ -216,7 +216,7 @@ StepResult YmodemTransfer::YmodemSendStep() {
   if (YmState == kYsFileData) {
     StepResult r = XmodemSendStep();
     if (r != kStepFinished) return r;
-    YmState = LinkStatus == 0 ? kYsHandshake : kYsEndBatch;
+    YmState = LinkState().LinkStatus == 0 ? kYsHandshake : kYsEndBatch;
     SetProtocolActive(true);
     return kStepAgain;
   }
@@ -250,7 +250,7 @@ void YmodemTransfer::SendAction() {
           ErrorCount = 0;
           if (GMode != 0) BlockErrorLimit = 0;
           YmState = kYsNextFile;
-        } else if (LinkStatus == link::kHandshakeCancelled || !HandshakeRetry()) {
+        } else if (LinkState().LinkStatus == link::kHandshakeCancelled || !HandshakeRetry()) {
           YmState = kYsEndBatch;
         }
       } else if (TimerExpired(ReplyTimer) && !HandshakeRetry()) {
@@ -266,9 +266,9 @@ void YmodemTransfer::SendAction() {
       FileName = UpcaseCopy(NextName);
       std::memset(HeaderBuffer, 0, 1024);
       OpenFileToSend();
-      if (LinkStatus != 0) {
+      if (LinkState().LinkStatus != 0) {
         // Skipped: the batch goes on with the next file.
-        if (SkippedStatus == 0) SkippedStatus = LinkStatus;
+        if (SkippedStatus == 0) SkippedStatus = LinkState().LinkStatus;
         LogHook(*this, kLogSendFailed);
         return;
       }
@@ -289,7 +289,7 @@ void YmodemTransfer::SendAction() {
     case kYsSendHeader:
       BlockNum = 0;
       SendBlock(HeaderBuffer);
-      if (LinkStatus != 0) {
+      if (LinkState().LinkStatus != 0) {
         YmState = kYsEndBatch;
         return;
       }
@@ -307,7 +307,7 @@ void YmodemTransfer::SendAction() {
       if (Port->CharReady()) {
         if (GMode != 0 || CheckBlockReply()) {
           YmState = kYsStartFile;
-        } else if (LinkStatus == link::kCancelled) {
+        } else if (LinkState().LinkStatus == link::kCancelled) {
           YmState = kYsEndBatch;
         } else if (CanCount != 0) {
           // One CAN: the reply is awaited further.
@@ -346,7 +346,7 @@ void YmodemTransfer::SendAction() {
     case kYsEndBatch: {
       // The end block goes out whatever ended the batch, but it must not
       // turn a failure into success.
-      uint16_t failure = LinkStatus;
+      uint16_t failure = LinkState().LinkStatus;
       CloseFileSent();
       if (HeaderSent != 0) {
         std::memset(HeaderBuffer, 0, 128);
@@ -358,9 +358,9 @@ void YmodemTransfer::SendAction() {
         SendBlock(HeaderBuffer);
       }
       if (failure != 0)
-        LinkStatus = failure;
-      else if (LinkStatus == 0 && SkippedStatus != 0)
-        LinkStatus = SkippedStatus;
+        LinkState().LinkStatus = failure;
+      else if (LinkState().LinkStatus == 0 && SkippedStatus != 0)
+        LinkState().LinkStatus = SkippedStatus;
       StartTimer(ReplyTimer, EotExtraWait);
       YmState = kYsWaitEndSent;
       return;
@@ -384,7 +384,7 @@ StepResult YmodemTransfer::YmodemReceiveStep() {
   if (YmState == kYrFileData) {
     StepResult r = XmodemReceiveStep();
     if (r != kStepFinished) return r;
-    if (LinkStatus != 0) {
+    if (LinkState().LinkStatus != 0) {
       YmState = kYrFinish;
     } else {
       StartTimer(ReplyTimer, HandshakeWait);
@@ -526,7 +526,7 @@ void YmodemTransfer::ReceiveAction() {
       for (; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
         uint8_t ch = 0;
         Port->GetChar(ch);
-        if (LinkStatus != 0) break;
+        if (LinkState().LinkStatus != 0) break;
         HeaderBuffer[Received++] = ch;
       }
       if (taken > 0) StartTimer(QuietTimer, kQuietTicks);
@@ -549,13 +549,13 @@ void YmodemTransfer::ReceiveAction() {
     case kYrCheck: {
       uint16_t count = 0;
       CheckReceivedBlock(HeaderBuffer, count, YmReplyChar);
-      uint16_t saved = LinkStatus;
+      uint16_t saved = LinkState().LinkStatus;
       // A damaged header is answered once the line is quiet (as a damaged
       // block is).
       bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
       if (!damaged) SendReplyChar(YmReplyChar);
       if (saved != 0) {
-        LinkStatus = saved;
+        LinkState().LinkStatus = saved;
         if (GMode != 0 || saved == link::kBlockNumber) {
           YmState = kYrFinish;
         } else if (ErrorCount > BlockErrorLimit) {
@@ -601,7 +601,7 @@ void YmodemTransfer::ReadHeader() {
     Port->ReportError(kWarning + link::kBadHeaderDate);
     HeaderDate = 0;
     ReportStatus(false, false);
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
   }
   BytesTransferred = 0;
   ElapsedTicks = 0;
@@ -634,7 +634,7 @@ void YmodemTransfer::FinishReceivedFile() {
     if (err == 0) err = f.Truncate();
     if (err != 0) {
       Port->ReportError(static_cast<uint16_t>(kWarning + err));
-      LinkStatus = 0;
+      LinkState().LinkStatus = 0;
     } else {
       FileSize = HeaderSize;
     }
@@ -645,7 +645,7 @@ void YmodemTransfer::FinishReceivedFile() {
     int err = packed != 0 ? platform::SetFileTime(name, static_cast<uint32_t>(packed)) : 0;
     if (err != 0) {
       Port->ReportError(static_cast<uint16_t>(kWarning + err));
-      LinkStatus = 0;
+      LinkState().LinkStatus = 0;
     }
   }
 }

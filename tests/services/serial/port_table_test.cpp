@@ -24,7 +24,7 @@ TEST_F(PortTableTest, ExitHandlerClosesEveryOpenPortAndHandsOn) {
   platform::RunExitChain();
   platform::ResetRuntime();
   g_beforeRan = 0;
-  platform::ExitProc = Before;
+  platform::RuntimeState().ExitProc = Before;
   serialtest::StartLayers();
 
   AddPort(0x3F8, 4);
@@ -58,7 +58,7 @@ TEST_F(PortTableTest, StartUpTwiceKeepsOneHandlerOnTheChain) {
   platform::RunExitChain();
   platform::ResetRuntime();
   g_beforeRan = 0;
-  platform::ExitProc = Before;
+  platform::RuntimeState().ExitProc = Before;
   PortTableInit();
   PortTableInit();
   UartLayerInit();
@@ -84,6 +84,6 @@ TEST_F(PortTableTest, TableFullRefusesAPort) {
   for (int i = kUartEntries; i < kOpenPortEntries; ++i) ASSERT_EQ(EnterOpenPort(states[i]), i);
   AddPort(0x3F8, 4);
   EXPECT_EQ(BiosSerialPort::Open(0), nullptr);
-  EXPECT_EQ(LinkStatus, link::kPortBusy);
+  EXPECT_EQ(LinkState().LinkStatus, link::kPortBusy);
   for (PortState*& e : OpenPortTable) e = nullptr;
 }

@@ -49,7 +49,7 @@ class SerialMachineTest : public ::testing::Test {
     ResetComTables();
     platform::SetCurrentPc(&pc_);
     StartLayers();
-    services::LinkStatus = 0;
+    services::LinkState().LinkStatus = 0;
   }
   void TearDown() override {
     platform::RunExitChain();

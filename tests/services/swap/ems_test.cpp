@@ -41,7 +41,7 @@ class EmsStoreTest : public testing::Test {
   void TearDown() override {
     platform::RunExitChain();
     platform::ResetRuntime();
-    platform::HeapError = nullptr;
+    platform::HeapState().HeapError = nullptr;
     platform::FailNthAllocation(0);
     platform::SetInterruptHost(nullptr);
     platform::EmsConfigure(0);
@@ -136,7 +136,7 @@ TEST_F(EmsStoreTest, WithoutADriverNothingIsMadeAndNoHandlerInstalled) {
   EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr);
   EXPECT_EQ(SwapError, kSwapEmsBase);
   EXPECT_EQ(EmsDriverState, kSwapEmsBase);
-  EXPECT_EQ(platform::ExitProc, nullptr);
+  EXPECT_EQ(platform::RuntimeState().ExitProc, nullptr);
   // Once found absent it stays absent, even when memory turns up later.
   platform::EmsConfigure(1024);
   EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr);
@@ -380,7 +380,7 @@ TEST_F(EmsStoreTest, CloseReleasesEveryBlockEvenPastAFailure) {
 }
 
 TEST_F(EmsStoreTest, RecordsThatCannotBeAllocatedGiveNilAndKeepNoPages) {
-  platform::HeapError = HeapErrorReturnNil;
+  platform::HeapState().HeapError = HeapErrorReturnNil;
   for (int nth : {2, 3}) {  // the store record, then its block record
     platform::FailNthAllocation(nth);
     EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr) << nth;
@@ -402,7 +402,7 @@ namespace {
 std::vector<std::string>* g_log = nullptr;
 platform::ExitProcedure g_before = nullptr;
 void EarlierExitProc() {
-  platform::ExitProc = g_before;
+  platform::RuntimeState().ExitProc = g_before;
   if (g_log) g_log->push_back("earlier");
 }
 }  // namespace
@@ -410,15 +410,15 @@ void EarlierExitProc() {
 TEST_F(EmsStoreTest, TheExitChainClosesEveryStoreThenRunsTheEarlierHandlers) {
   std::vector<std::string> log;
   g_log = &log;
-  g_before = platform::ExitProc;
-  platform::ExitProc = EarlierExitProc;
+  g_before = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = EarlierExitProc;
   std::vector<SwapHandle*> handles;
   for (int i = 0; i < 3; ++i) {
     handles.push_back(SwapCreate(kSwapEms, 1, 1 << 20));
     ASSERT_NE(handles.back(), nullptr);
     SwapSeek(handles.back(), 2 * kPage);  // each with two blocks
   }
-  const platform::ExitProcedure installed = platform::ExitProc;
+  const platform::ExitProcedure installed = platform::RuntimeState().ExitProc;
   EXPECT_NE(installed, &EarlierExitProc);
   EXPECT_EQ(platform::EmsOpenHandles(), 6);
   platform::RunExitChain();
@@ -430,7 +430,7 @@ TEST_F(EmsStoreTest, TheExitChainClosesEveryStoreThenRunsTheEarlierHandlers) {
   // A store made after the chain ran installs the handler again.
   SwapHandle* late = SwapCreate(kSwapEms, 1, 100);
   ASSERT_NE(late, nullptr);
-  EXPECT_NE(platform::ExitProc, nullptr);
+  EXPECT_NE(platform::RuntimeState().ExitProc, nullptr);
   platform::RunExitChain();
   EXPECT_EQ(platform::EmsOpenHandles(), 0);
   delete late;

@@ -57,7 +57,7 @@ class SwapStoreTest : public DosTree {
   void TearDown() override {
     platform::RunExitChain();
     platform::ResetRuntime();
-    platform::HeapError = nullptr;
+    platform::HeapState().HeapError = nullptr;
     platform::FailNthAllocation(0);
     platform::UseRealClock();
     if (savedTmp_) setenv("TMP", savedTmp_->c_str(), 1);
@@ -297,7 +297,7 @@ TEST_F(SwapStoreTest, FreeSpaceIsMeasuredWhereTheFileGoes) {
 }
 
 TEST_F(SwapStoreTest, RecordsThatCannotBeAllocatedGiveNil) {
-  platform::HeapError = HeapErrorReturnNil;  // nil instead of run-time error 203
+  platform::HeapState().HeapError = HeapErrorReturnNil;  // nil instead of run-time error 203
   for (int nth : {1, 2}) {  // the handle, then the store record
     platform::FailNthAllocation(nth);
     EXPECT_EQ(SwapCreate(kSwapDisk, 0, 100), nullptr) << nth;
@@ -513,7 +513,7 @@ namespace {
 std::vector<std::string>* g_exitLog = nullptr;
 platform::ExitProcedure g_before = nullptr;
 void EarlierExitProc() {
-  platform::ExitProc = g_before;
+  platform::RuntimeState().ExitProc = g_before;
   if (g_exitLog) g_exitLog->push_back("earlier");
 }
 }  // namespace
@@ -522,8 +522,8 @@ TEST_F(SwapStoreTest, ExitChainErasesEveryStoreThenRunsTheEarlierHandlers) {
   Dir("tmp");
   std::vector<std::string> log;
   g_exitLog = &log;
-  g_before = platform::ExitProc;
-  platform::ExitProc = EarlierExitProc;
+  g_before = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = EarlierExitProc;
   std::vector<SwapHandle*> handles;
   for (int i = 0; i < 3; ++i) handles.push_back(SwapCreate(kSwapDisk, 0, 1000));
   setenv("TMP", Path("tmp").c_str(), 1);
@@ -539,7 +539,7 @@ TEST_F(SwapStoreTest, ExitChainErasesEveryStoreThenRunsTheEarlierHandlers) {
   EXPECT_EQ(Listing("board/KIVOZQ"), std::vector<std::string>{});
   EXPECT_EQ(Listing("tmp"), std::vector<std::string>{});
   EXPECT_EQ(DiskStoreList(), nullptr);
-  EXPECT_EQ(platform::ExitProc, nullptr);
+  EXPECT_EQ(platform::RuntimeState().ExitProc, nullptr);
   // The handles are the program's to free; their stores are gone.
   for (SwapHandle* h : handles) delete h;
   // A store made after the chain ran is erased by the next run.
@@ -552,15 +552,15 @@ TEST_F(SwapStoreTest, ExitChainErasesEveryStoreThenRunsTheEarlierHandlers) {
 }
 
 TEST_F(SwapStoreTest, ExitHandlerIsInstalledOnceAtTheFirstCreate) {
-  EXPECT_EQ(platform::ExitProc, nullptr);
+  EXPECT_EQ(platform::RuntimeState().ExitProc, nullptr);
   SwapHandle* a = SwapCreate(kSwapDisk, 0, 10);
   ASSERT_NE(a, nullptr);
-  platform::ExitProcedure installed = platform::ExitProc;
+  platform::ExitProcedure installed = platform::RuntimeState().ExitProc;
   EXPECT_NE(installed, nullptr);
   SwapClose(a);
   SwapHandle* b = SwapCreate(kSwapDisk, 0, 10);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(platform::ExitProc, installed);
+  EXPECT_EQ(platform::RuntimeState().ExitProc, installed);
   platform::RunExitChain();
   EXPECT_EQ(Listing("board/KIVOZQ"), std::vector<std::string>{});
   delete b;

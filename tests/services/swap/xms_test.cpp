@@ -41,7 +41,7 @@ class XmsStoreTest : public testing::Test {
   void TearDown() override {
     platform::RunExitChain();
     platform::ResetRuntime();
-    platform::HeapError = nullptr;
+    platform::HeapState().HeapError = nullptr;
     platform::FailNthAllocation(0);
     platform::SetInterruptHost(nullptr);
     platform::XmsConfigure(0);
@@ -129,7 +129,7 @@ TEST_F(XmsStoreTest, WithoutADriverNothingIsMadeAndNoHandlerInstalled) {
   EXPECT_EQ(SwapCreate(kSwapXms, 1, 100), nullptr);
   EXPECT_EQ(SwapError, kSwapXmsBase);
   EXPECT_FALSE(XmsEntry.Known());
-  EXPECT_EQ(platform::ExitProc, nullptr);
+  EXPECT_EQ(platform::RuntimeState().ExitProc, nullptr);
   int32_t largest = 0, total = 0;
   EXPECT_EQ(XmsQueryFree(largest, total), kSwapXmsBase);
   uint16_t handle = 0;
@@ -347,7 +347,7 @@ TEST_F(XmsStoreTest, CloseFreesEveryBlockEvenPastAFailure) {
 }
 
 TEST_F(XmsStoreTest, RecordsThatCannotBeAllocatedGiveNilAndKeepNoMemory) {
-  platform::HeapError = HeapErrorReturnNil;
+  platform::HeapState().HeapError = HeapErrorReturnNil;
   for (int nth : {2, 3}) {  // the store record, then its block record
     platform::FailNthAllocation(nth);
     EXPECT_EQ(SwapCreate(kSwapXms, 1, 100), nullptr) << nth;
@@ -368,7 +368,7 @@ namespace {
 std::vector<std::string>* g_log = nullptr;
 platform::ExitProcedure g_before = nullptr;
 void EarlierExitProc() {
-  platform::ExitProc = g_before;
+  platform::RuntimeState().ExitProc = g_before;
   if (g_log) g_log->push_back("earlier");
 }
 }  // namespace
@@ -376,8 +376,8 @@ void EarlierExitProc() {
 TEST_F(XmsStoreTest, TheExitChainClosesEveryStoreThenRunsTheEarlierHandlers) {
   std::vector<std::string> log;
   g_log = &log;
-  g_before = platform::ExitProc;
-  platform::ExitProc = EarlierExitProc;
+  g_before = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = EarlierExitProc;
   std::vector<SwapHandle*> handles;
   for (int i = 0; i < 3; ++i) {
     handles.push_back(SwapCreate(kSwapXms, 1, 1 << 20));
