@@ -41,11 +41,11 @@ void BiosPutChar(PortState& s, uint8_t ch) {
   }
 }
 
-void SelectBiosLayer() noexcept { SetUartProc = BiosSetUart; }
+void SelectBiosLayer() noexcept { PortTableState().SetUartProc = BiosSetUart; }
 
 void BiosLayerInit() {
   SelectBiosLayer();
-  PutCharProc = BiosPutChar;
+  PortTableState().PutCharProc = BiosPutChar;
 }
 
 BiosSerialPort* BiosSerialPort::Open(uint8_t port, int32_t baud, uint8_t parity, uint8_t dataBits,

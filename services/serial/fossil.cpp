@@ -56,11 +56,11 @@ void FossilPutChar(PortState& s, uint8_t ch) {
   s.LineStatusBits = r.ah() & 0x03;
 }
 
-void SelectFossilLayer() noexcept { SetUartProc = FossilSetUart; }
+void SelectFossilLayer() noexcept { PortTableState().SetUartProc = FossilSetUart; }
 
 void FossilLayerInit() {
   SelectFossilLayer();
-  PutCharProc = FossilPutChar;
+  PortTableState().PutCharProc = FossilPutChar;
 }
 
 FossilSerialPort* FossilSerialPort::Open(uint8_t port, int32_t baud, uint8_t parity, uint8_t dataBits,

@@ -9,12 +9,6 @@
 
 namespace services {
 
-uint16_t UartComBase[kComPorts] = {0x3F8, 0x2F8, 0x3E8, 0x2E8, 0x4220, 0x4228, 0x5220, 0x5228};
-uint8_t UartComIrq[kComPorts] = {4, 3, 4, 3, 3, 3, 3, 3};
-uint8_t UartComVector[kComPorts] = {0x0C, 0x0B, 0x0C, 0x0B, 0x0B, 0x0B, 0x0B, 0x0B};
-
-bool UartEntryInUse[kUartInterruptEntries] = {};
-
 namespace {
 
 using platform::InPort;
@@ -30,8 +24,16 @@ constexpr int kMaxHandlerPasses = 1024;
 constexpr uint16_t kSendNowTicks = 2;
 constexpr uint16_t kOverflowLimit = 0xFFFF;
 
-platform::ExitProcedure g_savedExit = nullptr;
-bool g_exitInstalled = false;
+// The layer's state, with its exit handler's link in the chain.
+struct UartLayer : UartLayerGlobals {
+  platform::ExitProcedure savedExit = nullptr;
+  bool exitInstalled = false;
+};
+
+UartLayer& L() noexcept {
+  static UartLayer layer;
+  return layer;
+}
 
 void Advance(uint8_t*& p, uint8_t* start, uint8_t* end) noexcept {
   if (++p == end) p = start;
@@ -61,7 +63,7 @@ void ReceiveBytes(PortState& s, uint8_t iir) {
 }
 
 void UartInterruptBody(int index) {
-  PortState* s = OpenPortTable[index];
+  PortState* s = PortTableState().OpenPortTable[index];
   if (s == nullptr) {
     // Nobody's: the line is acknowledged so that others are not blocked.
     OutPort(0x20, 0x20);
@@ -113,20 +115,22 @@ void UartInterrupt2() { UartInterruptBody(1); }
 void UartInterrupt3() { UartInterruptBody(2); }
 void UartInterrupt4() { UartInterruptBody(3); }
 
-platform::InterruptHandler UartInterruptEntries[kUartInterruptEntries] = {UartInterrupt1, UartInterrupt2,
-                                                                          UartInterrupt3, UartInterrupt4};
+UartLayerGlobals& UartLayerState() noexcept { return L(); }
+
+void ResetUartLayer() noexcept { L() = UartLayer{}; }
 
 void SetUart(uint8_t com, uint16_t base, uint8_t irq, uint8_t vector) {
   LinkState().LinkStatus = 0;
   if (com >= kComPorts) return;
-  if (base != 0) UartComBase[com] = base;
+  UartLayer& l = L();
+  if (base != 0) l.UartComBase[com] = base;
   if (irq != 0) {
-    UartComIrq[com] = irq;
-    if (vector == 0) UartComVector[com] = static_cast<uint8_t>(irq < 8 ? irq + 0x08 : irq + 0x68);
+    l.UartComIrq[com] = irq;
+    if (vector == 0) l.UartComVector[com] = static_cast<uint8_t>(irq < 8 ? irq + 0x08 : irq + 0x68);
   }
   if (vector != 0) {
-    UartComVector[com] = vector;
-    if (irq == 0) UartComIrq[com] = static_cast<uint8_t>(vector <= 0x0F ? vector - 0x08 : vector - 0x68);
+    l.UartComVector[com] = vector;
+    if (irq == 0) l.UartComIrq[com] = static_cast<uint8_t>(vector <= 0x0F ? vector - 0x08 : vector - 0x68);
   }
 }
 
@@ -192,26 +196,27 @@ void UartSendNow(PortState& s, uint8_t ch) {
   if (!UartWriteThr(s, ch, kSendNowTicks)) PortReportError(s, kWarning + link::kNotAccepted);
 }
 
-void SelectUartLayer() noexcept { SetUartProc = SetUart; }
+void SelectUartLayer() noexcept { PortTableState().SetUartProc = SetUart; }
 
 void UartExitProc() {
-  platform::RuntimeState().ExitProc = g_savedExit;
-  g_exitInstalled = false;
+  platform::RuntimeState().ExitProc = L().savedExit;
+  L().exitInstalled = false;
 }
 
 void UartLayerInit() {
+  UartLayer& l = L();
   SelectUartLayer();
-  if (!g_exitInstalled) {
-    g_savedExit = platform::RuntimeState().ExitProc;
+  if (!l.exitInstalled) {
+    l.savedExit = platform::RuntimeState().ExitProc;
     platform::RuntimeState().ExitProc = UartExitProc;
-    g_exitInstalled = true;
+    l.exitInstalled = true;
   }
-  UartInterruptEntries[0] = UartInterrupt1;
-  UartInterruptEntries[1] = UartInterrupt2;
-  UartInterruptEntries[2] = UartInterrupt3;
-  UartInterruptEntries[3] = UartInterrupt4;
-  for (bool& used : UartEntryInUse) used = false;
-  PutCharProc = UartPutChar;
+  l.UartInterruptEntries[0] = UartInterrupt1;
+  l.UartInterruptEntries[1] = UartInterrupt2;
+  l.UartInterruptEntries[2] = UartInterrupt3;
+  l.UartInterruptEntries[3] = UartInterrupt4;
+  for (bool& used : l.UartEntryInUse) used = false;
+  PortTableState().PutCharProc = UartPutChar;
 }
 
 UartType DetectUartType(uint16_t base) {
@@ -244,15 +249,16 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
     LinkState().LinkStatus = link::kBadSettings;
     return nullptr;
   }
-  uint16_t base = UartComBase[st.com];
-  uint8_t irq = UartComIrq[st.com];
-  uint8_t vector = UartComVector[st.com];
+  UartLayer& l = L();
+  uint16_t base = l.UartComBase[st.com];
+  uint8_t irq = l.UartComIrq[st.com];
+  uint8_t vector = l.UartComVector[st.com];
   if (base == 0 || irq > 15) {
     LinkState().LinkStatus = link::kNoUart;
     return nullptr;
   }
   for (int i = 0; i < kUartInterruptEntries; ++i) {
-    const PortState* other = OpenPortTable[i];
+    const PortState* other = PortTableState().OpenPortTable[i];
     if (other == nullptr) continue;
     const auto* port = static_cast<const UartSerialPort*>(other->Owner);
     // One port per base, and one per vector: an entry does not chain.
@@ -263,7 +269,7 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
   }
   int entry = -1;
   for (int i = 0; i < kUartInterruptEntries; ++i) {
-    if (!UartEntryInUse[i] && OpenPortTable[i] == nullptr && UartInterruptEntries[i] != nullptr) {
+    if (!l.UartEntryInUse[i] && PortTableState().OpenPortTable[i] == nullptr && l.UartInterruptEntries[i] != nullptr) {
       entry = i;
       break;
     }
@@ -297,7 +303,7 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
   port->irq_ = irq;
   port->vector_ = vector;
   port->interruptEntry_ = entry;
-  UartEntryInUse[entry] = true;
+  l.UartEntryInUse[entry] = true;
 
   uint16_t divisor = static_cast<uint16_t>(115200 / st.baud);
   s.Base = base;
@@ -323,7 +329,7 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
   s.CloseProc = CloseEntry;
   s.ErrorHook = DefaultErrorHook;
   s.Owner = port;
-  OpenPortTable[entry] = &s;
+  PortTableState().OpenPortTable[entry] = &s;
   s.TableEntry = entry;
 
   uint8_t lcr = static_cast<uint8_t>((st.dataBits - 5) | (st.stopBits == 2 ? 0x04 : 0) | kParityBits[st.parity]);
@@ -349,7 +355,7 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
   s.ModemControlBits = kMcrDtr | kMcrRts | kMcrOut2;
   OutPort(base + kMcr, s.ModemControlBits);
   port->savedVector_ = platform::GetIntVector(vector);
-  platform::SetIntVector(vector, UartInterruptEntries[entry]);
+  platform::SetIntVector(vector, L().UartInterruptEntries[entry]);
   uint16_t maskPort = irq < 8 ? 0x21 : 0xA1;
   uint8_t bit = static_cast<uint8_t>(1u << (irq & 7));
   uint8_t mask = InPort(maskPort);
@@ -394,7 +400,7 @@ void UartSerialPort::Close() {
   platform::RestoreInterrupts(was);
 
   LeaveOpenPort(s);
-  if (interruptEntry_ >= 0) UartEntryInUse[interruptEntry_] = false;
+  if (interruptEntry_ >= 0) L().UartEntryInUse[interruptEntry_] = false;
   interruptEntry_ = -1;
   void* in = s.InStart;
   void* out = s.OutStart;

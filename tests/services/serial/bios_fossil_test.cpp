@@ -152,7 +152,7 @@ TEST_F(BiosFossilPortTest, BiosPortRoundTrip) {
   p->GetChar(ch);
   EXPECT_EQ(LinkState().LinkStatus, 12923) << "nothing waiting";
   delete p;
-  for (PortState* e : OpenPortTable) EXPECT_EQ(e, nullptr);
+  for (PortState* e : PortTableState().OpenPortTable) EXPECT_EQ(e, nullptr);
 }
 
 TEST_F(BiosFossilPortTest, BiosPortReportsTheBiosTimeOut) {

@@ -40,7 +40,7 @@ TEST_F(PortTableTest, ExitHandlerClosesEveryOpenPortAndHandsOn) {
   EXPECT_TRUE(driver->Active());
 
   platform::RunExitChain();
-  for (PortState* e : OpenPortTable) EXPECT_EQ(e, nullptr);
+  for (PortState* e : PortTableState().OpenPortTable) EXPECT_EQ(e, nullptr);
   EXPECT_FALSE(uart->IsOpen());
   EXPECT_FALSE(bios->IsOpen());
   EXPECT_FALSE(fossil->IsOpen());
@@ -73,10 +73,10 @@ TEST_F(PortTableTest, EntriesWithoutACloseAreForgotten) {
   PortState second;
   ASSERT_EQ(EnterOpenPort(second), kUartEntries + 1);
   LeaveOpenPort(orphan);
-  EXPECT_EQ(OpenPortTable[kUartEntries], nullptr);
+  EXPECT_EQ(PortTableState().OpenPortTable[kUartEntries], nullptr);
   EXPECT_EQ(orphan.TableEntry, -1);
   platform::RunExitChain();
-  EXPECT_EQ(OpenPortTable[kUartEntries + 1], nullptr);
+  EXPECT_EQ(PortTableState().OpenPortTable[kUartEntries + 1], nullptr);
 }
 
 TEST_F(PortTableTest, TableFullRefusesAPort) {
@@ -85,5 +85,5 @@ TEST_F(PortTableTest, TableFullRefusesAPort) {
   AddPort(0x3F8, 4);
   EXPECT_EQ(BiosSerialPort::Open(0), nullptr);
   EXPECT_EQ(LinkState().LinkStatus, link::kPortBusy);
-  for (PortState*& e : OpenPortTable) e = nullptr;
+  for (PortState*& e : PortTableState().OpenPortTable) e = nullptr;
 }

@@ -58,33 +58,33 @@ class UartLayerTest : public serialtest::SerialMachineTest {
 TEST(SetUart, DerivesTheVectorFromTheIrqAndTheIrqFromTheVector) {
   serialtest::ResetComTables();
   SetUart(2, 0, 5, 0);
-  EXPECT_EQ(UartComIrq[2], 5);
-  EXPECT_EQ(UartComVector[2], 0x0D);
-  EXPECT_EQ(UartComBase[2], 0x3E8);
+  EXPECT_EQ(UartLayerState().UartComIrq[2], 5);
+  EXPECT_EQ(UartLayerState().UartComVector[2], 0x0D);
+  EXPECT_EQ(UartLayerState().UartComBase[2], 0x3E8);
   SetUart(2, 0, 0, 0x72);
-  EXPECT_EQ(UartComVector[2], 0x72);
-  EXPECT_EQ(UartComIrq[2], 10);
+  EXPECT_EQ(UartLayerState().UartComVector[2], 0x72);
+  EXPECT_EQ(UartLayerState().UartComIrq[2], 10);
   SetUart(3, 0x3228, 11, 0);
-  EXPECT_EQ(UartComBase[3], 0x3228);
-  EXPECT_EQ(UartComVector[3], 0x73);
+  EXPECT_EQ(UartLayerState().UartComBase[3], 0x3228);
+  EXPECT_EQ(UartLayerState().UartComVector[3], 0x73);
   SetUart(1, 0, 3, 0x0C);
-  EXPECT_EQ(UartComIrq[1], 3) << "both given: both kept";
-  EXPECT_EQ(UartComVector[1], 0x0C);
+  EXPECT_EQ(UartLayerState().UartComIrq[1], 3) << "both given: both kept";
+  EXPECT_EQ(UartLayerState().UartComVector[1], 0x0C);
   SetUart(8, 0x1234, 1, 1);  // beyond COM8: nothing to set
   EXPECT_EQ(LinkState().LinkStatus, 0);
   serialtest::ResetComTables();
 }
 
 TEST_F(UartLayerTest, LayerStartUpsLeaveTheBiosLayerCurrent) {
-  EXPECT_EQ(SetUartProc, BiosSetUart);
-  EXPECT_EQ(PutCharProc, BiosPutChar);
+  EXPECT_EQ(PortTableState().SetUartProc, BiosSetUart);
+  EXPECT_EQ(PortTableState().PutCharProc, BiosPutChar);
   SelectUartLayer();
-  EXPECT_EQ(SetUartProc, SetUart);
+  EXPECT_EQ(PortTableState().SetUartProc, SetUart);
   SelectFossilLayer();
-  SetUartProc(0, 0, 0, 0);
+  PortTableState().SetUartProc(0, 0, 0, 0);
   EXPECT_EQ(LinkState().LinkStatus, 18911);
   SelectNoDevice();
-  SetUartProc(0, 0, 0, 0);
+  PortTableState().SetUartProc(0, 0, 0, 0);
   EXPECT_EQ(LinkState().LinkStatus, 8905);
 }
 
@@ -144,7 +144,7 @@ TEST_F(UartLayerTest, OpenRefusesWhatItCannotServe) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(UartSerialPort::Open({}), nullptr);
   EXPECT_EQ(LinkState().LinkStatus, link::kPortBusy);
-  UartComBase[2] = 0x3F8;
+  UartLayerState().UartComBase[2] = 0x3F8;
   EXPECT_EQ(UartSerialPort::Open({.com = 2}), nullptr) << "same base by another name";
   delete p;
   p = UartSerialPort::Open({});
@@ -163,7 +163,7 @@ TEST_F(UartLayerTest, FourInterruptEntriesServeFourPorts) {
   for (uint8_t i = 0; i < 4; ++i) {
     open.push_back(UartSerialPort::Open({.com = i, .baud = 115200}));
     ASSERT_NE(open.back(), nullptr) << int(i) << " " << LinkState().LinkStatus;
-    EXPECT_EQ(OpenPortTable[i], open.back()->State);
+    EXPECT_EQ(PortTableState().OpenPortTable[i], open.back()->State);
   }
   EXPECT_EQ(UartSerialPort::Open({.com = 4}), nullptr);
   EXPECT_EQ(LinkState().LinkStatus, link::kPortBusy);
@@ -199,7 +199,7 @@ TEST_F(UartLayerTest, OpenProgramsTheUartAndHooksItsInterrupt) {
   EXPECT_EQ(u.Mcr(), 0x00);
   EXPECT_EQ(pc_.In(kCom1 + 1), 0x00);
   EXPECT_FALSE(u.FifoActive());
-  EXPECT_EQ(OpenPortTable[0], nullptr);
+  EXPECT_EQ(PortTableState().OpenPortTable[0], nullptr);
 }
 
 TEST_F(UartLayerTest, InterruptDrivenBytesCrossBothWaysUnchanged) {
