@@ -128,6 +128,18 @@ void RunFinal() noexcept {
 
 RuntimeGlobals& RuntimeState() noexcept { return R(); }
 
+void ExitLink::Install(ExitProcedure proc) noexcept {
+  if (installed) return;
+  saved = R().ExitProc;
+  R().ExitProc = proc;
+  installed = true;
+}
+
+void ExitLink::HandOver() noexcept {
+  R().ExitProc = saved;
+  installed = false;
+}
+
 void Halt(int code) {
   CaptureCallTrace(1);
   throw ProgramHalt{code};

@@ -26,6 +26,19 @@ struct RuntimeGlobals {
 };
 RuntimeGlobals& RuntimeState() noexcept;
 
+// The place in the exit chain of a module's exit procedure: Install puts
+// the procedure in ExitProc, keeping the one it replaces, and does nothing
+// more until the procedure has run (a second start-up must not make it its
+// own successor); the procedure begins with HandOver, which puts the one
+// it replaced back for the chain to run next.
+struct ExitLink {
+  ExitProcedure saved = nullptr;
+  bool installed = false;
+
+  void Install(ExitProcedure proc) noexcept;
+  void HandOver() noexcept;
+};
+
 // What unwinds to RunMain.
 struct ProgramHalt {
   int code;

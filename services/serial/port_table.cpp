@@ -9,8 +9,7 @@ namespace {
 
 // The module's state, with the exit handler's link in the chain.
 struct PortTable : PortTableGlobals {
-  platform::ExitProcedure savedExit = nullptr;
-  bool exitInstalled = false;
+  platform::ExitLink exit;
 };
 
 PortTable& T() noexcept {
@@ -52,20 +51,13 @@ void PortTableInit() {
   PortTable& t = T();
   SelectNoDevice();
   for (PortState*& entry : t.OpenPortTable) entry = nullptr;
-  // Once on the chain until it has run: a second start-up must not make
-  // the handler its own successor.
-  if (!t.exitInstalled) {
-    t.savedExit = platform::RuntimeState().ExitProc;
-    platform::RuntimeState().ExitProc = ClosePortsAtExit;
-    t.exitInstalled = true;
-  }
+  t.exit.Install(ClosePortsAtExit);
   t.PutCharProc = nullptr;
 }
 
 void ClosePortsAtExit() {
   PortTable& t = T();
-  platform::RuntimeState().ExitProc = t.savedExit;
-  t.exitInstalled = false;
+  t.exit.HandOver();
   for (PortState*& entry : t.OpenPortTable) {
     if (entry == nullptr) continue;
     CloseProcedure close = entry->CloseProc;

@@ -26,8 +26,7 @@ constexpr uint16_t kOverflowLimit = 0xFFFF;
 
 // The layer's state, with its exit handler's link in the chain.
 struct UartLayer : UartLayerGlobals {
-  platform::ExitProcedure savedExit = nullptr;
-  bool exitInstalled = false;
+  platform::ExitLink exit;
 };
 
 UartLayer& L() noexcept {
@@ -198,19 +197,12 @@ void UartSendNow(PortState& s, uint8_t ch) {
 
 void SelectUartLayer() noexcept { PortTableState().SetUartProc = SetUart; }
 
-void UartExitProc() {
-  platform::RuntimeState().ExitProc = L().savedExit;
-  L().exitInstalled = false;
-}
+void UartExitProc() { L().exit.HandOver(); }
 
 void UartLayerInit() {
   UartLayer& l = L();
   SelectUartLayer();
-  if (!l.exitInstalled) {
-    l.savedExit = platform::RuntimeState().ExitProc;
-    platform::RuntimeState().ExitProc = UartExitProc;
-    l.exitInstalled = true;
-  }
+  l.exit.Install(UartExitProc);
   l.UartInterruptEntries[0] = UartInterrupt1;
   l.UartInterruptEntries[1] = UartInterrupt2;
   l.UartInterruptEntries[2] = UartInterrupt3;

@@ -77,6 +77,28 @@ TEST_F(Runtime, HaltInAnExitProcedureChangesTheCodeAndGoesOn) {
   EXPECT_EQ(RuntimeState().ExitCode, 7);
 }
 
+ExitLink g_link;
+void ProcLinked() {
+  g_ran.push_back("linked");
+  g_link.HandOver();
+}
+
+TEST_F(Runtime, AnExitLinkIsInTheChainOnceUntilItHasRun) {
+  g_link = ExitLink{};
+  g_savedA = RuntimeState().ExitProc;
+  RuntimeState().ExitProc = ProcA;
+  g_link.Install(ProcLinked);
+  g_link.Install(ProcLinked);  // a second start-up: still once
+  EXPECT_EQ(RuntimeState().ExitProc, &ProcLinked);
+  RunExitChain();
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"linked", "A"}));
+  EXPECT_FALSE(g_link.installed);
+  // After it has run it may join the chain again.
+  g_link.Install(ProcLinked);
+  RunExitChain();
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"linked", "A", "linked"}));
+}
+
 int MainThatFails(const std::vector<std::string>&) {
   g_savedA = RuntimeState().ExitProc;
   RuntimeState().ExitProc = ProcA;

@@ -74,7 +74,7 @@ class EmsStoreTest : public testing::Test {
   static std::vector<uint8_t> Read(SwapHandle* h, int32_t at, int32_t n) {
     std::vector<uint8_t> v(static_cast<std::size_t>(n), 0xCC);
     SwapSeek(h, at);
-    EXPECT_EQ(SwapError, kSwapOk) << "seek " << at;
+    EXPECT_EQ(SwapState().SwapError, kSwapOk) << "seek " << at;
     SwapRead(h, v.data(), n);
     return v;
   }
@@ -89,13 +89,13 @@ TEST_F(EmsStoreTest, StoresTakeWholePagesAtLeastOne) {
   for (const Case& c : cases) {
     SwapHandle* h = SwapCreate(kSwapEms, c.initial, 1 << 30);
     ASSERT_NE(h, nullptr) << c.initial;
-    EXPECT_EQ(SwapError, kSwapOk);
+    EXPECT_EQ(SwapState().SwapError, kSwapOk);
     EXPECT_EQ(Ems(h)->pages, c.pages) << c.initial;
     EXPECT_EQ(Ems(h)->frameSegment, platform::kEmsFrameSegment);
     EXPECT_EQ(Ems(h)->position, 0);
     EXPECT_EQ(platform::EmsFreePages(), 100 - c.pages) << c.initial;
     SwapClose(h);
-    EXPECT_EQ(SwapError, kSwapOk);
+    EXPECT_EQ(SwapState().SwapError, kSwapOk);
     EXPECT_EQ(platform::EmsFreePages(), 100);
     EXPECT_EQ(platform::EmsOpenHandles(), 0);
   }
@@ -117,7 +117,7 @@ TEST_F(EmsStoreTest, CreationFailuresGiveTheirCodesAndKeepNoPages) {
   for (const Case& c : cases) {
     platform::EmsFailNth(c.function, 1, c.status);
     EXPECT_EQ(SwapCreate(kSwapEms, 3 * kPage, 1 << 20), nullptr) << c.what;
-    EXPECT_EQ(SwapError, c.code) << c.what;
+    EXPECT_EQ(SwapState().SwapError, c.code) << c.what;
     EXPECT_EQ(platform::EmsFreePages(), 100) << c.what;
     EXPECT_EQ(platform::EmsOpenHandles(), 0) << c.what;
     EXPECT_EQ(EmsStoreList(), nullptr) << c.what;
@@ -126,7 +126,7 @@ TEST_F(EmsStoreTest, CreationFailuresGiveTheirCodesAndKeepNoPages) {
   SwapHandle* all = SwapCreate(kSwapEms, 100 * kPage, 100 * kPage);
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr);
-  EXPECT_EQ(SwapError, 9136);
+  EXPECT_EQ(SwapState().SwapError, 9136);
   SwapClose(all);
 }
 
@@ -134,13 +134,13 @@ TEST_F(EmsStoreTest, WithoutADriverNothingIsMadeAndNoHandlerInstalled) {
   platform::EmsConfigure(0);
   ResetEmsDriverState();
   EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr);
-  EXPECT_EQ(SwapError, kSwapEmsBase);
-  EXPECT_EQ(EmsDriverState, kSwapEmsBase);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase);
+  EXPECT_EQ(EmsDriver().EmsDriverState, kSwapEmsBase);
   EXPECT_EQ(platform::RuntimeState().ExitProc, nullptr);
   // Once found absent it stays absent, even when memory turns up later.
   platform::EmsConfigure(1024);
   EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr);
-  EXPECT_EQ(SwapError, kSwapEmsBase);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase);
   uint16_t total = 0, free = 0;
   EXPECT_EQ(EmsPageCounts(total, free), kSwapEmsBase);
 }
@@ -154,10 +154,10 @@ TEST_F(EmsStoreTest, TheDriverIsFoundByItsDeviceNameOnly) {
   host.OnAny(0x67, [](platform::Registers& r) { r.set_ah(0); });
   platform::SetInterruptHost(&host);
   EXPECT_FALSE(EmsDetect());
-  EXPECT_EQ(EmsDriverState, kSwapEmsBase);
+  EXPECT_EQ(EmsDriver().EmsDriverState, kSwapEmsBase);
   host.Poke(platform::Linear(0x1000, 0x000A), "EMMXXXX0");
   EXPECT_TRUE(EmsDetect());
-  EXPECT_EQ(EmsDriverState, 1);
+  EXPECT_EQ(EmsDriver().EmsDriverState, 1);
 }
 
 TEST_F(EmsStoreTest, BytesWrittenAcrossPagesReadBack) {
@@ -166,12 +166,12 @@ TEST_F(EmsStoreTest, BytesWrittenAcrossPagesReadBack) {
   const std::vector<uint8_t> data = Pattern(50000);
   SwapSeek(h, 10000);
   SwapWrite(h, data.data(), 50000);
-  ASSERT_EQ(SwapError, kSwapOk);
+  ASSERT_EQ(SwapState().SwapError, kSwapOk);
   EXPECT_EQ(Ems(h)->position, 60000);
   EXPECT_EQ(Ems(h)->offsetInPage, 60000 % kPage);
   EXPECT_EQ(Ems(h)->sizeUsed, 60000);
   EXPECT_EQ(Read(h, 10000, 50000), data);
-  EXPECT_EQ(SwapError, kSwapOk);
+  EXPECT_EQ(SwapState().SwapError, kSwapOk);
   // Every page holds its own part, in place.
   for (int page = 0; page < 4; ++page) {
     const std::vector<uint8_t> bytes = LogicalPage(Ems(h), page);
@@ -184,7 +184,7 @@ TEST_F(EmsStoreTest, BytesWrittenAcrossPagesReadBack) {
   // A short write over a page boundary goes to both pages.
   SwapSeek(h, kPage - 4);
   SwapWrite(h, "ABCDEFGHIJ", 10);
-  ASSERT_EQ(SwapError, kSwapOk);
+  ASSERT_EQ(SwapState().SwapError, kSwapOk);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(LogicalPage(Ems(h), 0).data()) + kPage - 4, 4), "ABCD");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(LogicalPage(Ems(h), 1).data()), 6), "EFGHIJ");
   const std::vector<uint8_t> back = Read(h, kPage - 6, 14);
@@ -203,7 +203,7 @@ TEST_F(EmsStoreTest, SeekingToAPageBoundaryMapsThatPageAtItsStart) {
   }
   for (uint8_t k = 0; k < 4; ++k) {
     SwapSeek(h, k * kPage);
-    ASSERT_EQ(SwapError, kSwapOk);
+    ASSERT_EQ(SwapState().SwapError, kSwapOk);
     EXPECT_EQ(Ems(h)->offsetInPage, 0);
     const uint8_t* frame = platform::EmsFramePage(0);
     ASSERT_NE(frame, nullptr);
@@ -232,7 +232,7 @@ TEST_F(EmsStoreTest, StoresGrowByTheStepWhileItIsFree) {
     SwapHandle* h = SwapCreate(kSwapEms, 1, 1 << 30);
     ASSERT_NE(h, nullptr) << c.what;
     SwapSeek(h, c.seekTo);
-    EXPECT_EQ(SwapError, kSwapOk) << c.what;
+    EXPECT_EQ(SwapState().SwapError, kSwapOk) << c.what;
     EXPECT_EQ(BlockPages(Ems(h)), c.blocks) << c.what;
     int total = 0;
     for (uint16_t p : c.blocks) total += p;
@@ -252,7 +252,7 @@ TEST_F(EmsStoreTest, APageThatCannotBeHadFailsTheWriteWithTheDriversStatus) {
   const std::vector<uint8_t> data = Pattern(200);
   SwapSeek(a, kPage - 100);
   SwapWrite(a, data.data(), 200);
-  EXPECT_EQ(SwapError, kSwapEmsBase + platform::kEmsMoreThanFree);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase + platform::kEmsMoreThanFree);
   // Nothing of it was written: the first part is still zeros.
   EXPECT_EQ(Read(a, kPage - 100, 100), std::vector<uint8_t>(100, 0));
   EXPECT_EQ(Ems(a)->pages, 1);
@@ -270,29 +270,29 @@ TEST_F(EmsStoreTest, TheMaximumSizeHoldsAndAFullStoreCanBeFilled) {
   // no page wanted past the end.
   const std::vector<uint8_t> data = Pattern(4 * kPage, 3);
   SwapWrite(h, data.data(), 4 * kPage);
-  EXPECT_EQ(SwapError, kSwapOk);
+  EXPECT_EQ(SwapState().SwapError, kSwapOk);
   EXPECT_EQ(Read(h, 0, 4 * kPage), data);
-  EXPECT_EQ(SwapError, kSwapOk);
+  EXPECT_EQ(SwapState().SwapError, kSwapOk);
   // At the maximum size: a seek succeeds, nothing more goes in.
   SwapSeek(h, 4 * kPage);
-  EXPECT_EQ(SwapError, kSwapOk);
+  EXPECT_EQ(SwapState().SwapError, kSwapOk);
   SwapWrite(h, "x", 1);
-  EXPECT_EQ(SwapError, kSwapEmsBeyondMax);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBeyondMax);
   SwapSeek(h, 4 * kPage - 1);
   SwapWrite(h, "xy", 2);
-  EXPECT_EQ(SwapError, kSwapEmsBeyondMax);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBeyondMax);
   EXPECT_EQ(Read(h, 4 * kPage - 1, 1)[0], data.back());
   for (int32_t bad : {4 * kPage + 1, -1, INT32_MIN}) {
     SwapSeek(h, 100);
     SwapSeek(h, bad);
-    EXPECT_EQ(SwapError, kSwapEmsBeyondMax) << bad;
+    EXPECT_EQ(SwapState().SwapError, kSwapEmsBeyondMax) << bad;
     EXPECT_EQ(Ems(h)->position, 100) << bad;
   }
   // A read past the maximum gives nothing but zeros and its error.
   std::vector<uint8_t> past(10, 0xCC);
   SwapSeek(h, 4 * kPage - 5);
   SwapRead(h, past.data(), 10);
-  EXPECT_EQ(SwapError, kSwapEmsBeyondMax);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBeyondMax);
   EXPECT_EQ(past, std::vector<uint8_t>(10, 0));
   SwapClose(h);
 }
@@ -310,7 +310,7 @@ TEST_F(EmsStoreTest, NeverWrittenRangesReadAsZerosWithoutGrowing) {
   EXPECT_EQ(Ems(h)->position, 2 * kPage + 20);
   std::vector<uint8_t> beyond(5000, 0xCC);
   SwapRead(h, beyond.data(), 5000);
-  EXPECT_EQ(SwapError, kSwapOk);
+  EXPECT_EQ(SwapState().SwapError, kSwapOk);
   EXPECT_EQ(beyond, std::vector<uint8_t>(5000, 0));
   EXPECT_EQ(Ems(h)->pages, 2);
   EXPECT_EQ(platform::EmsFreePages(), 98);
@@ -358,7 +358,7 @@ TEST_F(EmsStoreTest, AFailedMappingIsReportedAndLeavesZeros) {
   platform::EmsFailNth(platform::kEmsMapPage, 2, platform::kEmsHardwareFault);
   std::vector<uint8_t> back(20, 0xCC);
   SwapRead(h, back.data(), 20);
-  EXPECT_EQ(SwapError, kSwapEmsBase + platform::kEmsHardwareFault);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase + platform::kEmsHardwareFault);
   EXPECT_TRUE(std::equal(back.begin(), back.begin() + 10, data.end() - 10));
   EXPECT_EQ(std::vector<uint8_t>(back.begin() + 10, back.end()), std::vector<uint8_t>(10, 0));
   SwapClose(h);
@@ -373,7 +373,7 @@ TEST_F(EmsStoreTest, CloseReleasesEveryBlockEvenPastAFailure) {
   EXPECT_EQ(platform::EmsOpenHandles(), 3);
   platform::EmsFailNth(platform::kEmsDeallocate, 2, platform::kEmsInternalError);
   SwapClose(h);
-  EXPECT_EQ(SwapError, kSwapEmsBase + platform::kEmsInternalError);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase + platform::kEmsInternalError);
   // Only the block the driver refused is still held.
   EXPECT_EQ(platform::EmsOpenHandles(), 1);
   EXPECT_EQ(EmsStoreList(), nullptr);
@@ -384,7 +384,7 @@ TEST_F(EmsStoreTest, RecordsThatCannotBeAllocatedGiveNilAndKeepNoPages) {
   for (int nth : {2, 3}) {  // the store record, then its block record
     platform::FailNthAllocation(nth);
     EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr) << nth;
-    EXPECT_EQ(SwapError, kSwapNoMemory) << nth;
+    EXPECT_EQ(SwapState().SwapError, kSwapNoMemory) << nth;
     EXPECT_EQ(platform::EmsOpenHandles(), 0) << nth;
   }
   // The record of a block the store grows by.
@@ -392,7 +392,7 @@ TEST_F(EmsStoreTest, RecordsThatCannotBeAllocatedGiveNilAndKeepNoPages) {
   ASSERT_NE(h, nullptr);
   platform::FailNthAllocation(1);
   SwapSeek(h, kPage);
-  EXPECT_EQ(SwapError, kSwapNoMemory);
+  EXPECT_EQ(SwapState().SwapError, kSwapNoMemory);
   EXPECT_EQ(platform::EmsOpenHandles(), 1);
   EXPECT_EQ(Ems(h)->pages, 1);
   SwapClose(h);

@@ -135,7 +135,7 @@ TEST_F(SwapStoreTest, FolderFollowsTmpAndTheDrives) {
   for (const Case& c : cases) {
     if (c.tmp) setenv("TMP", c.tmp->c_str(), 1);
     else unsetenv("TMP");
-    SwapMinFree = 0;
+    SwapState().SwapMinFree = 0;
     EXPECT_EQ(ChooseSwapPath(), c.folder + name) << c.what;
   }
 }
@@ -146,7 +146,7 @@ TEST_F(SwapStoreTest, FullDrivesSendTheFileToTheFirstDriveFromCWithRoom) {
   setenv("KIVO_DRIVE_D", Path("disk-d").c_str(), 1);
   setenv("KIVO_DRIVE_E", Path("disk-e").c_str(), 1);
   ASSERT_EQ(platform::InitDrives(), 0);
-  SwapMinFree = 5000;
+  SwapState().SwapMinFree = 5000;
   fault::SetDiskFree(Path("board"), 5000);  // not more than the minimum
   fault::SetDiskFree(Path("disk-d"), 100);
   fault::SetDiskFree(Path("disk-e"), 6000);
@@ -161,7 +161,7 @@ TEST_F(SwapStoreTest, FullDrivesSendTheFileToTheFirstDriveFromCWithRoom) {
   fault::SetDiskFree(Path("disk-e"), 0);
   EXPECT_EQ(ChooseSwapPath(), "C:\\KIVOZQ\\~0890745.V13");
   EXPECT_EQ(SwapCreate(kSwapDisk, 1, 100), nullptr);
-  EXPECT_EQ(SwapError, kSwapDiskNoSpace);
+  EXPECT_EQ(SwapState().SwapError, kSwapDiskNoSpace);
   EXPECT_EQ(Listing("board/KIVOZQ"), std::vector<std::string>{});
 }
 
@@ -170,7 +170,7 @@ TEST_F(SwapStoreTest, DrivesAreCountedUpToTheFirstMissingOne) {
   Dir("disk-e");
   setenv("KIVO_DRIVE_E", Path("disk-e").c_str(), 1);
   ASSERT_EQ(platform::InitDrives(), 0);
-  SwapMinFree = 10;
+  SwapState().SwapMinFree = 10;
   fault::SetDiskFree(Path("board"), 0);
   fault::SetDiskFree(Path("disk-e"), 1000);
   EXPECT_EQ(ChooseSwapPath(), "C:\\KIVOZQ\\~0890745.V13");
@@ -183,20 +183,20 @@ TEST_F(SwapStoreTest, DrivesAreCountedUpToTheFirstMissingOne) {
 TEST_F(SwapStoreTest, CreatesAPrivateFileAndErasesItOnClose) {
   SwapHandle* h = SwapCreate(kSwapDisk, 4096, 100000);
   ASSERT_NE(h, nullptr);
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   EXPECT_EQ(h->kind, kSwapDisk);
   DiskStore* d = Disk(h);
   EXPECT_EQ(d->fileName, "C:\\KIVOZQ\\~0890745.V13");
   EXPECT_EQ(d->maxSize, 100000);
   EXPECT_EQ(d->mode, 2);
-  EXPECT_EQ(SwapMinFree, 4096);
+  EXPECT_EQ(SwapState().SwapMinFree, 4096);
   struct stat st{};
   ASSERT_EQ(lstat(Path("board/KIVOZQ/~0890745.V13").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(st.st_size, 0);  // the initial size is neither written nor reserved
   SwapClose(h);
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   EXPECT_FALSE(Exists("board/KIVOZQ/~0890745.V13"));
   EXPECT_EQ(DiskStoreList(), nullptr);
 }
@@ -263,9 +263,9 @@ TEST_F(SwapStoreTest, FailedCreationsLeaveNoFile) {
     fault::Reset();
     if (c.createError) fault::FailNth(fault::Op::Create, 1, c.createError);
     if (c.freeBytes >= 0) fault::SetDiskFree(Path("board"), c.freeBytes);
-    SwapError = 1;
+    SwapState().SwapError = 1;
     EXPECT_EQ(SwapCreate(kSwapDisk, 1000, 5000), nullptr) << c.what;
-    EXPECT_EQ(SwapError, c.error) << c.what;
+    EXPECT_EQ(SwapState().SwapError, c.error) << c.what;
     EXPECT_EQ(Listing("board/KIVOZQ"), std::vector<std::string>{}) << c.what;
     EXPECT_EQ(DiskStoreList(), nullptr);
   }
@@ -284,7 +284,7 @@ TEST_F(SwapStoreTest, FreeSpaceIsMeasuredWhereTheFileGoes) {
   fault::SetDiskFree(Path("board"), int64_t{1} << 40);
   fault::SetDiskFree(Path("tmp"), 10);
   EXPECT_EQ(SwapCreate(kSwapDisk, 11, 100), nullptr);
-  EXPECT_EQ(SwapError, kSwapDiskNoSpace);
+  EXPECT_EQ(SwapState().SwapError, kSwapDiskNoSpace);
   // Free space beyond 32 bits is measured as it is.
   fault::SetDiskFree(Path("board"), 0);
   fault::SetDiskFree(Path("tmp"), (int64_t{1} << 32) + 5);
@@ -301,30 +301,30 @@ TEST_F(SwapStoreTest, RecordsThatCannotBeAllocatedGiveNil) {
   for (int nth : {1, 2}) {  // the handle, then the store record
     platform::FailNthAllocation(nth);
     EXPECT_EQ(SwapCreate(kSwapDisk, 0, 100), nullptr) << nth;
-    EXPECT_EQ(SwapError, kSwapDiskBase + platform::kDosNotEnoughMemory) << nth;
+    EXPECT_EQ(SwapState().SwapError, kSwapDiskBase + platform::kDosNotEnoughMemory) << nth;
     EXPECT_EQ(Listing("board/KIVOZQ"), std::vector<std::string>{}) << nth;
   }
 }
 
 TEST_F(SwapStoreTest, MemoryKindsFailCleanlyWithoutTheirDrivers) {
   EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr);
-  EXPECT_EQ(SwapError, kSwapEmsBase);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase);
   EXPECT_EQ(SwapCreate(kSwapXms, 1, 100), nullptr);
-  EXPECT_EQ(SwapError, kSwapXmsBase);
+  EXPECT_EQ(SwapState().SwapError, kSwapXmsBase);
 }
 
 TEST_F(SwapStoreTest, OtherKindsAndNilHandlesDoNothing) {
   for (int16_t kind : {int16_t{3}, int16_t{-1}}) {
     SwapHandle* h = SwapCreate(kind, 1, 100);
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(SwapError, 0);
+    EXPECT_EQ(SwapState().SwapError, 0);
     EXPECT_EQ(h->store, nullptr);
     char buf[4] = {'a', 'b', 'c', 'd'};
-    SwapError = 77;
+    SwapState().SwapError = 77;
     SwapSeek(h, 5);
     SwapWrite(h, buf, 4);
     SwapRead(h, buf, 4);
-    EXPECT_EQ(SwapError, 77);
+    EXPECT_EQ(SwapState().SwapError, 77);
     EXPECT_EQ(std::string(buf, 4), "abcd");
     SwapClose(h);
   }
@@ -335,7 +335,7 @@ TEST_F(SwapStoreTest, OtherKindsAndNilHandlesDoNothing) {
   SwapWrite(nullptr, buf, 4);
   SwapRead(nullptr, buf, 4);
   SwapClose(nullptr);
-  EXPECT_EQ(SwapError, kSwapEmsBase);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase);
   EXPECT_EQ(std::string(buf, 4), "abcd");
   EXPECT_EQ(Listing("board/KIVOZQ"), std::vector<std::string>{});
 }
@@ -348,15 +348,15 @@ TEST_F(SwapStoreTest, WrittenBytesReadBackAndTheStoreGrowsByWriting) {
   const std::string host = Path("board/KIVOZQ/~0890745.V13");
   std::vector<char> data = Pattern(100000);
   SwapWrite(h, data.data(), 100000);
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   EXPECT_EQ(HostSize(host), 100000);
   SwapSeek(h, 250000);  // seeking never grows the store
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   EXPECT_EQ(HostSize(host), 100000);
   SwapSeek(h, 0);
   std::vector<char> back(100000, 'x');
   SwapRead(h, back.data(), 100000);
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   EXPECT_EQ(back, data);
   // The position moved on: the next write follows the read.
   SwapWrite(h, "tail", 4);
@@ -393,14 +393,14 @@ TEST_F(SwapStoreTest, NeverWrittenRangesReadAsZeros) {
     std::string buf(static_cast<std::size_t>(c.count), '\xAA');
     SwapSeek(h, c.at);
     SwapRead(h, buf.data(), c.count);
-    EXPECT_EQ(SwapError, 0) << c.what;
+    EXPECT_EQ(SwapState().SwapError, 0) << c.what;
     EXPECT_EQ(buf, c.expect) << c.what;
   }
   // A read past the end over several chunks: every byte zeroed.
   std::vector<char> big(100000, '\x55');
   SwapSeek(h, 50);
   SwapRead(h, big.data(), 100000);
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   EXPECT_EQ(big[50], 'z');
   big[50] = 0;
   EXPECT_EQ(big, std::vector<char>(100000, 0));
@@ -423,7 +423,7 @@ TEST_F(SwapStoreTest, TransfersMoveInChunksOf32K) {
     ASSERT_NE(h, nullptr);
     fault::FailNth(fault::Op::Write, c.failAt, platform::kDosDiskFull);
     SwapWrite(h, data.data(), 100000);
-    EXPECT_EQ(SwapError, c.failAt <= 4 ? kSwapDiskBase + 101 : 0) << c.failAt;
+    EXPECT_EQ(SwapState().SwapError, c.failAt <= 4 ? kSwapDiskBase + 101 : 0) << c.failAt;
     EXPECT_EQ(HostSize(Path("board/KIVOZQ/") + Disk(h)->fileName.substr(10)), c.size) << c.failAt;
     fault::Reset();
     SwapClose(h);
@@ -440,7 +440,7 @@ TEST_F(SwapStoreTest, AFailedReadIsReportedAndZeroFilled) {
     fault::FailNth(fault::Op::Read, failAt, platform::kDosAccessDenied);
     std::vector<char> back(100000, '\x77');
     SwapRead(h, back.data(), 100000);
-    EXPECT_EQ(SwapError, kSwapDiskBase + 5) << failAt;
+    EXPECT_EQ(SwapState().SwapError, kSwapDiskBase + 5) << failAt;
     std::size_t good = static_cast<std::size_t>(failAt - 1) * 32768;
     EXPECT_TRUE(std::equal(back.begin(), back.begin() + static_cast<long>(good), data.begin())) << failAt;
     EXPECT_EQ(std::vector<char>(back.begin() + static_cast<long>(good), back.end()),
@@ -462,26 +462,26 @@ TEST_F(SwapStoreTest, PositionsAndWritesStayWithinTheMaximumSize) {
                {std::numeric_limits<int32_t>::min(), kSwapDiskBeyondMax}};
   for (const Seek& s : seeks) {
     SwapSeek(h, s.position);
-    EXPECT_EQ(SwapError, s.error) << s.position;
+    EXPECT_EQ(SwapState().SwapError, s.error) << s.position;
   }
   std::vector<char> data = Pattern(1000);
   SwapSeek(h, 1);
   SwapWrite(h, data.data(), 1000);  // would end at 1001
-  EXPECT_EQ(SwapError, kSwapDiskBeyondMax);
+  EXPECT_EQ(SwapState().SwapError, kSwapDiskBeyondMax);
   EXPECT_EQ(HostSize(host), 0);  // nothing written
   SwapSeek(h, 0);
   SwapWrite(h, data.data(), 1000);  // ends exactly at the maximum
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   EXPECT_EQ(HostSize(host), 1000);
   SwapWrite(h, data.data(), 0);  // nothing more to write at the end
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   SwapWrite(h, data.data(), 1);
-  EXPECT_EQ(SwapError, kSwapDiskBeyondMax);
+  EXPECT_EQ(SwapState().SwapError, kSwapDiskBeyondMax);
   SwapWrite(h, data.data(), -5);  // a negative count moves nothing
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   SwapSeek(h, 0);
   SwapRead(h, data.data(), -5);
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   EXPECT_EQ(HostSize(host), 1000);
   SwapClose(h);
 }
@@ -491,18 +491,18 @@ TEST_F(SwapStoreTest, TheLimitHoldsAtTheTopOfThe32BitRange) {
   SwapHandle* h = SwapCreate(kSwapDisk, 0, kTop);
   ASSERT_NE(h, nullptr);
   SwapSeek(h, kTop);
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   // position + count passes 2^31: in 32 bits it would come out negative
   // and slip under the limit.
   SwapWrite(h, "ab", 2);
-  EXPECT_EQ(SwapError, kSwapDiskBeyondMax);
+  EXPECT_EQ(SwapState().SwapError, kSwapDiskBeyondMax);
   SwapSeek(h, kTop - 2);
   SwapWrite(h, "ab", 2);
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   char back[3] = {'x', 'x', 'x'};
   SwapSeek(h, kTop - 2);
   SwapRead(h, back, 3);  // one byte past the end of the file
-  EXPECT_EQ(SwapError, 0);
+  EXPECT_EQ(SwapState().SwapError, 0);
   EXPECT_EQ(std::string(back, 3), std::string("ab\0", 3));
   SwapClose(h);
 }
