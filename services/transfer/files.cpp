@@ -11,11 +11,17 @@
 
 namespace services {
 
-uint8_t TimeZoneHours = 0;
-// Day 25567 from 1900-01-01; set again by TransferUnitInit.
-DateStamp Epoch{25567, 0};
+TransferFilesGlobals& TransferFilesState() noexcept {
+  static TransferFilesGlobals state;
+  return state;
+}
 
-void TransferUnitInit() noexcept { Epoch = DateStamp{DMYtoDayNumber(1, 1, 1970), 0}; }
+void TransferUnitInit() noexcept { TransferFilesState().Epoch = DateStamp{DMYtoDayNumber(1, 1, 1970), 0}; }
+
+void ResetTransferFiles() noexcept {
+  TransferFilesState() = TransferFilesGlobals{};
+  TransferUnitInit();
+}
 
 namespace {
 
@@ -410,18 +416,20 @@ int32_t DosTimeToUnixSeconds(int32_t packed) noexcept {
   DateStamp stamp{DMYtoDayNumber(static_cast<int16_t>(day), static_cast<int16_t>(month), static_cast<int16_t>(year)),
                   HMSToSeconds(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second))};
   if (stamp.day == kNoDate) return 0;
-  AddSecondsToStamp(stamp, stamp, 0, -static_cast<int32_t>(TimeZoneHours) * 3600);
-  if (stamp.day == kNoDate || stamp.day < Epoch.day) return 0;
+  const TransferFilesGlobals& files = TransferFilesState();
+  AddSecondsToStamp(stamp, stamp, 0, -static_cast<int32_t>(files.TimeZoneHours) * 3600);
+  if (stamp.day == kNoDate || stamp.day < files.Epoch.day) return 0;
   int32_t days = 0, seconds = 0;
-  StampDifference(stamp, Epoch, days, seconds);
+  StampDifference(stamp, files.Epoch, days, seconds);
   int64_t total = static_cast<int64_t>(days) * kSecondsPerDay + seconds;
   return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
 }
 
 int32_t UnixSecondsToDosTime(int32_t seconds) noexcept {
   DateStamp stamp;
-  AddSecondsToStamp(Epoch, stamp, 0, seconds);
-  AddSecondsToStamp(stamp, stamp, 0, static_cast<int32_t>(TimeZoneHours) * 3600);
+  const TransferFilesGlobals& files = TransferFilesState();
+  AddSecondsToStamp(files.Epoch, stamp, 0, seconds);
+  AddSecondsToStamp(stamp, stamp, 0, static_cast<int32_t>(files.TimeZoneHours) * 3600);
   if (stamp.day == kNoDate) return 0;
   int16_t day, month, year;
   DayNumberToDMY(stamp.day, day, month, year);

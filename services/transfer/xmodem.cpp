@@ -10,7 +10,12 @@
 
 namespace services {
 
-uint8_t ReplyChar = kNak;
+XmodemGlobals& XmodemState() noexcept {
+  static XmodemGlobals state;
+  return state;
+}
+
+void ResetXmodemState() noexcept { XmodemState() = XmodemGlobals{}; }
 
 namespace {
 
@@ -670,8 +675,8 @@ bool XmodemTransfer::ReceiveAction() {
         return false;
       }
       FilePos = 0;
-      ReplyChar = HandshakeChar();
-      SendReplyChar(ReplyChar);
+      XmodemState().ReplyChar = HandshakeChar();
+      SendReplyChar(XmodemState().ReplyChar);
       BlockNum = 1;
       EotCount = 0;
       CanCount = 0;
@@ -694,14 +699,14 @@ bool XmodemTransfer::ReceiveAction() {
           XmState = kXrFinish;
           return true;
         }
-        if (ReplyChar == kCrcRequest && ErrorCount > 3) {
+        if (XmodemState().ReplyChar == kCrcRequest && ErrorCount > 3) {
           // A sender that does not answer "C" may know only the checksum.
-          ReplyChar = kNak;
+          XmodemState().ReplyChar = kNak;
           ErrorCount = 0;
           --TrailerLen;
           CheckType = kCheckSum;
         }
-        Port->PutChar(ReplyChar);
+        Port->PutChar(XmodemState().ReplyChar);
         StartTimer(ReplyTimer, HandshakeWait);
       }
       return true;
@@ -747,8 +752,8 @@ bool XmodemTransfer::ReceiveAction() {
         } else {
           // Before the first block the sender is asked again as at the
           // start; a NAK then could turn it to the checksum.
-          ReplyChar = BlockNum == 1 ? ReplyChar : kNak;
-          BeginPurge(ReplyChar);
+          XmodemState().ReplyChar = BlockNum == 1 ? XmodemState().ReplyChar : kNak;
+          BeginPurge(XmodemState().ReplyChar);
           StartTimer(ReplyTimer, HandshakeWait);
           XmState = kXrWaitSender;
         }
@@ -765,7 +770,7 @@ bool XmodemTransfer::ReceiveAction() {
           Port->ReportError(link::kTimeOut);
           XmState = kXrFinish;
         } else {
-          SendReplyChar(ReplyChar);
+          SendReplyChar(XmodemState().ReplyChar);
           StartTimer(ReplyTimer, BlockWait);
           XmState = kXrWaitSender;
         }
@@ -792,7 +797,7 @@ bool XmodemTransfer::ReceiveAction() {
           return true;
         }
         Port->ReportError(kWarning + link::kTimeOut);
-        ReplyChar = kNak;
+        XmodemState().ReplyChar = kNak;
         BeginPurge(kNak, TimerExpired(QuietTimer));
         StartTimer(ReplyTimer, HandshakeWait);
         XmState = kXrWaitSender;
@@ -801,13 +806,13 @@ bool XmodemTransfer::ReceiveAction() {
     }
     case kXrCheck: {
       uint16_t count = 0;
-      CheckReceivedBlock(BlockBuffer, count, ReplyChar);
+      CheckReceivedBlock(BlockBuffer, count, XmodemState().ReplyChar);
       uint16_t saved = LinkState().LinkStatus;
       // A damaged block is answered only once the rest of what is in flight
       // has arrived: a NAK while it still arrives makes the sender start
       // again on top of it, over and over.
       bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
-      if (!damaged) SendReplyChar(ReplyChar);
+      if (!damaged) SendReplyChar(XmodemState().ReplyChar);
       if (saved == 0) {
         if (!WriteFileBlock(BlockBuffer, count)) {
           FilePos += count;

@@ -14,12 +14,17 @@ namespace services {
 constexpr uint8_t kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kBs = 0x08, kNak = 0x15, kCan = 0x18,
                   kCrcRequest = 'C', kStreamRequest = 'G';
 
-// The receiver's last handshake or reply character, shared by every
-// XmodemTransfer.
-extern uint8_t ReplyChar;
+// The module's state, shared by every XmodemTransfer.
+struct XmodemGlobals {
+  // The receiver's last handshake or reply character.
+  uint8_t ReplyChar = kNak;
+};
+XmodemGlobals& XmodemState() noexcept;
+// Tests: the state as at start.
+void ResetXmodemState() noexcept;
 
 // XmState values: 0 to 12 send, 13 to 20 receive.
-enum XmodemState : uint8_t {
+enum XmStateValue : uint8_t {
   kXsStart = 0, kXsHandshake, kXsReadBlock, kXsWaitRoom, kXsSend, kXsWaitSent, kXsWaitReply,
   kXsWaitLastSent, kXsFirstEot, kXsEotAgain, kXsWaitEotReply, kXsFinish, kXsFinished,
   kXrStart = 13, kXrWaitSender, kXrWaitBlockStart, kXrCollect, kXrCheck, kXrRefused, kXrFinish, kXrFinished,

@@ -11,8 +11,12 @@
 
 namespace services {
 
-uint8_t YmReplyChar = kCrcRequest;
-int32_t HeaderDate = 0;
+YmodemGlobals& YmodemState() noexcept {
+  static YmodemGlobals state;
+  return state;
+}
+
+void ResetYmodemState() noexcept { YmodemState() = YmodemGlobals{}; }
 
 namespace {
 
@@ -427,8 +431,8 @@ void YmodemTransfer::ReceiveAction() {
       return;
     case kYrAsk:
       if (TimerExpired(ReplyTimer)) {
-        YmReplyChar = HandshakeChar();
-        Port->PutChar(YmReplyChar);
+        YmodemState().YmReplyChar = HandshakeChar();
+        Port->PutChar(YmodemState().YmReplyChar);
         EotCount = 0;
         CanCount = 0;
         StartTimer(ReplyTimer, HandshakeWait);
@@ -452,10 +456,10 @@ void YmodemTransfer::ReceiveAction() {
           return;
         }
         if (ErrorCount > 3) {
-          YmReplyChar = kNak;
+          YmodemState().YmReplyChar = kNak;
           CheckType = kCheckSum;
         }
-        Port->PutChar(YmReplyChar);
+        Port->PutChar(YmodemState().YmReplyChar);
         StartTimer(ReplyTimer, HandshakeWait);
       }
       return;
@@ -469,7 +473,7 @@ void YmodemTransfer::ReceiveAction() {
           } else {
             // The rest of a header whose start was damaged: asked for
             // again once it has gone by.
-            BeginPurge(YmReplyChar);
+            BeginPurge(YmodemState().YmReplyChar);
             StartTimer(ReplyTimer, HandshakeWait);
             YmState = kYrWaitSender;
           }
@@ -538,7 +542,7 @@ void YmodemTransfer::ReceiveAction() {
           GiveUpReceiving();
           YmState = kYrFinish;
         } else {
-          YmReplyChar = kNak;
+          YmodemState().YmReplyChar = kNak;
           BeginPurge(kNak, TimerExpired(QuietTimer));
           StartTimer(ReplyTimer, HandshakeWait);
           YmState = kYrWaitSender;
@@ -548,12 +552,12 @@ void YmodemTransfer::ReceiveAction() {
     }
     case kYrCheck: {
       uint16_t count = 0;
-      CheckReceivedBlock(HeaderBuffer, count, YmReplyChar);
+      CheckReceivedBlock(HeaderBuffer, count, YmodemState().YmReplyChar);
       uint16_t saved = LinkState().LinkStatus;
       // A damaged header is answered once the line is quiet (as a damaged
       // block is).
       bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
-      if (!damaged) SendReplyChar(YmReplyChar);
+      if (!damaged) SendReplyChar(YmodemState().YmReplyChar);
       if (saved != 0) {
         LinkState().LinkStatus = saved;
         if (GMode != 0 || saved == link::kBlockNumber) {
@@ -596,10 +600,10 @@ void YmodemTransfer::ReadHeader() {
   FileName = ReceivedFileName(h.name, ReceiveDir, (Options & kOptionKeepPath) != 0);
   FileSize = h.size;
   BytesRemaining = FileSize;
-  HeaderDate = h.date;
+  YmodemState().HeaderDate = h.date;
   if (h.dateGiven && h.date == 0) {
     Port->ReportError(kWarning + link::kBadHeaderDate);
-    HeaderDate = 0;
+    YmodemState().HeaderDate = 0;
     ReportStatus(false, false);
     LinkState().LinkStatus = 0;
   }
@@ -640,8 +644,8 @@ void YmodemTransfer::FinishReceivedFile() {
     }
   }
   f.Close();
-  if (HeaderDate != 0) {
-    int32_t packed = UnixSecondsToDosTime(HeaderDate);
+  if (YmodemState().HeaderDate != 0) {
+    int32_t packed = UnixSecondsToDosTime(YmodemState().HeaderDate);
     int err = packed != 0 ? platform::SetFileTime(name, static_cast<uint32_t>(packed)) : 0;
     if (err != 0) {
       Port->ReportError(static_cast<uint16_t>(kWarning + err));

@@ -12,16 +12,22 @@
 
 namespace services {
 
-// The receiver's last handshake character.
-extern uint8_t YmReplyChar;
-// The date of the last received header, in seconds since 1970.
-extern int32_t HeaderDate;
+// The module's state, shared by every YmodemTransfer.
+struct YmodemGlobals {
+  // The receiver's last handshake character.
+  uint8_t YmReplyChar = kCrcRequest;
+  // The date of the last received header, in seconds since 1970.
+  int32_t HeaderDate = 0;
+};
+YmodemGlobals& YmodemState() noexcept;
+// Tests: the state as at start.
+void ResetYmodemState() noexcept;
 // The pause, in ticks, before the receiver asks for each header.
 constexpr uint16_t HandshakeDelay = 9;
 constexpr uint16_t DefaultYmodemOptions = 0;
 
 // YmState values: 0 to 10 send, 11 to 21 receive.
-enum YmodemState : uint8_t {
+enum YmStateValue : uint8_t {
   kYsHandshake = 0, kYsWaitReceiver, kYsNextFile, kYsSendHeader, kYsWaitSent, kYsWaitReply, kYsStartFile,
   kYsFileData, kYsEndBatch, kYsWaitEndSent, kYsFinished,
   kYrNewHeader = 11, kYrAsk, kYrWaitSender, kYrWaitStart, kYrCollect, kYrCheck, kYrPrepare = 18, kYrFileData,

@@ -96,7 +96,7 @@ TEST_F(TransferFilesTest, DosDatesAndSecondsSince1970BothWays) {
   EXPECT_EQ(UnixSecondsToDosTime(315532800), pack(1980, 1, 1, 0, 0, 0));
   EXPECT_EQ(UnixSecondsToDosTime(315532802), pack(1980, 1, 1, 0, 0, 2));
 
-  TimeZoneHours = 2;
+  TransferFilesState().TimeZoneHours = 2;
   EXPECT_EQ(DosTimeToUnixSeconds(pack(1990, 1, 1, 2, 0, 0)), 631152000);
   EXPECT_EQ(UnixSecondsToDosTime(631152000), pack(1990, 1, 1, 2, 0, 0));
 }

@@ -20,6 +20,7 @@
 #include "services/system/support.h"
 #include "services/transfer/engine.h"
 #include "services/transfer/files.h"
+#include "services/transfer/ymodem.h"
 #include "tests/platform/pc/pc_test_support.h"
 #include "tests/support/temp_board.h"
 
@@ -245,14 +246,16 @@ class TransferTest : public ::testing::Test {
     platform::fault::Reset();
     savedHeapError_ = platform::HeapState().HeapError;
     services::SupportUnitInit();
-    services::TransferUnitInit();
+    services::ResetTransferFiles();
+    services::ResetXmodemState();
+    services::ResetYmodemState();
     services::LinkState().LinkStatus = 0;
   }
   void TearDown() override {
     platform::FailNthAllocation(0);
     platform::fault::Reset();
     platform::HeapState().HeapError = savedHeapError_;
-    services::TimeZoneHours = 0;
+    services::TransferFilesState().TimeZoneHours = 0;
     platform::UseRealClock();
   }
 
