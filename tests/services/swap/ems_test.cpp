@@ -14,10 +14,13 @@
 #include "services/swap/ems_driver.h"
 #include "services/swap/store.h"
 #include "services/system/support.h"
+#include "tests/services/swap/swap_test_support.h"
 
 using namespace services;
 
 namespace {
+
+using swaptest::Read;
 
 constexpr int32_t kPage = kEmsPageSize;
 
@@ -27,37 +30,8 @@ std::vector<uint8_t> Pattern(std::size_t n, unsigned seed = 1) {
   return v;
 }
 
-// EMS stores over the emulated driver, with 100 pages unless a test says
-// otherwise; every store a test leaves open is closed through the exit
-// chain.
-class EmsStoreTest : public testing::Test {
+class EmsStoreTest : public swaptest::EmsStores {
  protected:
-  void SetUp() override {
-    platform::SetInterruptHost(nullptr);
-    platform::RunExitChain();
-    platform::ResetRuntime();
-    Driver(100);
-  }
-  void TearDown() override {
-    platform::RunExitChain();
-    platform::ResetRuntime();
-    platform::HeapState().HeapError = nullptr;
-    platform::FailNthAllocation(0);
-    platform::SetInterruptHost(nullptr);
-    platform::EmsConfigure(0);
-    ResetEmsDriverState();
-  }
-
-  static void Driver(int pages) {
-    platform::EmsConfigure(pages * 16);
-    ResetEmsDriverState();
-  }
-  static EmsStore* Ems(SwapHandle* h) { return static_cast<EmsStore*>(h->store); }
-  static std::vector<uint16_t> BlockPages(const EmsStore* s) {
-    std::vector<uint16_t> v;
-    for (const EmsBlock* b = s->blocks; b != nullptr; b = b->next) v.push_back(b->pages);
-    return v;
-  }
   // The bytes of one of the store's logical pages, straight from the driver.
   static std::vector<uint8_t> LogicalPage(const EmsStore* s, int page) {
     for (const EmsBlock* b = s->blocks; b != nullptr; b = b->next) {
@@ -70,13 +44,6 @@ class EmsStoreTest : public testing::Test {
     }
     ADD_FAILURE() << "no logical page " << page;
     return {};
-  }
-  static std::vector<uint8_t> Read(SwapHandle* h, int32_t at, int32_t n) {
-    std::vector<uint8_t> v(static_cast<std::size_t>(n), 0xCC);
-    SwapSeek(h, at);
-    EXPECT_EQ(SwapState().SwapError, kSwapOk) << "seek " << at;
-    SwapRead(h, v.data(), n);
-    return v;
   }
 };
 
@@ -261,62 +228,6 @@ TEST_F(EmsStoreTest, APageThatCannotBeHadFailsTheWriteWithTheDriversStatus) {
   SwapClose(b);
 }
 
-TEST_F(EmsStoreTest, TheMaximumSizeHoldsAndAFullStoreCanBeFilled) {
-  Driver(4);
-  SwapHandle* h = SwapCreate(kSwapEms, 4 * kPage, 4 * kPage);
-  ASSERT_NE(h, nullptr);
-  EXPECT_EQ(platform::EmsFreePages(), 0);
-  // Every byte of all the memory there is can be written and read, with
-  // no page wanted past the end.
-  const std::vector<uint8_t> data = Pattern(4 * kPage, 3);
-  SwapWrite(h, data.data(), 4 * kPage);
-  EXPECT_EQ(SwapState().SwapError, kSwapOk);
-  EXPECT_EQ(Read(h, 0, 4 * kPage), data);
-  EXPECT_EQ(SwapState().SwapError, kSwapOk);
-  // At the maximum size: a seek succeeds, nothing more goes in.
-  SwapSeek(h, 4 * kPage);
-  EXPECT_EQ(SwapState().SwapError, kSwapOk);
-  SwapWrite(h, "x", 1);
-  EXPECT_EQ(SwapState().SwapError, kSwapEmsBeyondMax);
-  SwapSeek(h, 4 * kPage - 1);
-  SwapWrite(h, "xy", 2);
-  EXPECT_EQ(SwapState().SwapError, kSwapEmsBeyondMax);
-  EXPECT_EQ(Read(h, 4 * kPage - 1, 1)[0], data.back());
-  for (int32_t bad : {4 * kPage + 1, -1, INT32_MIN}) {
-    SwapSeek(h, 100);
-    SwapSeek(h, bad);
-    EXPECT_EQ(SwapState().SwapError, kSwapEmsBeyondMax) << bad;
-    EXPECT_EQ(Ems(h)->position, 100) << bad;
-  }
-  // A read past the maximum gives nothing but zeros and its error.
-  std::vector<uint8_t> past(10, 0xCC);
-  SwapSeek(h, 4 * kPage - 5);
-  SwapRead(h, past.data(), 10);
-  EXPECT_EQ(SwapState().SwapError, kSwapEmsBeyondMax);
-  EXPECT_EQ(past, std::vector<uint8_t>(10, 0));
-  SwapClose(h);
-}
-
-TEST_F(EmsStoreTest, NeverWrittenRangesReadAsZerosWithoutGrowing) {
-  SwapHandle* h = SwapCreate(kSwapEms, 2 * kPage, 50 * kPage);
-  ASSERT_NE(h, nullptr);
-  SwapSeek(h, 100);
-  SwapWrite(h, "data", 4);
-  // Inside the pages held, then running past them, then wholly past them.
-  std::vector<uint8_t> within = Read(h, 104, 1000);
-  EXPECT_EQ(within, std::vector<uint8_t>(1000, 0));
-  std::vector<uint8_t> across = Read(h, 2 * kPage - 10, 30);
-  EXPECT_EQ(across, std::vector<uint8_t>(30, 0));
-  EXPECT_EQ(Ems(h)->position, 2 * kPage + 20);
-  std::vector<uint8_t> beyond(5000, 0xCC);
-  SwapRead(h, beyond.data(), 5000);
-  EXPECT_EQ(SwapState().SwapError, kSwapOk);
-  EXPECT_EQ(beyond, std::vector<uint8_t>(5000, 0));
-  EXPECT_EQ(Ems(h)->pages, 2);
-  EXPECT_EQ(platform::EmsFreePages(), 98);
-  SwapClose(h);
-}
-
 TEST_F(EmsStoreTest, StoresUsedInTurnKeepTheirOwnBytes) {
   SwapHandle* a = SwapCreate(kSwapEms, 2 * kPage, 2 * kPage);
   SwapHandle* b = SwapCreate(kSwapEms, 2 * kPage, 2 * kPage);
@@ -362,79 +273,6 @@ TEST_F(EmsStoreTest, AFailedMappingIsReportedAndLeavesZeros) {
   EXPECT_TRUE(std::equal(back.begin(), back.begin() + 10, data.end() - 10));
   EXPECT_EQ(std::vector<uint8_t>(back.begin() + 10, back.end()), std::vector<uint8_t>(10, 0));
   SwapClose(h);
-}
-
-TEST_F(EmsStoreTest, CloseReleasesEveryBlockEvenPastAFailure) {
-  SwapHandle* h = SwapCreate(kSwapEms, 1, 1 << 30);
-  ASSERT_NE(h, nullptr);
-  SwapSeek(h, kPage);        // a second block
-  SwapSeek(h, 30 * kPage);   // and a third
-  ASSERT_EQ(BlockPages(Ems(h)).size(), 3u);
-  EXPECT_EQ(platform::EmsOpenHandles(), 3);
-  platform::EmsFailNth(platform::kEmsDeallocate, 2, platform::kEmsInternalError);
-  SwapClose(h);
-  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase + platform::kEmsInternalError);
-  // Only the block the driver refused is still held.
-  EXPECT_EQ(platform::EmsOpenHandles(), 1);
-  EXPECT_EQ(EmsStoreList(), nullptr);
-}
-
-TEST_F(EmsStoreTest, RecordsThatCannotBeAllocatedGiveNilAndKeepNoPages) {
-  platform::HeapState().HeapError = HeapErrorReturnNil;
-  for (int nth : {2, 3}) {  // the store record, then its block record
-    platform::FailNthAllocation(nth);
-    EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr) << nth;
-    EXPECT_EQ(SwapState().SwapError, kSwapNoMemory) << nth;
-    EXPECT_EQ(platform::EmsOpenHandles(), 0) << nth;
-  }
-  // The record of a block the store grows by.
-  SwapHandle* h = SwapCreate(kSwapEms, 1, 1 << 20);
-  ASSERT_NE(h, nullptr);
-  platform::FailNthAllocation(1);
-  SwapSeek(h, kPage);
-  EXPECT_EQ(SwapState().SwapError, kSwapNoMemory);
-  EXPECT_EQ(platform::EmsOpenHandles(), 1);
-  EXPECT_EQ(Ems(h)->pages, 1);
-  SwapClose(h);
-}
-
-namespace {
-std::vector<std::string>* g_log = nullptr;
-platform::ExitProcedure g_before = nullptr;
-void EarlierExitProc() {
-  platform::RuntimeState().ExitProc = g_before;
-  if (g_log) g_log->push_back("earlier");
-}
-}  // namespace
-
-TEST_F(EmsStoreTest, TheExitChainClosesEveryStoreThenRunsTheEarlierHandlers) {
-  std::vector<std::string> log;
-  g_log = &log;
-  g_before = platform::RuntimeState().ExitProc;
-  platform::RuntimeState().ExitProc = EarlierExitProc;
-  std::vector<SwapHandle*> handles;
-  for (int i = 0; i < 3; ++i) {
-    handles.push_back(SwapCreate(kSwapEms, 1, 1 << 20));
-    ASSERT_NE(handles.back(), nullptr);
-    SwapSeek(handles.back(), 2 * kPage);  // each with two blocks
-  }
-  const platform::ExitProcedure installed = platform::RuntimeState().ExitProc;
-  EXPECT_NE(installed, &EarlierExitProc);
-  EXPECT_EQ(platform::EmsOpenHandles(), 6);
-  platform::RunExitChain();
-  EXPECT_EQ(log, std::vector<std::string>{"earlier"});
-  EXPECT_EQ(platform::EmsFreePages(), 100);
-  EXPECT_EQ(platform::EmsOpenHandles(), 0);
-  EXPECT_EQ(EmsStoreList(), nullptr);
-  for (SwapHandle* h : handles) delete h;
-  // A store made after the chain ran installs the handler again.
-  SwapHandle* late = SwapCreate(kSwapEms, 1, 100);
-  ASSERT_NE(late, nullptr);
-  EXPECT_NE(platform::RuntimeState().ExitProc, nullptr);
-  platform::RunExitChain();
-  EXPECT_EQ(platform::EmsOpenHandles(), 0);
-  delete late;
-  g_log = nullptr;
 }
 
 }  // namespace

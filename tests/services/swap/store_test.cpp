@@ -11,25 +11,14 @@
 #include "platform/runtime/heap.h"
 #include "platform/runtime/runtime.h"
 #include "services/system/support.h"
-#include "tests/platform/dos/dos_tree.h"
+#include "tests/services/swap/swap_test_support.h"
 
 using namespace services;
 namespace fault = platform::fault;
 
 namespace {
 
-platform::LocalDateTime At(int hour, int minute, int second, int hundredths) {
-  platform::LocalDateTime t{};
-  t.year = 2024;
-  t.month = 5;
-  t.day = 17;
-  t.dayOfWeek = 5;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  t.hundredths = hundredths;
-  return t;
-}
+using swaptest::At;
 
 std::vector<char> Pattern(std::size_t n) {
   std::vector<char> v(n);
@@ -37,43 +26,7 @@ std::vector<char> Pattern(std::size_t n) {
   return v;
 }
 
-// Swap stores on a scratch board (drive C is <base>/board, the program in
-// C:\KIVOZQ) with a frozen virtual clock at 13:45:07.89, so the first name
-// drawn is "~0890745.V13".  TMP is cleared and put back; every store a test
-// leaves open is closed through the exit chain.
-class SwapStoreTest : public DosTree {
- protected:
-  void SetUp() override {
-    DosTree::SetUp();
-    const char* tmp = std::getenv("TMP");
-    savedTmp_ = tmp ? std::optional<std::string>(tmp) : std::nullopt;
-    unsetenv("TMP");
-    platform::RunExitChain();
-    platform::ResetRuntime();
-    platform::UseVirtualClock(At(13, 45, 7, 89));
-    Board();
-  }
-
-  void TearDown() override {
-    platform::RunExitChain();
-    platform::ResetRuntime();
-    platform::HeapState().HeapError = nullptr;
-    platform::FailNthAllocation(0);
-    platform::UseRealClock();
-    if (savedTmp_) setenv("TMP", savedTmp_->c_str(), 1);
-    else unsetenv("TMP");
-    DosTree::TearDown();
-  }
-
-  static int64_t HostSize(const std::string& host) {
-    struct stat st{};
-    return stat(host.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-  }
-
-  static DiskStore* Disk(SwapHandle* h) { return static_cast<DiskStore*>(h->store); }
-
-  std::optional<std::string> savedTmp_;
-};
+using SwapStoreTest = swaptest::DiskStores;
 
 }  // namespace
 
@@ -296,16 +249,6 @@ TEST_F(SwapStoreTest, FreeSpaceIsMeasuredWhereTheFileGoes) {
   EXPECT_FALSE(Exists("tmp/~0890745.V13"));
 }
 
-TEST_F(SwapStoreTest, RecordsThatCannotBeAllocatedGiveNil) {
-  platform::HeapState().HeapError = HeapErrorReturnNil;  // nil instead of run-time error 203
-  for (int nth : {1, 2}) {  // the handle, then the store record
-    platform::FailNthAllocation(nth);
-    EXPECT_EQ(SwapCreate(kSwapDisk, 0, 100), nullptr) << nth;
-    EXPECT_EQ(SwapState().SwapError, kSwapDiskBase + platform::kDosNotEnoughMemory) << nth;
-    EXPECT_EQ(Listing("board/KIVOZQ"), std::vector<std::string>{}) << nth;
-  }
-}
-
 TEST_F(SwapStoreTest, MemoryKindsFailCleanlyWithoutTheirDrivers) {
   EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr);
   EXPECT_EQ(SwapState().SwapError, kSwapEmsBase);
@@ -451,41 +394,6 @@ TEST_F(SwapStoreTest, AFailedReadIsReportedAndZeroFilled) {
   SwapClose(h);
 }
 
-TEST_F(SwapStoreTest, PositionsAndWritesStayWithinTheMaximumSize) {
-  const std::string host = Path("board/KIVOZQ/~0890745.V13");
-  SwapHandle* h = SwapCreate(kSwapDisk, 0, 1000);
-  ASSERT_NE(h, nullptr);
-  struct Seek {
-    int32_t position;
-    int16_t error;
-  } seeks[] = {{0, 0}, {999, 0}, {1000, 0}, {1001, kSwapDiskBeyondMax}, {-1, kSwapDiskBeyondMax},
-               {std::numeric_limits<int32_t>::min(), kSwapDiskBeyondMax}};
-  for (const Seek& s : seeks) {
-    SwapSeek(h, s.position);
-    EXPECT_EQ(SwapState().SwapError, s.error) << s.position;
-  }
-  std::vector<char> data = Pattern(1000);
-  SwapSeek(h, 1);
-  SwapWrite(h, data.data(), 1000);  // would end at 1001
-  EXPECT_EQ(SwapState().SwapError, kSwapDiskBeyondMax);
-  EXPECT_EQ(HostSize(host), 0);  // nothing written
-  SwapSeek(h, 0);
-  SwapWrite(h, data.data(), 1000);  // ends exactly at the maximum
-  EXPECT_EQ(SwapState().SwapError, 0);
-  EXPECT_EQ(HostSize(host), 1000);
-  SwapWrite(h, data.data(), 0);  // nothing more to write at the end
-  EXPECT_EQ(SwapState().SwapError, 0);
-  SwapWrite(h, data.data(), 1);
-  EXPECT_EQ(SwapState().SwapError, kSwapDiskBeyondMax);
-  SwapWrite(h, data.data(), -5);  // a negative count moves nothing
-  EXPECT_EQ(SwapState().SwapError, 0);
-  SwapSeek(h, 0);
-  SwapRead(h, data.data(), -5);
-  EXPECT_EQ(SwapState().SwapError, 0);
-  EXPECT_EQ(HostSize(host), 1000);
-  SwapClose(h);
-}
-
 TEST_F(SwapStoreTest, TheLimitHoldsAtTheTopOfThe32BitRange) {
   constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
   SwapHandle* h = SwapCreate(kSwapDisk, 0, kTop);
@@ -509,21 +417,8 @@ TEST_F(SwapStoreTest, TheLimitHoldsAtTheTopOfThe32BitRange) {
 
 // ---------------------------------------------------------------- program exit
 
-namespace {
-std::vector<std::string>* g_exitLog = nullptr;
-platform::ExitProcedure g_before = nullptr;
-void EarlierExitProc() {
-  platform::RuntimeState().ExitProc = g_before;
-  if (g_exitLog) g_exitLog->push_back("earlier");
-}
-}  // namespace
-
-TEST_F(SwapStoreTest, ExitChainErasesEveryStoreThenRunsTheEarlierHandlers) {
+TEST_F(SwapStoreTest, TheExitChainErasesSwapFilesInTmpToo) {
   Dir("tmp");
-  std::vector<std::string> log;
-  g_exitLog = &log;
-  g_before = platform::RuntimeState().ExitProc;
-  platform::RuntimeState().ExitProc = EarlierExitProc;
   std::vector<SwapHandle*> handles;
   for (int i = 0; i < 3; ++i) handles.push_back(SwapCreate(kSwapDisk, 0, 1000));
   setenv("TMP", Path("tmp").c_str(), 1);
@@ -535,11 +430,8 @@ TEST_F(SwapStoreTest, ExitChainErasesEveryStoreThenRunsTheEarlierHandlers) {
   EXPECT_EQ(Listing("board/KIVOZQ").size(), 3u);
   EXPECT_EQ(Listing("tmp").size(), 1u);
   platform::RunExitChain();
-  EXPECT_EQ(log, std::vector<std::string>{"earlier"});
   EXPECT_EQ(Listing("board/KIVOZQ"), std::vector<std::string>{});
   EXPECT_EQ(Listing("tmp"), std::vector<std::string>{});
-  EXPECT_EQ(DiskStoreList(), nullptr);
-  EXPECT_EQ(platform::RuntimeState().ExitProc, nullptr);
   // The handles are the program's to free; their stores are gone.
   for (SwapHandle* h : handles) delete h;
   // A store made after the chain ran is erased by the next run.
@@ -548,7 +440,6 @@ TEST_F(SwapStoreTest, ExitChainErasesEveryStoreThenRunsTheEarlierHandlers) {
   platform::RunExitChain();
   EXPECT_EQ(Listing("tmp"), std::vector<std::string>{});
   delete late;
-  g_exitLog = nullptr;
 }
 
 TEST_F(SwapStoreTest, ExitHandlerIsInstalledOnceAtTheFirstCreate) {

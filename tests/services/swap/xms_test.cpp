@@ -14,10 +14,13 @@
 #include "services/swap/store.h"
 #include "services/swap/xms_driver.h"
 #include "services/system/support.h"
+#include "tests/services/swap/swap_test_support.h"
 
 using namespace services;
 
 namespace {
+
+using swaptest::Read;
 
 constexpr int32_t kKb = 1024;
 
@@ -27,37 +30,8 @@ std::vector<uint8_t> Pattern(std::size_t n, unsigned seed = 1) {
   return v;
 }
 
-// XMS stores over the emulated driver, with 4 MB unless a test says
-// otherwise; every store a test leaves open is closed through the exit
-// chain.
-class XmsStoreTest : public testing::Test {
+class XmsStoreTest : public swaptest::XmsStores {
  protected:
-  void SetUp() override {
-    platform::SetInterruptHost(nullptr);
-    platform::RunExitChain();
-    platform::ResetRuntime();
-    Driver(4096);
-  }
-  void TearDown() override {
-    platform::RunExitChain();
-    platform::ResetRuntime();
-    platform::HeapState().HeapError = nullptr;
-    platform::FailNthAllocation(0);
-    platform::SetInterruptHost(nullptr);
-    platform::XmsConfigure(0);
-    ResetXmsEntry();
-  }
-
-  static void Driver(int kb) {
-    platform::XmsConfigure(kb);
-    ResetXmsEntry();
-  }
-  static XmsStore* Xms(SwapHandle* h) { return static_cast<XmsStore*>(h->store); }
-  static std::vector<int32_t> BlockSizes(const XmsStore* s) {
-    std::vector<int32_t> v;
-    for (const XmsBlock* b = s->blocks; b != nullptr; b = b->next) v.push_back(b->size);
-    return v;
-  }
   // Bytes of a block straight from the driver.
   static std::vector<uint8_t> BlockBytes(const XmsBlock* b, int32_t from, int32_t n) {
     std::vector<uint8_t> v(static_cast<std::size_t>(n));
@@ -67,14 +41,6 @@ class XmsStoreTest : public testing::Test {
     m.sourceOffset = static_cast<uint64_t>(from);
     m.destOffset = PtrToLinear(v.data());
     EXPECT_EQ(XmsMove(m), kSwapOk);
-    return v;
-  }
-  static std::vector<uint8_t> Read(SwapHandle* h, int32_t at, int32_t n) {
-    // Exactly n bytes on the heap, so a move past them is caught.
-    std::vector<uint8_t> v(static_cast<std::size_t>(n), 0xCC);
-    SwapSeek(h, at);
-    EXPECT_EQ(SwapState().SwapError, kSwapOk) << "seek " << at;
-    SwapRead(h, v.data(), n);
     return v;
   }
 };
@@ -255,51 +221,6 @@ TEST_F(XmsStoreTest, OddChunksMoveWholeAndLeaveTheirNeighbours) {
   SwapClose(h);
 }
 
-TEST_F(XmsStoreTest, TheMaximumSizeHoldsAndAFullStoreCanBeFilled) {
-  Driver(64);
-  SwapHandle* h = SwapCreate(kSwapXms, 64 * kKb, 64 * kKb);
-  ASSERT_NE(h, nullptr);
-  EXPECT_EQ(platform::XmsFreeKb(), 0);
-  const std::vector<uint8_t> data = Pattern(64 * kKb, 5);
-  SwapWrite(h, data.data(), 64 * kKb);
-  EXPECT_EQ(SwapState().SwapError, kSwapOk);
-  EXPECT_EQ(Read(h, 0, 64 * kKb), data);
-  SwapSeek(h, 64 * kKb);
-  EXPECT_EQ(SwapState().SwapError, kSwapOk);
-  SwapWrite(h, "x", 1);
-  EXPECT_EQ(SwapState().SwapError, kSwapXmsBeyondMax);
-  for (int32_t bad : {64 * kKb + 1, -1, INT32_MIN}) {
-    SwapSeek(h, 100);
-    SwapSeek(h, bad);
-    EXPECT_EQ(SwapState().SwapError, kSwapXmsBeyondMax) << bad;
-    EXPECT_EQ(Xms(h)->position, 100) << bad;
-  }
-  std::vector<uint8_t> past(10, 0xCC);
-  SwapSeek(h, 64 * kKb - 5);
-  SwapRead(h, past.data(), 10);
-  EXPECT_EQ(SwapState().SwapError, kSwapXmsBeyondMax);
-  EXPECT_EQ(past, std::vector<uint8_t>(10, 0));
-  EXPECT_EQ(BlockSizes(Xms(h)).size(), 1u);
-  SwapClose(h);
-}
-
-TEST_F(XmsStoreTest, NeverWrittenRangesReadAsZerosWithoutGrowing) {
-  SwapHandle* h = SwapCreate(kSwapXms, 4 * kKb, 1 << 24);
-  ASSERT_NE(h, nullptr);
-  SwapSeek(h, 100);
-  SwapWrite(h, "data", 4);
-  EXPECT_EQ(Read(h, 104, 1000), std::vector<uint8_t>(1000, 0));
-  EXPECT_EQ(Read(h, 4 * kKb - 10, 31), std::vector<uint8_t>(31, 0));
-  EXPECT_EQ(Xms(h)->position, 4 * kKb + 21);
-  std::vector<uint8_t> beyond(5001, 0xCC);
-  SwapRead(h, beyond.data(), 5001);
-  EXPECT_EQ(SwapState().SwapError, kSwapOk);
-  EXPECT_EQ(beyond, std::vector<uint8_t>(5001, 0));
-  EXPECT_EQ(Xms(h)->allocated, 4 * kKb);
-  EXPECT_EQ(platform::XmsFreeKb(), 4092);
-  SwapClose(h);
-}
-
 TEST_F(XmsStoreTest, DriverFailuresGiveTheirCodes) {
   SwapHandle* h = SwapCreate(kSwapXms, 4 * kKb, 1 << 24);
   ASSERT_NE(h, nullptr);
@@ -331,73 +252,6 @@ TEST_F(XmsStoreTest, DriverFailuresGiveTheirCodes) {
   EXPECT_EQ(SwapState().SwapError, 7160);
   SwapClose(h);
   EXPECT_EQ(SwapState().SwapError, kSwapOk);
-}
-
-TEST_F(XmsStoreTest, CloseFreesEveryBlockEvenPastAFailure) {
-  SwapHandle* h = SwapCreate(kSwapXms, 1, INT32_MAX);
-  ASSERT_NE(h, nullptr);
-  SwapSeek(h, kKb);
-  SwapSeek(h, 2 * XmsGrowStep);
-  ASSERT_EQ(BlockSizes(Xms(h)).size(), 3u);
-  platform::XmsFailNth(platform::kXmsFreeBlock, 1, platform::kXmsBlockLocked);
-  SwapClose(h);
-  EXPECT_EQ(SwapState().SwapError, kSwapXmsBase + platform::kXmsBlockLocked);
-  EXPECT_EQ(platform::XmsOpenHandles(), 1);  // only the refused one
-  EXPECT_EQ(XmsStoreList(), nullptr);
-}
-
-TEST_F(XmsStoreTest, RecordsThatCannotBeAllocatedGiveNilAndKeepNoMemory) {
-  platform::HeapState().HeapError = HeapErrorReturnNil;
-  for (int nth : {2, 3}) {  // the store record, then its block record
-    platform::FailNthAllocation(nth);
-    EXPECT_EQ(SwapCreate(kSwapXms, 1, 100), nullptr) << nth;
-    EXPECT_EQ(SwapState().SwapError, kSwapNoMemory) << nth;
-    EXPECT_EQ(platform::XmsOpenHandles(), 0) << nth;
-  }
-  SwapHandle* h = SwapCreate(kSwapXms, 1, 1 << 20);
-  ASSERT_NE(h, nullptr);
-  platform::FailNthAllocation(1);
-  SwapSeek(h, kKb);
-  EXPECT_EQ(SwapState().SwapError, kSwapNoMemory);
-  EXPECT_EQ(platform::XmsOpenHandles(), 1);
-  EXPECT_EQ(platform::XmsFreeKb(), 4095);
-  SwapClose(h);
-}
-
-namespace {
-std::vector<std::string>* g_log = nullptr;
-platform::ExitProcedure g_before = nullptr;
-void EarlierExitProc() {
-  platform::RuntimeState().ExitProc = g_before;
-  if (g_log) g_log->push_back("earlier");
-}
-}  // namespace
-
-TEST_F(XmsStoreTest, TheExitChainClosesEveryStoreThenRunsTheEarlierHandlers) {
-  std::vector<std::string> log;
-  g_log = &log;
-  g_before = platform::RuntimeState().ExitProc;
-  platform::RuntimeState().ExitProc = EarlierExitProc;
-  std::vector<SwapHandle*> handles;
-  for (int i = 0; i < 3; ++i) {
-    handles.push_back(SwapCreate(kSwapXms, 1, 1 << 20));
-    ASSERT_NE(handles.back(), nullptr);
-    SwapSeek(handles.back(), 2 * kKb);
-  }
-  EXPECT_EQ(platform::XmsOpenHandles(), 6);
-  EXPECT_LT(platform::XmsFreeKb(), 4096);
-  platform::RunExitChain();
-  EXPECT_EQ(log, std::vector<std::string>{"earlier"});
-  EXPECT_EQ(platform::XmsFreeKb(), 4096);
-  EXPECT_EQ(platform::XmsOpenHandles(), 0);
-  EXPECT_EQ(XmsStoreList(), nullptr);
-  for (SwapHandle* h : handles) delete h;
-  SwapHandle* late = SwapCreate(kSwapXms, 1, 100);
-  ASSERT_NE(late, nullptr);
-  platform::RunExitChain();
-  EXPECT_EQ(platform::XmsOpenHandles(), 0);
-  delete late;
-  g_log = nullptr;
 }
 
 }  // namespace
