@@ -450,159 +450,182 @@ StepResult XmodemTransfer::XmodemSendStep() {
 
 void XmodemTransfer::SendAction() {
   switch (XmState) {
-    case kXsStart: {
-      ResetCounters();
-      LastBlockRead = 0;
-      ReleaseBlockBuffer();
-      void* p = nullptr;
-      if (!GetMemChecked(p, kSendBufferSize)) {
-        Port->ReportError(link::kNoMemory);
-        EndStatus();
-        SetProtocolActive(false);
-        XmState = kXsFinished;
-        return;
-      }
-      BlockBuffer = static_cast<uint8_t*>(p);
-      FileName = UpcaseCopy(FileName);
-      LogHook(*this, kLogSendBegins);
-      OpenFileToSend();
-      if (LinkState().LinkStatus != 0) {
-        XmState = kXsFinish;
-        return;
-      }
-      BlockNum = FirstBlockNumber();
-      if (Port->InputCount() > 1) Port->DiscardInput();
-      HandshakeCount = 0;
-      XmState = HandshakeRetry() ? kXsHandshake : kXsFinish;
-      return;
-    }
-    case kXsHandshake:
-      if (Port->CharReady()) {
-        if (CheckHandshakeReply()) {
-          StartTimer(TransferTimer, 0);
-          FilePos = 0;
-          if (GMode != 0) BlockErrorLimit = 0;
-          XmState = kXsReadBlock;
-        } else if (LinkState().LinkStatus == link::kHandshakeCancelled) {
-          XmState = kXsFinish;
-        } else if (!HandshakeRetry()) {
-          XmState = kXsFinish;
-        }
-      } else if (TimerExpired(ReplyTimer) && !HandshakeRetry()) {
-        XmState = kXsFinish;
-      }
-      return;
-    case kXsReadBlock:
-      DataCount = BlockLen;
-      ErrorCount = 0;
-      LastBlockRead = ReadFileBlock(BlockBuffer, DataCount) ? 1 : 0;
-      StartTimer(ReplyTimer, Timeout);
-      XmState = kXsWaitRoom;
-      return;
-    case kXsWaitRoom:
-      if (Port->OutputRoom() > BlockLen + 5) {
-        XmState = kXsSend;
-      } else if (TimerExpired(ReplyTimer)) {
-        Port->ReportError(link::kNotAccepted);
-        XmState = kXsFinish;
-      }
-      return;
-    case kXsSend:
-      if (LinkState().LinkStatus != 0) {
-        CancelTransfer();
-        XmState = kXsFinish;
-      } else if (DataCount == 0) {
-        XmState = kXsFirstEot;
-      } else {
-        SendBlock(BlockBuffer);
-        if (LinkState().LinkStatus != 0) {
-          Port->DiscardOutput();
-          XmState = kXsFinish;
-          return;
-        }
-        if (GMode != 0) {
-          XmState = kXsWaitReply;
-        } else {
-          StartTimer(ReplyTimer, kSendWaitTicks);
-          XmState = kXsWaitSent;
-        }
-        ForceStatus = 1;
-      }
-      return;
-    case kXsWaitSent:
-      if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
-        StartTimer(ReplyTimer, BlockWait);
-        XmState = kXsWaitReply;
-      }
-      return;
-    case kXsWaitReply:
-      if (GMode != 0 || Port->CharReady()) {
-        if (CheckBlockReply()) {
-          if (LastBlockRead != 0) {
-            int32_t seconds = Cps != 0 && Port->State != nullptr ? Port->State->OutSize / Cps : 0;
-            StartTimer(ReplyTimer, 2 * SecondsToTicks(seconds));
-            XmState = kXsWaitLastSent;
-          } else {
-            XmState = kXsReadBlock;
-          }
-        } else if (LinkState().LinkStatus == link::kCancelled) {
-          Port->DiscardOutput();
-          XmState = kXsFinish;
-        } else if (CanCount == 0) {
-          LinkState().LinkStatus = 0;
-          XmState = kXsWaitRoom;
-        }
-      } else if (TimerExpired(ReplyTimer)) {
-        ++ErrorCount;
-        ++TotalErrors;
-        XmState = kXsSend;
-      }
-      return;
-    case kXsWaitLastSent:
-      if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) XmState = kXsFirstEot;
-      return;
-    case kXsFirstEot:
-      SendEndOfFile(true);
-      StartTimer(ReplyTimer, BlockWait + (GMode != 0 ? EotExtraWait : 0));
-      XmState = kXsWaitEotReply;
-      return;
-    case kXsEotAgain:
-      SendEndOfFile(false);
-      StartTimer(ReplyTimer, BlockWait);
-      if (ErrorCount > BlockErrorLimit) {
-        Port->ReportError(link::kTooManyErrors);
-        XmState = kXsFinish;
-      } else {
-        XmState = kXsWaitEotReply;
-      }
-      return;
-    case kXsWaitEotReply:
-      if (Port->CharReady()) {
-        XmState = CheckEotReply() ? kXsFinish : kXsEotAgain;
-      } else if (TimerExpired(ReplyTimer)) {
-        // A receiver that never answers must not be asked for ever.
-        ++ErrorCount;
-        ++TotalErrors;
-        XmState = kXsEotAgain;
-      }
-      return;
-    case kXsFinish:
-      if (LinkState().LinkStatus == link::kCancelled) Port->DiscardInput();
-      CloseFileSent();
-      if (LinkState().LinkStatus == link::kEndOfFile) {
-        LinkState().LinkStatus = 0;
-        LogHook(*this, kLogSent);
-      } else {
-        LogHook(*this, kLogSendFailed);
-      }
-      EndStatus();
-      ReleaseBlockBuffer();
-      SetProtocolActive(false);
-      XmState = kXsFinished;
-      return;
+    case kXsStart: XsStart(); return;
+    case kXsHandshake: XsHandshake(); return;
+    case kXsReadBlock: XsReadBlock(); return;
+    case kXsWaitRoom: XsWaitRoom(); return;
+    case kXsSend: XsSend(); return;
+    case kXsWaitSent: XsWaitSent(); return;
+    case kXsWaitReply: XsWaitReply(); return;
+    case kXsWaitLastSent: XsWaitLastSent(); return;
+    case kXsFirstEot: XsFirstEot(); return;
+    case kXsEotAgain: XsEotAgain(); return;
+    case kXsWaitEotReply: XsWaitEotReply(); return;
+    case kXsFinish: XsFinish(); return;
     default:
       return;
   }
+}
+
+void XmodemTransfer::XsStart() {
+  ResetCounters();
+  LastBlockRead = 0;
+  ReleaseBlockBuffer();
+  void* p = nullptr;
+  if (!GetMemChecked(p, kSendBufferSize)) {
+    Port->ReportError(link::kNoMemory);
+    EndStatus();
+    SetProtocolActive(false);
+    XmState = kXsFinished;
+    return;
+  }
+  BlockBuffer = static_cast<uint8_t*>(p);
+  FileName = UpcaseCopy(FileName);
+  LogHook(*this, kLogSendBegins);
+  OpenFileToSend();
+  if (LinkState().LinkStatus != 0) {
+    XmState = kXsFinish;
+    return;
+  }
+  BlockNum = FirstBlockNumber();
+  if (Port->InputCount() > 1) Port->DiscardInput();
+  HandshakeCount = 0;
+  XmState = HandshakeRetry() ? kXsHandshake : kXsFinish;
+}
+
+void XmodemTransfer::XsHandshake() {
+  if (Port->CharReady()) {
+    if (CheckHandshakeReply()) {
+      StartTimer(TransferTimer, 0);
+      FilePos = 0;
+      if (GMode != 0) BlockErrorLimit = 0;
+      XmState = kXsReadBlock;
+    } else if (LinkState().LinkStatus == link::kHandshakeCancelled) {
+      XmState = kXsFinish;
+    } else if (!HandshakeRetry()) {
+      XmState = kXsFinish;
+    }
+  } else if (TimerExpired(ReplyTimer) && !HandshakeRetry()) {
+    XmState = kXsFinish;
+  }
+}
+
+void XmodemTransfer::XsReadBlock() {
+  DataCount = BlockLen;
+  ErrorCount = 0;
+  LastBlockRead = ReadFileBlock(BlockBuffer, DataCount) ? 1 : 0;
+  StartTimer(ReplyTimer, Timeout);
+  XmState = kXsWaitRoom;
+}
+
+void XmodemTransfer::XsWaitRoom() {
+  if (Port->OutputRoom() > BlockLen + 5) {
+    XmState = kXsSend;
+  } else if (TimerExpired(ReplyTimer)) {
+    Port->ReportError(link::kNotAccepted);
+    XmState = kXsFinish;
+  }
+}
+
+void XmodemTransfer::XsSend() {
+  if (LinkState().LinkStatus != 0) {
+    CancelTransfer();
+    XmState = kXsFinish;
+  } else if (DataCount == 0) {
+    XmState = kXsFirstEot;
+  } else {
+    SendBlock(BlockBuffer);
+    if (LinkState().LinkStatus != 0) {
+      Port->DiscardOutput();
+      XmState = kXsFinish;
+      return;
+    }
+    if (GMode != 0) {
+      XmState = kXsWaitReply;
+    } else {
+      StartTimer(ReplyTimer, kSendWaitTicks);
+      XmState = kXsWaitSent;
+    }
+    ForceStatus = 1;
+  }
+}
+
+void XmodemTransfer::XsWaitSent() {
+  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
+    StartTimer(ReplyTimer, BlockWait);
+    XmState = kXsWaitReply;
+  }
+}
+
+void XmodemTransfer::XsWaitReply() {
+  if (GMode != 0 || Port->CharReady()) {
+    if (CheckBlockReply()) {
+      if (LastBlockRead != 0) {
+        int32_t seconds = Cps != 0 && Port->State != nullptr ? Port->State->OutSize / Cps : 0;
+        StartTimer(ReplyTimer, 2 * SecondsToTicks(seconds));
+        XmState = kXsWaitLastSent;
+      } else {
+        XmState = kXsReadBlock;
+      }
+    } else if (LinkState().LinkStatus == link::kCancelled) {
+      Port->DiscardOutput();
+      XmState = kXsFinish;
+    } else if (CanCount == 0) {
+      LinkState().LinkStatus = 0;
+      XmState = kXsWaitRoom;
+    }
+  } else if (TimerExpired(ReplyTimer)) {
+    ++ErrorCount;
+    ++TotalErrors;
+    XmState = kXsSend;
+  }
+}
+
+void XmodemTransfer::XsWaitLastSent() {
+  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) XmState = kXsFirstEot;
+}
+
+void XmodemTransfer::XsFirstEot() {
+  SendEndOfFile(true);
+  StartTimer(ReplyTimer, BlockWait + (GMode != 0 ? EotExtraWait : 0));
+  XmState = kXsWaitEotReply;
+}
+
+void XmodemTransfer::XsEotAgain() {
+  SendEndOfFile(false);
+  StartTimer(ReplyTimer, BlockWait);
+  if (ErrorCount > BlockErrorLimit) {
+    Port->ReportError(link::kTooManyErrors);
+    XmState = kXsFinish;
+  } else {
+    XmState = kXsWaitEotReply;
+  }
+}
+
+void XmodemTransfer::XsWaitEotReply() {
+  if (Port->CharReady()) {
+    XmState = CheckEotReply() ? kXsFinish : kXsEotAgain;
+  } else if (TimerExpired(ReplyTimer)) {
+    // A receiver that never answers must not be asked for ever.
+    ++ErrorCount;
+    ++TotalErrors;
+    XmState = kXsEotAgain;
+  }
+}
+
+void XmodemTransfer::XsFinish() {
+  if (LinkState().LinkStatus == link::kCancelled) Port->DiscardInput();
+  CloseFileSent();
+  if (LinkState().LinkStatus == link::kEndOfFile) {
+    LinkState().LinkStatus = 0;
+    LogHook(*this, kLogSent);
+  } else {
+    LogHook(*this, kLogSendFailed);
+  }
+  EndStatus();
+  ReleaseBlockBuffer();
+  SetProtocolActive(false);
+  XmState = kXsFinished;
 }
 
 // --- The receive machine.
@@ -643,224 +666,269 @@ StepResult XmodemTransfer::XmodemReceiveStep() {
 
 bool XmodemTransfer::ReceiveAction() {
   switch (XmState) {
-    case kXrStart: {
-      LinkState().LinkStatus = link::kStarting;
-      BeginStatus();
-      ReleaseBlockBuffer();
-      void* p = nullptr;
-      if (!GetMemChecked(p, kReceiveBufferSize)) {
-        Port->ReportError(link::kNoMemory);
-        FinishReceive();
-        return false;
-      }
-      BlockBuffer = static_cast<uint8_t*>(p);
-      std::memset(BlockBuffer, 0, kReceiveBufferSize);
-      if (FileName.empty()) {
-        Port->ReportError(link::kNoReceiveName);
-        FinishReceive();
-        return false;
-      }
-      FileName = UpcaseCopy(FileName);
-      LogHook(*this, kLogReceiveBegins);
-      if (!AcceptHook(*this)) {
-        CancelTransfer();
-        Port->ReportError(kWarning + link::kRefusedByHook);
-        XmState = kXrRefused;
-        return false;
-      }
-      CreateReceivedFile();
-      if (LinkState().LinkStatus != 0) {
-        CancelTransfer();
-        XmState = kXrFinish;
-        return false;
-      }
-      FilePos = 0;
-      XmodemState().ReplyChar = HandshakeChar();
-      SendReplyChar(XmodemState().ReplyChar);
-      BlockNum = 1;
-      EotCount = 0;
-      CanCount = 0;
-      StartTimer(ReplyTimer, HandshakeWait);
-      FirstBlockPending = 1;
-      TrailerLen = CheckType == kCheckCrc16 ? 4 : 3;
-      XmState = kXrWaitSender;
-      return true;
-    }
-    case kXrWaitSender:
-      if (Purging != 0) {
-        if (PurgeStep()) StartTimer(ReplyTimer, HandshakeWait);
-        return true;
-      }
-      if (Port->CharReady()) {
-        XmState = kXrWaitBlockStart;
-      } else if (TimerExpired(ReplyTimer)) {
-        if (CountError(BlockErrorLimit)) {
-          Port->ReportError(link::kTimeOut);
-          XmState = kXrFinish;
-          return true;
-        }
-        if (XmodemState().ReplyChar == kCrcRequest && ErrorCount > 3) {
-          // A sender that does not answer "C" may know only the checksum.
-          XmodemState().ReplyChar = kNak;
-          ErrorCount = 0;
-          --TrailerLen;
-          CheckType = kCheckSum;
-        }
-        Port->PutChar(XmodemState().ReplyChar);
-        StartTimer(ReplyTimer, HandshakeWait);
-      }
-      return true;
-    case kXrWaitBlockStart:
-      if (Port->CharReady()) {
-        if (FirstBlockPending != 0) {
-          StartTimer(TransferTimer, 0);
-          FirstBlockPending = 0;
-          // The handshake is over: from here errors count from the first block.
-          ErrorCount = 0;
-          if (GMode != 0) BlockErrorLimit = 0;
-        }
-        uint8_t ch = 0;
-        if (WaitBlockStart(ch)) {
-          if (ch == kSoh || ch == kStx) {
-            BlockLen = ch == kSoh ? 128 : 1024;
-            Received = 0;
-            StartTimer(ReplyTimer, BlockWait);
-            StartTimer(QuietTimer, kQuietTicks);
-            XmState = kXrCollect;
-          } else if (ch == kCan) {
-            EotCount = 0;
-            ++CanCount;
-            if (CanCount > 2) {
-              CancelTransfer();
-              XmState = kXrFinish;
-            }
-          } else {
-            CanCount = 0;
-            ++EotCount;
-            if (EotCount > EotNaks) {
-              Port->PutChar(kAck);
-              LinkState().LinkStatus = link::kEndOfFile;
-              XmState = kXrFinish;
-            } else {
-              Port->PutChar(kNak);
-              StartTimer(ReplyTimer, BlockWait);
-            }
-          }
-        } else if (GMode != 0 || CountError(BlockErrorLimit)) {
-          // A line that only ever brings noise ends the reception.
-          GiveUpReceiving();
-        } else {
-          // Before the first block the sender is asked again as at the
-          // start; a NAK then could turn it to the checksum.
-          XmodemState().ReplyChar = BlockNum == 1 ? XmodemState().ReplyChar : kNak;
-          BeginPurge(XmodemState().ReplyChar);
-          StartTimer(ReplyTimer, HandshakeWait);
-          XmState = kXrWaitSender;
-        }
-      } else if (TimerExpired(ReplyTimer)) {
-        if (EotCount != 0) {
-          Port->PutChar(kAck);
-          LinkState().LinkStatus = link::kEndOfFile;
-          XmState = kXrFinish;
-        } else if (CanCount != 0) {
-          // The sender began to cancel: the file is not complete.
-          Port->ReportError(link::kCancelled);
-          XmState = kXrFinish;
-        } else if (CountError(BlockErrorLimit)) {
-          Port->ReportError(link::kTimeOut);
-          XmState = kXrFinish;
-        } else {
-          SendReplyChar(XmodemState().ReplyChar);
-          StartTimer(ReplyTimer, BlockWait);
-          XmState = kXrWaitSender;
-        }
-      }
-      return true;
-    case kXrCollect: {
-      uint16_t whole = static_cast<uint16_t>(BlockLen + TrailerLen);
-      int taken = 0;
-      for (; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
-        uint8_t ch = 0;
-        Port->GetChar(ch);
-        if (LinkState().LinkStatus != 0) break;
-        BlockBuffer[Received++] = ch;
-      }
-      if (taken > 0) StartTimer(QuietTimer, kQuietTicks);
-      if (Received >= whole) {
-        XmState = kXrCheck;
-      } else if (TimerExpired(QuietTimer) || TimerExpired(ReplyTimer)) {
-        // The line went quiet inside the block: a byte was lost on the way,
-        // and the sender waits for an answer.  A block that stops short
-        // counts as an error like a damaged one.
-        if (GMode != 0 || CountError(BlockErrorLimit)) {
-          GiveUpReceiving();
-          return true;
-        }
-        Port->ReportError(kWarning + link::kTimeOut);
-        XmodemState().ReplyChar = kNak;
-        BeginPurge(kNak, TimerExpired(QuietTimer));
-        StartTimer(ReplyTimer, HandshakeWait);
-        XmState = kXrWaitSender;
-      }
-      return true;
-    }
-    case kXrCheck: {
-      uint16_t count = 0;
-      CheckReceivedBlock(BlockBuffer, count, XmodemState().ReplyChar);
-      uint16_t saved = LinkState().LinkStatus;
-      // A damaged block is answered only once the rest of what is in flight
-      // has arrived: a NAK while it still arrives makes the sender start
-      // again on top of it, over and over.
-      bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
-      if (!damaged) SendReplyChar(XmodemState().ReplyChar);
-      if (saved == 0) {
-        if (!WriteFileBlock(BlockBuffer, count)) {
-          FilePos += count;
-          StartTimer(ReplyTimer, BlockWait);
-          ForceStatus = 1;
-          XmState = kXrWaitBlockStart;
-          return true;
-        }
-        CancelTransfer();
-        XmState = kXrFinish;
-        return false;
-      }
-      LinkState().LinkStatus = saved;
-      if (saved == link::kBlockNumber || GMode != 0) {
-        if (GMode != 0) CancelTransfer();
-        Port->DiscardOutput();
-        XmState = kXrFinish;
-      } else if (ErrorCount > BlockErrorLimit) {
-        // Bad blocks without end: the sender is told to stop.
-        GiveUpReceiving();
-      } else {
-        ForceStatus = 1;
-        if (damaged) BeginPurge(kNak);
-        StartTimer(ReplyTimer, HandshakeWait);
-        XmState = kXrWaitSender;
-      }
-      return false;
-    }
-    case kXrRefused:
-      CloseReceivedFile();
-      DiscardReceivedFile();
-      LogHook(*this, kLogRefused);
-      FinishReceive();
-      return false;
-    case kXrFinish:
-      CloseReceivedFile();
-      if (LinkState().LinkStatus == link::kEndOfFile) {
-        LinkState().LinkStatus = 0;
-        LogHook(*this, CompleteReceivedFile() ? kLogReceived : kLogReceiveFailed);
-      } else {
-        DiscardReceivedFile();
-        LogHook(*this, kLogReceiveFailed);
-      }
-      FinishReceive();
-      return true;
+    case kXrStart: return XrStart();
+    case kXrWaitSender: return XrWaitSender();
+    case kXrWaitBlockStart: return XrWaitBlockStart();
+    case kXrCollect: return XrCollect();
+    case kXrCheck: return XrCheck();
+    case kXrRefused: return XrRefused();
+    case kXrFinish: return XrFinish();
     default:
       return false;
   }
+}
+
+bool XmodemTransfer::XrStart() {
+  LinkState().LinkStatus = link::kStarting;
+  BeginStatus();
+  ReleaseBlockBuffer();
+  void* p = nullptr;
+  if (!GetMemChecked(p, kReceiveBufferSize)) {
+    Port->ReportError(link::kNoMemory);
+    FinishReceive();
+    return false;
+  }
+  BlockBuffer = static_cast<uint8_t*>(p);
+  std::memset(BlockBuffer, 0, kReceiveBufferSize);
+  if (FileName.empty()) {
+    Port->ReportError(link::kNoReceiveName);
+    FinishReceive();
+    return false;
+  }
+  FileName = UpcaseCopy(FileName);
+  LogHook(*this, kLogReceiveBegins);
+  if (!AcceptHook(*this)) {
+    CancelTransfer();
+    Port->ReportError(kWarning + link::kRefusedByHook);
+    XmState = kXrRefused;
+    return false;
+  }
+  CreateReceivedFile();
+  if (LinkState().LinkStatus != 0) {
+    CancelTransfer();
+    XmState = kXrFinish;
+    return false;
+  }
+  XrFirstHandshake();
+  return true;
+}
+
+void XmodemTransfer::XrFirstHandshake() {
+  FilePos = 0;
+  uint8_t& reply = XmodemState().ReplyChar;
+  reply = HandshakeChar();
+  SendReplyChar(reply);
+  BlockNum = 1;
+  EotCount = 0;
+  CanCount = 0;
+  StartTimer(ReplyTimer, HandshakeWait);
+  FirstBlockPending = 1;
+  TrailerLen = CheckType == kCheckCrc16 ? 4 : 3;
+  XmState = kXrWaitSender;
+}
+
+bool XmodemTransfer::XrWaitSender() {
+  if (Purging != 0) {
+    if (PurgeStep()) StartTimer(ReplyTimer, HandshakeWait);
+    return true;
+  }
+  if (Port->CharReady()) {
+    XmState = kXrWaitBlockStart;
+  } else if (TimerExpired(ReplyTimer)) {
+    if (CountError(BlockErrorLimit)) {
+      Port->ReportError(link::kTimeOut);
+      XmState = kXrFinish;
+      return true;
+    }
+    uint8_t& reply = XmodemState().ReplyChar;
+    if (reply == kCrcRequest && ErrorCount > 3) {
+      // A sender that does not answer "C" may know only the checksum.
+      reply = kNak;
+      ErrorCount = 0;
+      --TrailerLen;
+      CheckType = kCheckSum;
+    }
+    Port->PutChar(reply);
+    StartTimer(ReplyTimer, HandshakeWait);
+  }
+  return true;
+}
+
+bool XmodemTransfer::XrWaitBlockStart() {
+  if (Port->CharReady()) {
+    if (FirstBlockPending != 0) {
+      StartTimer(TransferTimer, 0);
+      FirstBlockPending = 0;
+      // The handshake is over: from here errors count from the first block.
+      ErrorCount = 0;
+      if (GMode != 0) BlockErrorLimit = 0;
+    }
+    uint8_t ch = 0;
+    if (WaitBlockStart(ch))
+      XrTakeBlockStart(ch);
+    else
+      XrAnswerNoise();
+  } else if (TimerExpired(ReplyTimer)) {
+    XrNoBlockStart();
+  }
+  return true;
+}
+
+void XmodemTransfer::XrTakeBlockStart(uint8_t ch) {
+  if (ch == kSoh || ch == kStx) {
+    BlockLen = ch == kSoh ? 128 : 1024;
+    Received = 0;
+    StartTimer(ReplyTimer, BlockWait);
+    StartTimer(QuietTimer, kQuietTicks);
+    XmState = kXrCollect;
+  } else if (ch == kCan) {
+    EotCount = 0;
+    ++CanCount;
+    if (CanCount > 2) {
+      CancelTransfer();
+      XmState = kXrFinish;
+    }
+  } else {
+    CanCount = 0;
+    ++EotCount;
+    if (EotCount > EotNaks) {
+      Port->PutChar(kAck);
+      LinkState().LinkStatus = link::kEndOfFile;
+      XmState = kXrFinish;
+    } else {
+      Port->PutChar(kNak);
+      StartTimer(ReplyTimer, BlockWait);
+    }
+  }
+}
+
+void XmodemTransfer::XrAnswerNoise() {
+  if (GMode != 0 || CountError(BlockErrorLimit)) {
+    // A line that only ever brings noise ends the reception.
+    GiveUpReceiving();
+    return;
+  }
+  // Before the first block the sender is asked again as at the start; a
+  // NAK then could turn it to the checksum.
+  uint8_t& reply = XmodemState().ReplyChar;
+  if (BlockNum != 1) reply = kNak;
+  BeginPurge(reply);
+  StartTimer(ReplyTimer, HandshakeWait);
+  XmState = kXrWaitSender;
+}
+
+void XmodemTransfer::XrNoBlockStart() {
+  if (EotCount != 0) {
+    Port->PutChar(kAck);
+    LinkState().LinkStatus = link::kEndOfFile;
+    XmState = kXrFinish;
+  } else if (CanCount != 0) {
+    // The sender began to cancel: the file is not complete.
+    Port->ReportError(link::kCancelled);
+    XmState = kXrFinish;
+  } else if (CountError(BlockErrorLimit)) {
+    Port->ReportError(link::kTimeOut);
+    XmState = kXrFinish;
+  } else {
+    SendReplyChar(XmodemState().ReplyChar);
+    StartTimer(ReplyTimer, BlockWait);
+    XmState = kXrWaitSender;
+  }
+}
+
+bool XmodemTransfer::XrCollect() {
+  uint16_t whole = static_cast<uint16_t>(BlockLen + TrailerLen);
+  int taken = 0;
+  for (; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
+    uint8_t ch = 0;
+    Port->GetChar(ch);
+    if (LinkState().LinkStatus != 0) break;
+    BlockBuffer[Received++] = ch;
+  }
+  if (taken > 0) StartTimer(QuietTimer, kQuietTicks);
+  if (Received >= whole) {
+    XmState = kXrCheck;
+  } else if (TimerExpired(QuietTimer) || TimerExpired(ReplyTimer)) {
+    // The line went quiet inside the block: a byte was lost on the way,
+    // and the sender waits for an answer.  A block that stops short
+    // counts as an error like a damaged one.
+    if (GMode != 0 || CountError(BlockErrorLimit)) {
+      GiveUpReceiving();
+      return true;
+    }
+    Port->ReportError(kWarning + link::kTimeOut);
+    XmodemState().ReplyChar = kNak;
+    BeginPurge(kNak, TimerExpired(QuietTimer));
+    StartTimer(ReplyTimer, HandshakeWait);
+    XmState = kXrWaitSender;
+  }
+  return true;
+}
+
+bool XmodemTransfer::XrCheck() {
+  uint16_t count = 0;
+  uint8_t& reply = XmodemState().ReplyChar;
+  CheckReceivedBlock(BlockBuffer, count, reply);
+  const uint16_t saved = LinkState().LinkStatus;
+  // A damaged block is answered only once the rest of what is in flight
+  // has arrived: a NAK while it still arrives makes the sender start
+  // again on top of it, over and over.
+  const bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
+  if (!damaged) SendReplyChar(reply);
+  if (saved == 0) return XrStoreBlock(count);
+  LinkState().LinkStatus = saved;
+  XrAfterBadBlock(saved, damaged);
+  return false;
+}
+
+bool XmodemTransfer::XrStoreBlock(uint16_t count) {
+  if (!WriteFileBlock(BlockBuffer, count)) {
+    FilePos += count;
+    StartTimer(ReplyTimer, BlockWait);
+    ForceStatus = 1;
+    XmState = kXrWaitBlockStart;
+    return true;
+  }
+  CancelTransfer();
+  XmState = kXrFinish;
+  return false;
+}
+
+void XmodemTransfer::XrAfterBadBlock(uint16_t status, bool damaged) {
+  if (status == link::kBlockNumber || GMode != 0) {
+    if (GMode != 0) CancelTransfer();
+    Port->DiscardOutput();
+    XmState = kXrFinish;
+  } else if (ErrorCount > BlockErrorLimit) {
+    // Bad blocks without end: the sender is told to stop.
+    GiveUpReceiving();
+  } else {
+    ForceStatus = 1;
+    if (damaged) BeginPurge(kNak);
+    StartTimer(ReplyTimer, HandshakeWait);
+    XmState = kXrWaitSender;
+  }
+}
+
+bool XmodemTransfer::XrRefused() {
+  CloseReceivedFile();
+  DiscardReceivedFile();
+  LogHook(*this, kLogRefused);
+  FinishReceive();
+  return false;
+}
+
+bool XmodemTransfer::XrFinish() {
+  CloseReceivedFile();
+  if (LinkState().LinkStatus == link::kEndOfFile) {
+    LinkState().LinkStatus = 0;
+    LogHook(*this, CompleteReceivedFile() ? kLogReceived : kLogReceiveFailed);
+  } else {
+    DiscardReceivedFile();
+    LogHook(*this, kLogReceiveFailed);
+  }
+  FinishReceive();
+  return true;
 }
 
 }  // namespace services

@@ -122,9 +122,44 @@ class XmodemTransfer : public TransferEngine {
  private:
   void BlockAcknowledged() noexcept;
   void FinishReceive();
-  // The per-state action of each machine.
+
+  // The send machine: the action of the step, by XmState, and one
+  // function for each state.
   void SendAction();
-  bool ReceiveAction();  // whether the periodic status call follows
+  void XsStart();
+  void XsHandshake();
+  void XsReadBlock();
+  void XsWaitRoom();
+  void XsSend();
+  void XsWaitSent();
+  void XsWaitReply();
+  void XsWaitLastSent();
+  void XsFirstEot();
+  void XsEotAgain();
+  void XsWaitEotReply();
+  void XsFinish();
+
+  // The receive machine likewise; each returns whether the periodic status
+  // call follows the action.
+  bool ReceiveAction();
+  bool XrStart();
+  bool XrWaitSender();
+  bool XrWaitBlockStart();
+  bool XrCollect();
+  bool XrCheck();
+  bool XrRefused();
+  bool XrFinish();
+  // The receiver's first handshake, once the file is ready for the data.
+  void XrFirstHandshake();
+  // The pieces of waiting for a block: what a start character does, what
+  // noise does, and what a quiet line does.
+  void XrTakeBlockStart(uint8_t ch);
+  void XrAnswerNoise();
+  void XrNoBlockStart();
+  // The pieces of the check: a good block stored (whether the status call
+  // follows), a bad one answered.
+  bool XrStoreBlock(uint16_t count);
+  void XrAfterBadBlock(uint16_t status, bool damaged);
 };
 
 }  // namespace services

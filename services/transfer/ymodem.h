@@ -93,8 +93,41 @@ class YmodemTransfer : public XmodemTransfer {
   bool CompleteReceivedFile() override;
 
  private:
+  // The send machine: the action of the step, by YmState, and one function
+  // for each state; the file's data state runs the XMODEM machine and
+  // gives its step's result.
   void SendAction();
+  void YsHandshake();
+  void YsWaitReceiver();
+  void YsNextFile();
+  void YsSendHeader();
+  void YsWaitSent();
+  void YsWaitReply();
+  void YsStartFile();
+  StepResult YsFileData();
+  void YsEndBatch();
+  void YsWaitEndSent();
+  // A header not acknowledged: sent again, or the batch ends.
+  void YsHeaderAgain();
+
+  // The receive machine likewise.
   void ReceiveAction();
+  void YrNewHeader();
+  void YrAsk();
+  void YrWaitSender();
+  void YrWaitStart();
+  void YrCollect();
+  void YrCheck();
+  void YrPrepare();
+  StepResult YrFileData();
+  void YrFinish();
+  // The pieces of waiting for a header: what a start character does, what
+  // noise does, and what a quiet line does; and a bad header answered.
+  void YrTakeHeaderStart(uint8_t ch);
+  void YrAnswerNoise();
+  void YrNoHeaderStart();
+  void YrAfterBadHeader(uint16_t status, bool damaged);
+
   void ReadHeader();
   void FinishReceivedFile();
 };
