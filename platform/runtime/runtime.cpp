@@ -169,6 +169,9 @@ void RunExitChain() noexcept {
       // A Halt inside an exit procedure changes the code and goes on.
       R().ExitCode = h.code;
     } catch (...) {
+      // Any other failure (no memory) ends that procedure alone: the
+      // program is ending either way, and the procedures after it must
+      // still run, to erase the swap files and close the ports.
     }
   }
   R().chainRunning = false;
