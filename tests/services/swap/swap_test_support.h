@@ -45,8 +45,7 @@ inline void StartStores() {
 inline void EndStores() {
   platform::RunExitChain();
   platform::ResetRuntime();
-  platform::HeapState().HeapError = nullptr;
-  platform::FailNthAllocation(0);
+  platform::ResetHeap();
 }
 
 // n bytes read at a position, in a buffer of exactly n bytes on the heap,
