@@ -836,17 +836,20 @@ void XmodemTransfer::XrNoBlockStart() {
   }
 }
 
-bool XmodemTransfer::XrCollect() {
-  uint16_t whole = static_cast<uint16_t>(BlockLen + TrailerLen);
+bool XmodemTransfer::CollectBlock(uint8_t* buffer, uint16_t whole) {
   int taken = 0;
   for (; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
     uint8_t ch = 0;
     Port->GetChar(ch);
     if (LinkState().LinkStatus != 0) break;
-    BlockBuffer[Received++] = ch;
+    buffer[Received++] = ch;
   }
   if (taken > 0) StartTimer(QuietTimer, kQuietTicks);
-  if (Received >= whole) {
+  return Received >= whole;
+}
+
+bool XmodemTransfer::XrCollect() {
+  if (CollectBlock(BlockBuffer, static_cast<uint16_t>(BlockLen + TrailerLen))) {
     XmState = kXrCheck;
   } else if (TimerExpired(QuietTimer) || TimerExpired(ReplyTimer)) {
     // The line went quiet inside the block: a byte was lost on the way,

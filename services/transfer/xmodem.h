@@ -109,6 +109,10 @@ class XmodemTransfer : public TransferEngine {
   void BeginPurge(uint8_t reply, bool lineQuiet = false);
   // One step of the purge: TRUE once the line was quiet and the reply went.
   bool PurgeStep();
+  // Takes at most 9 characters a step (so that the idle hook keeps running
+  // during a long block) into buffer at Received, up to whole; what comes
+  // restarts QuietTimer.  TRUE once the block is whole.
+  bool CollectBlock(uint8_t* buffer, uint16_t whole);
   // A receiver whose errors are exhausted: the sender is told to stop and
   // the time-out that an exhausted error count stands for is reported.
   void GiveUpReceiving();

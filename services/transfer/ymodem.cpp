@@ -560,16 +560,7 @@ void YmodemTransfer::YrNoHeaderStart() {
 }
 
 void YmodemTransfer::YrCollect() {
-  uint16_t whole = static_cast<uint16_t>(BlockLen + (CheckType == kCheckCrc16 ? 4 : 3));
-  int taken = 0;
-  for (; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
-    uint8_t ch = 0;
-    Port->GetChar(ch);
-    if (LinkState().LinkStatus != 0) break;
-    HeaderBuffer[Received++] = ch;
-  }
-  if (taken > 0) StartTimer(QuietTimer, kQuietTicks);
-  if (Received >= whole) {
+  if (CollectBlock(HeaderBuffer, static_cast<uint16_t>(BlockLen + (CheckType == kCheckCrc16 ? 4 : 3)))) {
     YmState = kYrCheck;
   } else if (TimerExpired(QuietTimer) || TimerExpired(ReplyTimer)) {
     // A header that stops short: asked for again once the line is quiet.
