@@ -162,14 +162,17 @@ uint8_t XmodemTransfer::HandshakeChar() {
   return CheckType == kCheckCrc16 ? kCrcRequest : kNak;
 }
 
+bool XmodemTransfer::ReadReply(uint8_t& ch) {
+  Port->GetChar(ch);
+  if (LinkState().LinkStatus == 0) return true;
+  ++ErrorCount;
+  ++TotalErrors;
+  return false;
+}
+
 bool XmodemTransfer::CheckHandshakeReply() {
   uint8_t ch = 0;
-  Port->GetChar(ch);
-  if (LinkState().LinkStatus != 0) {
-    ++ErrorCount;
-    ++TotalErrors;
-    return false;
-  }
+  if (!ReadReply(ch)) return false;
   switch (ch) {
     case kCan:
       Port->ReportError(link::kHandshakeCancelled);
@@ -226,12 +229,7 @@ bool XmodemTransfer::CheckBlockReply() {
     }
     return LinkState().LinkStatus == 0;
   }
-  Port->GetChar(ch);
-  if (LinkState().LinkStatus != 0) {
-    ++ErrorCount;
-    ++TotalErrors;
-    return false;
-  }
+  if (!ReadReply(ch)) return false;
   if (ch != kCan) CanCount = 0;
   if (ch == kAck) {
     BlockAcknowledged();
@@ -291,12 +289,7 @@ void XmodemTransfer::SendEndOfFile(bool first) {
 
 bool XmodemTransfer::CheckEotReply() {
   uint8_t ch = 0;
-  Port->GetChar(ch);
-  if (LinkState().LinkStatus != 0) {
-    ++ErrorCount;
-    ++TotalErrors;
-    return false;
-  }
+  if (!ReadReply(ch)) return false;
   switch (ch) {
     case kAck:
       LinkState().LinkStatus = link::kEndOfFile;

@@ -124,6 +124,9 @@ class XmodemTransfer : public TransferEngine {
   virtual bool CompleteReceivedFile();
 
  private:
+  // The other side's reply; FALSE, counted as an error, when the line gave
+  // none.
+  bool ReadReply(uint8_t& ch);
   void BlockAcknowledged() noexcept;
   void FinishReceive();
 
