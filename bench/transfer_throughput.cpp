@@ -92,7 +92,7 @@ bool Run(const char* what, bool sending, const std::string& folder, const std::s
   pc.AddUart(0x3F8, 4).AttachLine(&line);
   UartSerialPort* port = UartSerialPort::Open({.baud = kBaud});
   if (port == nullptr) {
-    std::fprintf(stderr, "%s: COM1 does not open (%u)\n", what, LinkStatus);
+    std::fprintf(stderr, "%s: COM1 does not open (%u)\n", what, LinkState().LinkStatus);
     return false;
   }
   std::unique_ptr<YmodemTransfer> y(YmodemTransfer::YmodemInit(port, true, false));
@@ -115,7 +115,7 @@ bool Run(const char* what, bool sending, const std::string& folder, const std::s
   }
   double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   double cpu = CpuSeconds() - cpu0;
-  uint16_t status = LinkStatus;
+  uint16_t status = LinkState().LinkStatus;
   double dataSeconds = dataTicks * 10.0 / 182.0;
   y.reset();
   delete port;

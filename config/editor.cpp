@@ -433,7 +433,7 @@ int EditorMain(const std::vector<std::string>& args) {
   platform::InitDrives();
   InitHomeDrive();
   services::DetectMultitasker();
-  platform::HeapError = services::HeapErrorReturnNil;
+  platform::HeapState().HeapError = services::HeapErrorReturnNil;
   ClearCurrentUser();
   textui::SetVarBinding({GetVarText, SetVarText});
   textui::InitProgramRunner();

@@ -41,7 +41,7 @@ class BlockBuffer {
   platform::GxSetMode(0);
   platform::SetTextMode(25);
   char line[32];
-  std::snprintf(line, sizeof line, "ERROR @ %3d%5d", slot, services::SwapError);
+  std::snprintf(line, sizeof line, "ERROR @ %3d%5d", slot, services::SwapState().SwapError);
   platform::WriteLine(line);
   platform::Halt(0);
 }
@@ -96,8 +96,9 @@ void SaveImageSlot(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int1
       platform::GxAttachOffscreen(0, image, buffer.Data(), DisplayCode, s.width, strip.height);
       platform::GxGetImage(image, x1, static_cast<int16_t>(top), x2, static_cast<int16_t>(top + strip.height - 1), 0);
       services::SwapSeek(SlotStore, (b - 1) * kSwapBlockSize);
-      if (services::SwapError == services::kSwapOk) services::SwapWrite(SlotStore, buffer.Data(), kSwapBlockSize);
-      if (services::SwapError == services::kSwapOk) {
+      if (services::SwapState().SwapError == services::kSwapOk)
+        services::SwapWrite(SlotStore, buffer.Data(), kSwapBlockSize);
+      if (services::SwapState().SwapError == services::kSwapOk) {
         strip.block = b;
       } else {
         // A block that could not be written would put back whatever the
@@ -118,8 +119,9 @@ void RestoreImageSlot(int16_t, int16_t x, int16_t y, int16_t slot) {
   for (const ImageStrip& strip : s.strips) {
     if (strip.block != 0) {
       services::SwapSeek(SlotStore, (strip.block - 1) * kSwapBlockSize);
-      if (services::SwapError == services::kSwapOk) services::SwapRead(SlotStore, buffer.Data(), kSwapBlockSize);
-      if (services::SwapError == services::kSwapOk) {
+      if (services::SwapState().SwapError == services::kSwapOk)
+        services::SwapRead(SlotStore, buffer.Data(), kSwapBlockSize);
+      if (services::SwapState().SwapError == services::kSwapOk) {
         // Each strip with its own height: the last one is shorter, and the
         // rows after it in the block are not part of the picture.
         platform::GxImage image;

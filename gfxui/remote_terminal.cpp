@@ -185,10 +185,10 @@ uint8_t ReadRemoteInput() {
   UiLayerState& ui = UiLayer();
   services::SerialPort* port = LinePort();
   if (port == nullptr) return 0;
-  services::LinkStatus = 0;
+  services::LinkState().LinkStatus = 0;
   uint8_t ch = 0;
   port->GetChar(ch);
-  if (services::LinkStatus != 0) return 0;
+  if (services::LinkState().LinkStatus != 0) return 0;
   ui.keySource = kFromRemote;
   ui.keyKind = kKeyOrdinary;
   uint8_t key = ch;
@@ -206,7 +206,7 @@ uint8_t ReadRemoteInput() {
     for (size_t n = 0; n < kRemoteEventRead; ++n) {
       uint8_t c = 0;
       services::WaitGetChar(*port, kRemoteEventTicks, c);
-      if (services::LinkStatus != 0) break;
+      if (services::LinkState().LinkStatus != 0) break;
       if (text.size() < kRemoteEventMax) text += static_cast<char>(c);
       if (c == ')') break;
     }
@@ -262,7 +262,7 @@ bool RemoteHandshake() {
   if (!services::CarrierPresent(*port)) return false;
   port->TimedWait(kRemoteSettleTicks);
   port->DiscardInput();
-  services::LinkStatus = 0;
+  services::LinkState().LinkStatus = 0;
   SendRemoteString("@ZQ");
   // The answer is awaited for the whole time from the question on, not
   // for each character: a terminal that keeps sending other bytes must not
@@ -274,7 +274,7 @@ bool RemoteHandshake() {
     if (left <= 0) return false;
     uint8_t c = 0;
     services::WaitGetChar(*port, static_cast<uint16_t>(left), c);
-    if (services::LinkStatus != 0) return false;
+    if (services::LinkState().LinkStatus != 0) return false;
     if (c == kRemoteSyn) return true;
   }
 }
@@ -300,8 +300,9 @@ void SendRemoteFile(std::string_view folder, std::string_view name) {
   if (port == nullptr) return;
   services::SetAbortCheck(*port, RemoteAbortCheck);
   std::unique_ptr<services::YmodemTransfer> y(services::YmodemTransfer::YmodemInit(port, true, false));
-  if (y == nullptr || services::LinkStatus != 0) {
-    const uint16_t status = services::LinkStatus != 0 ? services::LinkStatus : services::link::kNoMemory;
+  if (y == nullptr || services::LinkState().LinkStatus != 0) {
+    const uint16_t status =
+        services::LinkState().LinkStatus != 0 ? services::LinkState().LinkStatus : services::link::kNoMemory;
     y.reset();
     PushCannotStart(status);
   }

@@ -77,7 +77,7 @@ void StartModules() {
   services::TransferUnitInit();
   gfxui::InitUiLayer();
   // A run-time error is reported on the text screen, so graphics go first.
-  services::ErrorReportLeaveGraphics = [] { platform::GxSetMode(0); };
+  services::ErrorReportState().ErrorReportLeaveGraphics = [] { platform::GxSetMode(0); };
   services::InstallErrorTrap();
   textui::InitProgramRunner();
 }

@@ -306,14 +306,14 @@ void SwapFileExit() {
   ProgramRunnerState& s = ProgramRunner();
   EraseLiveSwapFile();
   s.exitInstalled = false;
-  platform::ExitProc = s.savedExit;
+  platform::RuntimeState().ExitProc = s.savedExit;
 }
 
 void InstallSwapFileExit() {
   ProgramRunnerState& s = ProgramRunner();
   if (s.exitInstalled) return;
-  s.savedExit = platform::ExitProc;
-  platform::ExitProc = SwapFileExit;
+  s.savedExit = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = SwapFileExit;
   s.exitInstalled = true;
 }
 
@@ -925,7 +925,7 @@ void InitProgramRunner() {
 void ResetProgramRunner() {
   ProgramRunnerState& s = ProgramRunner();
   EraseLiveSwapFile();
-  if (s.exitInstalled && platform::ExitProc == SwapFileExit) platform::ExitProc = s.savedExit;
+  if (s.exitInstalled && platform::RuntimeState().ExitProc == SwapFileExit) platform::RuntimeState().ExitProc = s.savedExit;
   s = ProgramRunnerState{};
 }
 

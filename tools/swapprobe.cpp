@@ -23,7 +23,7 @@ int SwapProbe(const std::vector<std::string>&) {
   g_store = services::SwapCreate(services::kSwapDisk, 4096, 1 << 20);
   services::SwapHandle* h = g_store;
   if (h == nullptr) {
-    std::fprintf(stderr, "swapprobe: no swap store (%d)\n", services::SwapError);
+    std::fprintf(stderr, "swapprobe: no swap store (%d)\n", services::SwapState().SwapError);
     return 1;
   }
   std::vector<char> bytes(40000, 'S');

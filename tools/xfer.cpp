@@ -101,7 +101,8 @@ void ShowStatus(TransferEngine& e, bool starting, bool ending) {
   Run& run = RunOf(e);
   if (starting) std::fprintf(stderr, "xfer: starting\n");
   // Each warning once, in words, on a line of its own.
-  uint16_t warning = LinkStatus >= kWarning && LinkStatus != kWarning + link::kStarting ? LinkStatus : 0;
+  const uint16_t status = LinkState().LinkStatus;
+  uint16_t warning = status >= kWarning && status != kWarning + link::kStarting ? status : 0;
   if (warning != 0 && warning != run.shownWarning) {
     EndLine(run);
     std::fprintf(stderr, "xfer: %s%s%s (%u)\n", e.FileName.c_str(), e.FileName.empty() ? "" : ": ",
@@ -190,7 +191,7 @@ int Xfer(const std::vector<std::string>& args) {
   pc.AddUart(0x3F8, 4).AttachLine(&line);
   UartSerialPort* port = UartSerialPort::Open({.baud = 115200});
   if (port == nullptr) {
-    std::fprintf(stderr, "xfer: COM1 does not open (%u)\n", LinkStatus);
+    std::fprintf(stderr, "xfer: COM1 does not open (%u)\n", LinkState().LinkStatus);
     return 1;
   }
 
@@ -218,7 +219,7 @@ int Xfer(const std::vector<std::string>& args) {
       engine->FileName = files[0];
     engine->ReceiveFiles();
   }
-  uint16_t status = LinkStatus;
+  uint16_t status = LinkState().LinkStatus;
   engine.reset();
   delete port;
   platform::SetCurrentPc(nullptr);

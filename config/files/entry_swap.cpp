@@ -19,7 +19,7 @@ namespace {
 
 void SwapFilesExit() {
   EntrySwapState& s = EntrySwap();
-  platform::ExitProc = s.savedExit;
+  platform::RuntimeState().ExitProc = s.savedExit;
   s.exitInstalled = false;
   EraseLiveSwapFiles();
 }
@@ -27,9 +27,9 @@ void SwapFilesExit() {
 void InstallExit() {
   EntrySwapState& s = EntrySwap();
   // A chain emptied under us (a test's reset) holds us no longer.
-  if (s.exitInstalled && platform::ExitProc != nullptr) return;
-  s.savedExit = platform::ExitProc;
-  platform::ExitProc = SwapFilesExit;
+  if (s.exitInstalled && platform::RuntimeState().ExitProc != nullptr) return;
+  s.savedExit = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = SwapFilesExit;
   s.exitInstalled = true;
 }
 
@@ -136,7 +136,7 @@ void EraseLiveSwapFiles() noexcept {
 void ResetEntrySwap() noexcept {
   EraseLiveSwapFiles();
   EntrySwapState& s = EntrySwap();
-  if (s.exitInstalled && platform::ExitProc == SwapFilesExit) platform::ExitProc = s.savedExit;
+  if (s.exitInstalled && platform::RuntimeState().ExitProc == SwapFilesExit) platform::RuntimeState().ExitProc = s.savedExit;
   s = EntrySwapState{};
 }
 

@@ -123,6 +123,7 @@ void WriteChar(char ch) noexcept {
         try {
           c.backend->Bell();
         } catch (...) {
+          // A bell that cannot sound is no failure of the text.
         }
       }
       return;
@@ -260,6 +261,8 @@ void ShutdownConsole() noexcept {
   try {
     c.backend->Shutdown(c.memory, c.rows);
   } catch (...) {
+    // Out of memory for the last rows: the terminal was put back before
+    // they were made, only they are not printed; the program is ending.
   }
   c.retired = std::move(c.backend);
 }
@@ -270,6 +273,7 @@ void PushKey(BiosKey key) noexcept {
   try {
     c.keys.push_back(key);
   } catch (...) {
+    // Out of memory: the key is dropped, as from a full buffer.
   }
 }
 

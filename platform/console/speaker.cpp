@@ -5,29 +5,41 @@
 
 namespace platform {
 namespace {
-std::vector<Tone> g_log;
-int g_hz = 0;
-uint64_t g_startedAt = 0;
+
+// The speaker's state: the tone sounding (0: none) since when, and the
+// log of the tones that have sounded.
+struct Speaker {
+  std::vector<Tone> log;
+  int hz = 0;
+  uint64_t startedAt = 0;
+};
+
+Speaker& S() noexcept {
+  static Speaker speaker;
+  return speaker;
+}
+
 }  // namespace
 
 void Sound(int hz) noexcept {
-  if (g_hz != 0) NoSound();
-  g_hz = hz;
-  g_startedAt = NowMicros();
+  if (S().hz != 0) NoSound();
+  S().hz = hz;
+  S().startedAt = NowMicros();
   if (ConsoleBackend* b = CurrentConsoleBackend()) b->Bell();
 }
 
 void NoSound() noexcept {
-  if (g_hz == 0) return;
-  int ms = static_cast<int>((NowMicros() - g_startedAt) / 1000);
+  if (S().hz == 0) return;
+  int ms = static_cast<int>((NowMicros() - S().startedAt) / 1000);
   try {
-    g_log.push_back(Tone{g_hz, ms});
+    S().log.push_back(Tone{S().hz, ms});
   } catch (...) {
+    // Out of memory: the tone sounded, only the tests' log misses it.
   }
-  g_hz = 0;
+  S().hz = 0;
 }
 
-const std::vector<Tone>& SpeakerLog() noexcept { return g_log; }
-void ClearSpeakerLog() noexcept { g_log.clear(); }
+const std::vector<Tone>& SpeakerLog() noexcept { return S().log; }
+void ClearSpeakerLog() noexcept { S().log.clear(); }
 
 }  // namespace platform

@@ -145,18 +145,23 @@ void TerminalPainter::Paint(const uint8_t* memory, int rows, const CursorInfo& c
 
 namespace {
 
-// The write end of the self-pipe that wakes Poll for SIGWINCH and SIGCONT.
-volatile sig_atomic_t g_wakeFd = -1;
-volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_continued = 0;
+// What the terminal's signal handler shares with the back end: the write
+// end of the self-pipe that wakes Poll for SIGWINCH and SIGCONT, and which
+// of them came.  Set before any code runs, never built on first use.
+struct TerminalSignals {
+  volatile sig_atomic_t wakeFd = -1;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+};
+constinit TerminalSignals g_signals{};
 
 void OnTerminalSignal(int sig) {
   const int savedErrno = errno;
   if (sig == SIGCONT)
-    g_continued = 1;
+    g_signals.continued = 1;
   else
-    g_resized = 1;
-  const int fd = g_wakeFd;
+    g_signals.resized = 1;
+  const int fd = g_signals.wakeFd;
   if (fd >= 0) {
     const char b = 0;
     ssize_t r = write(fd, &b, 1);
@@ -217,7 +222,7 @@ class TerminalBackend final : public ConsoleBackend {
       : in_(in), out_(out), saved_(saved), mouse_(mouse), enter_(mouse ? kEnterSequence : kEnterWithoutMouse) {
     GlyphTable();
     if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
-    g_wakeFd = wakePipe_[1];
+    g_signals.wakeFd = wakePipe_[1];
     struct sigaction sa {};
     sa.sa_handler = OnTerminalSignal;
     sigemptyset(&sa.sa_mask);
@@ -231,7 +236,7 @@ class TerminalBackend final : public ConsoleBackend {
     if (active_) Leave();
     sigaction(SIGWINCH, &oldWinch_, nullptr);
     sigaction(SIGCONT, &oldCont_, nullptr);
-    g_wakeFd = -1;
+    g_signals.wakeFd = -1;
     for (int fd : wakePipe_)
       if (fd >= 0) close(fd);
   }
@@ -376,10 +381,10 @@ class TerminalBackend final : public ConsoleBackend {
   // terminal while we were stopped) raw mode and our settings again; either
   // way a full repaint at the next Present.
   void TakeTerminalSignals() noexcept {
-    if (!g_resized && !g_continued) return;
-    const bool continued = g_continued;
-    g_resized = 0;
-    g_continued = 0;
+    if (!g_signals.resized && !g_signals.continued) return;
+    const bool continued = g_signals.continued;
+    g_signals.resized = 0;
+    g_signals.continued = 0;
     char buf[64];
     while (wakePipe_[0] >= 0 && read(wakePipe_[0], buf, sizeof buf) > 0) {
     }

@@ -529,6 +529,9 @@ char CurrentDrive() noexcept {
     try {
       InitDrives();
     } catch (...) {
+      // Out of memory for the drive table: drive C stays current, and a
+      // path on it is refused as on a drive with no root until the drives
+      // can be read.
     }
   }
   return static_cast<char>('A' + g_drives.current);

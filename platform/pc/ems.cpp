@@ -1,19 +1,11 @@
 #include "platform/pc/ems.h"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "platform/dos/env.h"
+#include "platform/pc/driver_memory.h"
 
 namespace platform {
 namespace {
-
-using Page = std::array<uint8_t, kEmsPageBytes>;
 
 struct Mapping {
   uint16_t handle = 0;
@@ -21,67 +13,16 @@ struct Mapping {
   bool mapped = false;
 };
 
-struct Armed {
-  uint8_t function;
-  int left;
-  uint8_t status;
-};
-
 struct Driver {
-  bool configured = false;  // capacity known (from the environment or a test)
-  bool present = false;
-  int totalPages = 0;
-  int freePages = 0;
+  // Pages of 16 KB; handle 0 belongs to the operating system.
+  DriverMemory memory{"KIVO_EMS_KB", static_cast<int>(kEmsPageBytes / 1024), kEmsMaxPages};
   uint8_t version = 0x40;
-  // Handle 0 belongs to the operating system; programs get 1 upwards.
-  std::map<uint16_t, std::vector<std::unique_ptr<Page>>> handles;
   std::array<Mapping, kEmsPhysicalPages> frame{};
-  std::vector<Armed> armed;
 };
 
 Driver& D() {
   static Driver d;
   return d;
-}
-
-int CapacityFromEnvironment() {
-  const std::string v = GetEnv("KIVO_EMS_KB");
-  int kb = 0;
-  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), kb);
-  if (v.empty() || ec != std::errc() || end != v.data() + v.size()) return 0;
-  return kb;
-}
-
-void Setup(int kilobytes) {
-  Driver& d = D();
-  d.handles.clear();
-  d.frame = {};
-  d.armed.clear();
-  d.version = 0x40;
-  d.configured = true;
-  d.present = kilobytes > 0;
-  d.totalPages = d.present ? std::min(kilobytes / 16, kEmsMaxPages) : 0;
-  d.freePages = d.totalPages;
-}
-
-Driver& Ready() {
-  Driver& d = D();
-  if (!d.configured) Setup(CapacityFromEnvironment());
-  return d;
-}
-
-// An armed failure for this call, or 0.
-uint8_t ArmedStatus(Driver& d, uint8_t function) {
-  uint8_t status = 0;
-  for (auto it = d.armed.begin(); it != d.armed.end();) {
-    if (it->function == function && --it->left == 0) {
-      if (status == 0) status = it->status;
-      it = d.armed.erase(it);
-      continue;
-    }
-    ++it;
-  }
-  return status;
 }
 
 void Allocate(Driver& d, Registers& r) {
@@ -90,32 +31,24 @@ void Allocate(Driver& d, Registers& r) {
     r.set_ah(kEmsZeroPages);
     return;
   }
-  if (pages > d.totalPages) {
+  if (pages > d.memory.TotalUnits()) {
     r.set_ah(kEmsMoreThanTotal);
     return;
   }
-  if (pages > d.freePages) {
+  if (pages > d.memory.FreeUnits()) {
     r.set_ah(kEmsMoreThanFree);
     return;
   }
-  uint16_t handle = 1;
-  while (handle < kEmsMaxHandles && d.handles.count(handle)) ++handle;
-  if (handle >= kEmsMaxHandles) {
+  if (!d.memory.HandleFree(kEmsMaxHandles - 1)) {
     r.set_ah(kEmsNoMoreHandles);
     return;
   }
-  std::vector<std::unique_ptr<Page>> storage;
-  storage.reserve(static_cast<std::size_t>(pages));
-  for (int i = 0; i < pages; ++i) storage.push_back(std::make_unique<Page>());
-  d.handles.emplace(handle, std::move(storage));
-  d.freePages -= pages;
-  r.dx = handle;
+  r.dx = d.memory.Allocate(pages);
   r.set_ah(kEmsOk);
 }
 
 void Map(Driver& d, Registers& r) {
-  const auto it = d.handles.find(r.dx);
-  if (it == d.handles.end()) {
+  if (d.memory.Find(r.dx) == nullptr) {
     r.set_ah(kEmsInvalidHandle);
     return;
   }
@@ -129,7 +62,7 @@ void Map(Driver& d, Registers& r) {
     r.set_ah(kEmsOk);
     return;
   }
-  if (r.bx >= it->second.size()) {
+  if (r.bx >= d.memory.UnitsOf(r.dx)) {
     r.set_ah(kEmsLogicalPageRange);
     return;
   }
@@ -138,25 +71,22 @@ void Map(Driver& d, Registers& r) {
 }
 
 void Deallocate(Driver& d, Registers& r) {
-  const auto it = d.handles.find(r.dx);
-  if (it == d.handles.end()) {
+  if (!d.memory.Free(r.dx)) {
     r.set_ah(kEmsInvalidHandle);
     return;
   }
   for (Mapping& m : d.frame)
     if (m.mapped && m.handle == r.dx) m = Mapping{};
-  d.freePages += static_cast<int>(it->second.size());
-  d.handles.erase(it);
   r.set_ah(kEmsOk);
 }
 
 }  // namespace
 
 void EmsInterrupt(Registers& r) {
-  Driver& d = Ready();
-  if (!d.present) return;
+  Driver& d = D();
+  if (!d.memory.Present()) return;
   const uint8_t function = r.ah();
-  if (const uint8_t failed = ArmedStatus(d, function)) {
+  if (const uint8_t failed = d.memory.ArmedFailure(function)) {
     r.set_ah(failed);
     return;
   }
@@ -169,8 +99,8 @@ void EmsInterrupt(Registers& r) {
       r.set_ah(kEmsOk);
       break;
     case kEmsGetPageCounts:
-      r.bx = static_cast<uint16_t>(d.freePages);
-      r.dx = static_cast<uint16_t>(d.totalPages);
+      r.bx = static_cast<uint16_t>(d.memory.FreeUnits());
+      r.dx = static_cast<uint16_t>(d.memory.TotalUnits());
       r.set_ah(kEmsOk);
       break;
     case kEmsAllocate:
@@ -192,34 +122,33 @@ void EmsInterrupt(Registers& r) {
   }
 }
 
-bool EmsPresent() { return Ready().present; }
+bool EmsPresent() { return D().memory.Present(); }
 
 uint8_t* EmsFramePage(int physical) {
-  Driver& d = Ready();
+  Driver& d = D();
   if (physical < 0 || physical >= kEmsPhysicalPages) return nullptr;
   const Mapping& m = d.frame[static_cast<std::size_t>(physical)];
   if (!m.mapped) return nullptr;
-  return d.handles.at(m.handle)[m.logical]->data();
+  return d.memory.Find(m.handle)->data() + std::size_t{m.logical} * kEmsPageBytes;
 }
 
-int EmsFreePages() { return Ready().freePages; }
-int EmsTotalPages() { return Ready().totalPages; }
-int EmsOpenHandles() { return static_cast<int>(Ready().handles.size()); }
+int EmsFreePages() { return D().memory.FreeUnits(); }
+int EmsTotalPages() { return D().memory.TotalUnits(); }
+int EmsOpenHandles() { return D().memory.OpenHandles(); }
 
 void EmsConfigure(int kilobytes) {
-  if (kilobytes < 0) {
-    D().configured = false;
-    Ready();
-    return;
-  }
-  Setup(kilobytes);
+  Driver& d = D();
+  d.memory.Configure(kilobytes);
+  d.frame = {};
+  d.version = 0x40;
 }
 
-void EmsSetVersion(uint8_t bcd) { Ready().version = bcd; }
-
-void EmsFailNth(uint8_t function, int n, uint8_t status) {
-  if (n < 1 || status == 0) return;
-  Ready().armed.push_back(Armed{function, n, status});
+void EmsSetVersion(uint8_t bcd) {
+  Driver& d = D();
+  d.memory.Present();  // a first use reads the setting, which starts the driver anew
+  d.version = bcd;
 }
+
+void EmsFailNth(uint8_t function, int n, uint8_t status) { D().memory.FailNth(function, n, status); }
 
 }  // namespace platform

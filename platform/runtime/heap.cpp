@@ -12,11 +12,17 @@
 
 namespace platform {
 
-HeapErrorFunction HeapError = nullptr;
-
 namespace {
 
-int g_failIn = 0;
+// The heap's state, with the test seam's count.
+struct Heap : HeapGlobals {
+  int failIn = 0;  // allocations until the one that fails; 0 disarmed
+};
+
+Heap& H() noexcept {
+  static Heap heap;
+  return heap;
+}
 
 constexpr uint64_t kUnlimited = UINT64_MAX;
 
@@ -94,15 +100,20 @@ uint64_t LimitLeft(int resource, uint64_t usedPages) {
 
 }  // namespace
 
-void FailNthAllocation(int n) noexcept { g_failIn = n; }
+HeapGlobals& HeapState() noexcept { return H(); }
+
+void ResetHeap() noexcept { H() = Heap{}; }
+
+void FailNthAllocation(int n) noexcept { H().failIn = n; }
 
 bool SeamFailsAllocation() noexcept {
-  if (g_failIn <= 0) return false;
-  return --g_failIn == 0;
+  if (H().failIn <= 0) return false;
+  return --H().failIn == 0;
 }
 
 void* HeapFailure(std::size_t size) {
-  if (HeapError != nullptr && HeapError(size) == 1) return nullptr;
+  const HeapErrorFunction error = H().HeapError;
+  if (error != nullptr && error(size) == 1) return nullptr;
   RunError(203);
 }
 

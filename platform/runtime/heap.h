@@ -11,7 +11,14 @@
 namespace platform {
 
 using HeapErrorFunction = int (*)(std::size_t size);
-extern HeapErrorFunction HeapError;
+
+// The heap's state: the error function, nil when none is installed.
+struct HeapGlobals {
+  HeapErrorFunction HeapError = nullptr;
+};
+HeapGlobals& HeapState() noexcept;
+// Tests: no error function and no failure armed.
+void ResetHeap() noexcept;
 
 void* GetMem(std::size_t size);
 void FreeMem(void* block) noexcept;

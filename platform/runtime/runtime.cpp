@@ -13,21 +13,9 @@
 
 namespace platform {
 
-ExitProcedure ExitProc = nullptr;
-int ExitCode = 0;
-int ErrorCode = 0;
-std::string ErrorDetail;
-
 namespace {
 
-volatile sig_atomic_t g_pendingSignal = 0;
 constexpr int kMaxFinal = 8;
-EmergencyRestoreProc g_emergencyRestore = nullptr;
-void (*g_final[kMaxFinal])() = {};
-int g_finalCount = 0;
-bool g_chainRunning = false;
-
-void NoteSignal(int sig) { g_pendingSignal = sig; }
 
 // The files a fatal signal erases.  A slot is written while it is marked
 // busy and only then marked ready, so the handler never reads a path half
@@ -38,7 +26,25 @@ struct FatalFiles {
   volatile sig_atomic_t state[kSlots];
   char path[kSlots][PATH_MAX];
 };
-constinit FatalFiles g_fatalFiles{};
+
+// The runtime's state, with what only the runtime itself reads.  Signal
+// handlers read and write it too, so it is initialised before any code
+// runs (constinit) and never built on first use.
+struct Runtime : RuntimeGlobals {
+  volatile sig_atomic_t pendingSignal = 0;
+  EmergencyRestoreProc emergencyRestore = nullptr;
+  void (*final[kMaxFinal])() = {};
+  int finalCount = 0;
+  bool chainRunning = false;
+  bool fatalAsRunError = false;
+  volatile sig_atomic_t inFatal = 0;
+  FatalFiles fatalFiles{};
+};
+constinit Runtime g_runtime{};
+
+Runtime& R() noexcept { return g_runtime; }
+
+void NoteSignal(int sig) { R().pendingSignal = sig; }
 
 const char* FatalName(int sig) {
   switch (sig) {
@@ -50,8 +56,6 @@ const char* FatalName(int sig) {
   }
 }
 
-bool g_fatalAsRunError = false;
-volatile sig_atomic_t g_inFatal = 0;
 // The fatal signal's handler runs here when the stack itself overflowed.
 constexpr std::size_t kFaultStackBytes = 256 * 1024;
 
@@ -83,26 +87,26 @@ void RunFinal() noexcept;
 // ending, best effort, from the signal handler.  A second fault on the way
 // meets the default action (the handler was installed to reset).
 [[noreturn]] void EndAsRunError(int sig, void* context) {
-  g_inFatal = 1;
+  R().inFatal = 1;
   EraseFatalSignalFiles();
-  ErrorCode = std::atoi(FatalName(sig));
-  ErrorDetail = FatalText(sig);
-  ExitCode = ErrorCode;
+  R().ErrorCode = std::atoi(FatalName(sig));
+  R().ErrorDetail = FatalText(sig);
+  R().ExitCode = R().ErrorCode;
   CaptureFaultTrace(FaultingInstruction(context));
   RunExitChain();
   RunFinal();
-  if (ErrorCode != 0) {
-    std::fprintf(stderr, "Runtime error %d at 0000:0000.\n%s\n", ErrorCode, ErrorDetail.c_str());
+  if (R().ErrorCode != 0) {
+    std::fprintf(stderr, "Runtime error %d at 0000:0000.\n%s\n", R().ErrorCode, R().ErrorDetail.c_str());
   }
   std::fflush(stdout);
   std::fflush(stderr);
-  _exit(ExitCode);
+  _exit(R().ExitCode);
 }
 
 void FatalSignal(int sig, siginfo_t*, void* context) {
-  if (g_fatalAsRunError && g_inFatal == 0) EndAsRunError(sig, context);
+  if (R().fatalAsRunError && R().inFatal == 0) EndAsRunError(sig, context);
   EraseFatalSignalFiles();
-  if (g_emergencyRestore != nullptr) g_emergencyRestore();
+  if (R().emergencyRestore != nullptr) R().emergencyRestore();
   const char* code = FatalName(sig);
   const char head[] = "\r\nRuntime error ";
   const char tail[] = " at 0000:0000.\r\n";
@@ -115,12 +119,26 @@ void FatalSignal(int sig, siginfo_t*, void* context) {
 }
 
 void RunFinal() noexcept {
-  for (int i = g_finalCount - 1; i >= 0; --i) {
-    if (g_final[i]) g_final[i]();
+  for (int i = R().finalCount - 1; i >= 0; --i) {
+    if (R().final[i]) R().final[i]();
   }
 }
 
 }  // namespace
+
+RuntimeGlobals& RuntimeState() noexcept { return R(); }
+
+void ExitLink::Install(ExitProcedure proc) noexcept {
+  if (installed) return;
+  saved = R().ExitProc;
+  R().ExitProc = proc;
+  installed = true;
+}
+
+void ExitLink::HandOver() noexcept {
+  R().ExitProc = saved;
+  installed = false;
+}
 
 void Halt(int code) {
   CaptureCallTrace(1);
@@ -129,8 +147,8 @@ void Halt(int code) {
 
 void RunError(int code, const std::string& detail) {
   CaptureCallTrace(1);
-  ErrorCode = code;
-  ErrorDetail = detail;
+  R().ErrorCode = code;
+  R().ErrorDetail = detail;
   throw ProgramHalt{code};
 }
 
@@ -140,36 +158,39 @@ void ReportLine(std::string_view line) noexcept {
 }
 
 void RunExitChain() noexcept {
-  if (g_chainRunning) return;
-  g_chainRunning = true;
-  while (ExitProc != nullptr) {
-    ExitProcedure p = ExitProc;
-    ExitProc = nullptr;
+  if (R().chainRunning) return;
+  R().chainRunning = true;
+  while (R().ExitProc != nullptr) {
+    ExitProcedure p = R().ExitProc;
+    R().ExitProc = nullptr;
     try {
       p();
     } catch (const ProgramHalt& h) {
       // A Halt inside an exit procedure changes the code and goes on.
-      ExitCode = h.code;
+      R().ExitCode = h.code;
     } catch (...) {
+      // Any other failure (no memory) ends that procedure alone: the
+      // program is ending either way, and the procedures after it must
+      // still run, to erase the swap files and close the ports.
     }
   }
-  g_chainRunning = false;
+  R().chainRunning = false;
 }
 
 void ResetRuntime() noexcept {
-  ExitProc = nullptr;
-  ExitCode = 0;
-  ErrorCode = 0;
-  ErrorDetail.clear();
-  g_pendingSignal = 0;
+  R().ExitProc = nullptr;
+  R().ExitCode = 0;
+  R().ErrorCode = 0;
+  R().ErrorDetail.clear();
+  R().pendingSignal = 0;
 }
 
-void SetEmergencyRestore(EmergencyRestoreProc proc) noexcept { g_emergencyRestore = proc; }
+void SetEmergencyRestore(EmergencyRestoreProc proc) noexcept { R().emergencyRestore = proc; }
 
 void AtFinalExit(void (*fn)()) {
-  for (int i = 0; i < g_finalCount; ++i)
-    if (g_final[i] == fn) return;
-  if (g_finalCount < kMaxFinal) g_final[g_finalCount++] = fn;
+  for (int i = 0; i < R().finalCount; ++i)
+    if (R().final[i] == fn) return;
+  if (R().finalCount < kMaxFinal) R().final[R().finalCount++] = fn;
 }
 
 void InstallSignalHandling() {
@@ -210,12 +231,12 @@ void MakeFatalSignalsRunErrors() {
   // handler needs it.
   CaptureCallTrace(0);
   ClearCallTrace();
-  g_fatalAsRunError = true;
+  R().fatalAsRunError = true;
   InstallFatalSignalReport();
 }
 
 int EraseOnFatalSignal(std::string_view hostPath) noexcept {
-  FatalFiles& f = g_fatalFiles;
+  FatalFiles& f = R().fatalFiles;
   if (hostPath.empty() || hostPath.size() >= sizeof f.path[0] || hostPath.find('\0') != std::string_view::npos)
     return -1;
   for (int i = 0; i < FatalFiles::kSlots; ++i) {
@@ -230,11 +251,11 @@ int EraseOnFatalSignal(std::string_view hostPath) noexcept {
 }
 
 void ForgetOnFatalSignal(int slot) noexcept {
-  if (slot >= 0 && slot < FatalFiles::kSlots) g_fatalFiles.state[slot] = FatalFiles::kFree;
+  if (slot >= 0 && slot < FatalFiles::kSlots) R().fatalFiles.state[slot] = FatalFiles::kFree;
 }
 
 void EraseFatalSignalFiles() noexcept {
-  FatalFiles& f = g_fatalFiles;
+  FatalFiles& f = R().fatalFiles;
   for (int i = 0; i < FatalFiles::kSlots; ++i) {
     if (f.state[i] != FatalFiles::kReady) continue;
     unlink(f.path[i]);
@@ -242,11 +263,11 @@ void EraseFatalSignalFiles() noexcept {
   }
 }
 
-bool SignalPending() noexcept { return g_pendingSignal != 0; }
+bool SignalPending() noexcept { return R().pendingSignal != 0; }
 
 void CheckSignals() {
-  if (g_pendingSignal != 0) {
-    g_pendingSignal = 0;
+  if (R().pendingSignal != 0) {
+    R().pendingSignal = 0;
     Halt(255);
   }
 }
@@ -257,29 +278,29 @@ int RunMain(int argc, char** argv, int (*programMain)(const std::vector<std::str
   InstallSignalHandling();
   MarkProgramBase();
   try {
-    ExitCode = programMain(args);
+    R().ExitCode = programMain(args);
     ClearCallTrace();
   } catch (const ProgramHalt& h) {
-    ExitCode = h.code;
+    R().ExitCode = h.code;
   } catch (const std::bad_alloc&) {
     ClearCallTrace();
-    ErrorCode = 203;
-    ExitCode = 203;
+    R().ErrorCode = 203;
+    R().ExitCode = 203;
   } catch (const std::exception& e) {
     ClearCallTrace();
-    ErrorCode = 217;
-    ErrorDetail = e.what();
-    ExitCode = 217;
+    R().ErrorCode = 217;
+    R().ErrorDetail = e.what();
+    R().ExitCode = 217;
   }
   RunExitChain();
   RunFinal();
-  if (ErrorCode != 0) {
-    std::fprintf(stderr, "Runtime error %d at 0000:0000.\n", ErrorCode);
-    if (!ErrorDetail.empty()) std::fprintf(stderr, "%s\n", ErrorDetail.c_str());
+  if (R().ErrorCode != 0) {
+    std::fprintf(stderr, "Runtime error %d at 0000:0000.\n", R().ErrorCode);
+    if (!R().ErrorDetail.empty()) std::fprintf(stderr, "%s\n", R().ErrorDetail.c_str());
   }
   std::fflush(stdout);
   std::fflush(stderr);
-  return ExitCode;
+  return R().ExitCode;
 }
 
 }  // namespace platform

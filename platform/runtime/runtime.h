@@ -14,12 +14,30 @@ namespace platform {
 // replaces and puts it back when it runs, so the last installed runs first
 // and can stop the chain by leaving ExitProc empty.
 using ExitProcedure = void (*)();
-extern ExitProcedure ExitProc;
-extern int ExitCode;
-// The run-time error's code and text (empty without one); exit procedures
-// may read it, as they read ErrorAddr on DOS.
-extern int ErrorCode;
-extern std::string ErrorDetail;
+
+// The runtime's state: the head of the exit chain, the exit code, and the
+// run-time error's code and text (empty without one), which exit procedures
+// may read as they read ErrorAddr on DOS.
+struct RuntimeGlobals {
+  ExitProcedure ExitProc = nullptr;
+  int ExitCode = 0;
+  int ErrorCode = 0;
+  std::string ErrorDetail;
+};
+RuntimeGlobals& RuntimeState() noexcept;
+
+// The place in the exit chain of a module's exit procedure: Install puts
+// the procedure in ExitProc, keeping the one it replaces, and does nothing
+// more until the procedure has run (a second start-up must not make it its
+// own successor); the procedure begins with HandOver, which puts the one
+// it replaced back for the chain to run next.
+struct ExitLink {
+  ExitProcedure saved = nullptr;
+  bool installed = false;
+
+  void Install(ExitProcedure proc) noexcept;
+  void HandOver() noexcept;
+};
 
 // What unwinds to RunMain.
 struct ProgramHalt {

@@ -28,7 +28,7 @@ platform::Registers& BiosRegisters() noexcept { return g_regs; }
 void BiosSetUart(uint8_t, uint16_t, uint8_t, uint8_t) {}
 
 void BiosPutChar(PortState& s, uint8_t ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   platform::Registers r = Bios(0x01, ch, s);
   if (r.ah() == 0xFF) {
     PortReportError(s, kWarning + link::kBiosFailed);
@@ -41,22 +41,22 @@ void BiosPutChar(PortState& s, uint8_t ch) {
   }
 }
 
-void SelectBiosLayer() noexcept { SetUartProc = BiosSetUart; }
+void SelectBiosLayer() noexcept { PortTableState().SetUartProc = BiosSetUart; }
 
 void BiosLayerInit() {
   SelectBiosLayer();
-  PutCharProc = BiosPutChar;
+  PortTableState().PutCharProc = BiosPutChar;
 }
 
 BiosSerialPort* BiosSerialPort::Open(uint8_t port, int32_t baud, uint8_t parity, uint8_t dataBits,
                                      uint8_t stopBits) {
   static constexpr int32_t kSpeeds[8] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   int speed = -1;
   for (int i = 0; i < 8; ++i)
     if (kSpeeds[i] == baud) speed = i;
   if (speed < 0 || parity > 2 || dataBits < 7 || dataBits > 8 || stopBits < 1 || stopBits > 2 || port > 3) {
-    LinkStatus = link::kBadSettings;
+    LinkState().LinkStatus = link::kBadSettings;
     return nullptr;
   }
   uint8_t parityBits = parity == 1 ? 0x08 : parity == 2 ? 0x18 : 0x00;
@@ -64,12 +64,12 @@ BiosSerialPort* BiosSerialPort::Open(uint8_t port, int32_t baud, uint8_t parity,
   PortState probe;
   probe.BiosPort = static_cast<int8_t>(port);
   if (Bios(0x00, parameters, probe).ah() == 0xFF) {
-    LinkStatus = link::kBiosFailed;
+    LinkState().LinkStatus = link::kBiosFailed;
     return nullptr;
   }
   BiosSerialPort* p = platform::NewChecked<BiosSerialPort>();
   if (p == nullptr) {
-    LinkStatus = link::kNoMemory;
+    LinkState().LinkStatus = link::kNoMemory;
     return nullptr;
   }
   PortState& s = p->state_;
@@ -82,7 +82,7 @@ BiosSerialPort* BiosSerialPort::Open(uint8_t port, int32_t baud, uint8_t parity,
   s.ModemControlBits = 0x03;  // the BIOS raises DTR and RTS to send
   if (EnterOpenPort(s) < 0) {
     delete p;
-    LinkStatus = link::kPortBusy;
+    LinkState().LinkStatus = link::kPortBusy;
     return nullptr;
   }
   p->open_ = true;
@@ -137,7 +137,7 @@ void BiosSerialPort::SetModemLines(bool dtr, bool rts) {
 }
 
 void BiosSerialPort::GetChar(uint8_t& ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (!open_ || !((Status() >> 8) & kDataReady)) {
     ReportError(kWarning + link::kTimeOut);
     return;
@@ -155,7 +155,7 @@ void BiosSerialPort::GetChar(uint8_t& ch) {
 
 void BiosSerialPort::PutChar(uint8_t ch) {
   if (!open_) {
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     ReportError(kWarning + link::kNotAccepted);
     return;
   }
@@ -167,11 +167,11 @@ bool BiosSerialPort::CharReady() { return open_ && ((Status() >> 8) & kDataReady
 bool BiosSerialPort::CanSend() { return open_ && ((Status() >> 8) & kThre); }
 
 void BiosSerialPort::PutBlock(const uint8_t* buffer, uint16_t count, uint16_t& done) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   done = 0;
   for (uint16_t i = 0; i < count && buffer != nullptr; ++i) {
     PutChar(buffer[i]);
-    if (LinkStatus != 0) return;
+    if (LinkState().LinkStatus != 0) return;
     done = static_cast<uint16_t>(i + 1);
   }
 }

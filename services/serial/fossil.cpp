@@ -32,10 +32,10 @@ void FossilWaitForRoom(bool wait) noexcept {
   g_regs.flags = static_cast<uint16_t>(wait ? (g_regs.flags | kFossilWaitFlag) : (g_regs.flags & ~kFossilWaitFlag));
 }
 
-void FossilSetUart(uint8_t, uint16_t, uint8_t, uint8_t) { LinkStatus = kWarning + link::kFossilNoUart; }
+void FossilSetUart(uint8_t, uint16_t, uint8_t, uint8_t) { LinkState().LinkStatus = kWarning + link::kFossilNoUart; }
 
 void FossilPutChar(PortState& s, uint8_t ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   platform::Registers& r = g_regs;
   bool waiting = (r.flags & kFossilWaitFlag) != 0;
   r.set_al(ch);
@@ -56,32 +56,32 @@ void FossilPutChar(PortState& s, uint8_t ch) {
   s.LineStatusBits = r.ah() & 0x03;
 }
 
-void SelectFossilLayer() noexcept { SetUartProc = FossilSetUart; }
+void SelectFossilLayer() noexcept { PortTableState().SetUartProc = FossilSetUart; }
 
 void FossilLayerInit() {
   SelectFossilLayer();
-  PutCharProc = FossilPutChar;
+  PortTableState().PutCharProc = FossilPutChar;
 }
 
 FossilSerialPort* FossilSerialPort::Open(uint8_t port, int32_t baud, uint8_t parity, uint8_t dataBits,
                                          uint8_t stopBits, bool hardwareFlow) {
   static constexpr int32_t kSpeeds[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   int speed = -1;
   for (int i = 0; i < 8; ++i)
     if (kSpeeds[i] == baud) speed = i;
   if (speed < 0 || parity > 2 || dataBits < 7 || dataBits > 8 || stopBits < 1 || stopBits > 2 || port > 0x7F) {
-    LinkStatus = link::kBadSettings;
+    LinkState().LinkStatus = link::kBadSettings;
     return nullptr;
   }
   if (Fossil(0x04, 0, port).ax != kSignature) {
-    LinkStatus = link::kNoFossil;
+    LinkState().LinkStatus = link::kNoFossil;
     return nullptr;
   }
   FossilSerialPort* p = platform::NewChecked<FossilSerialPort>();
   if (p == nullptr) {
     Fossil(0x05, 0, port);
-    LinkStatus = link::kNoMemory;
+    LinkState().LinkStatus = link::kNoMemory;
     return nullptr;
   }
   PortState& s = p->state_;
@@ -96,7 +96,7 @@ FossilSerialPort* FossilSerialPort::Open(uint8_t port, int32_t baud, uint8_t par
   if (EnterOpenPort(s) < 0) {
     Fossil(0x05, 0, port);
     delete p;
-    LinkStatus = link::kPortBusy;
+    LinkState().LinkStatus = link::kPortBusy;
     return nullptr;
   }
   uint8_t parityBits = parity == 1 ? 0x08 : parity == 2 ? 0x18 : 0x00;
@@ -147,7 +147,7 @@ void FossilSerialPort::SetModemLines(bool dtr, bool) {
 }
 
 void FossilSerialPort::GetChar(uint8_t& ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (!open_ || !((Status() >> 8) & kRda)) {
     ReportError(kWarning + link::kTimeOut);
     return;
@@ -162,13 +162,13 @@ void FossilSerialPort::GetChar(uint8_t& ch) {
 
 void FossilSerialPort::PutChar(uint8_t ch) {
   if (!open_) {
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     ReportError(kWarning + link::kNotAccepted);
     return;
   }
   FossilWaitForRoom(false);
   FossilPutChar(state_, ch);
-  if (LinkStatus == 0 && handedOver_ < 0xFFFF) ++handedOver_;
+  if (LinkState().LinkStatus == 0 && handedOver_ < 0xFFFF) ++handedOver_;
 }
 
 bool FossilSerialPort::CharReady() { return open_ && ((Status() >> 8) & kRda); }
@@ -176,7 +176,7 @@ bool FossilSerialPort::CharReady() { return open_ && ((Status() >> 8) & kRda); }
 bool FossilSerialPort::CanSend() { return open_ && ((Status() >> 8) & kThre); }
 
 void FossilSerialPort::Send(const uint8_t* buffer, uint16_t count, uint16_t& done) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   done = 0;
   if (!open_ || buffer == nullptr) {
     if (count != 0) ReportError(kWarning + link::kNotAccepted);
@@ -185,7 +185,7 @@ void FossilSerialPort::Send(const uint8_t* buffer, uint16_t count, uint16_t& don
   FossilWaitForRoom(true);
   for (uint16_t i = 0; i < count; ++i) {
     FossilPutChar(state_, buffer[i]);
-    if (LinkStatus != 0) break;
+    if (LinkState().LinkStatus != 0) break;
     done = static_cast<uint16_t>(i + 1);
     if (handedOver_ < 0xFFFF) ++handedOver_;
   }

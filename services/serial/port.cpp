@@ -16,22 +16,25 @@ constexpr uint64_t kBitsPerCharacter = 12;
 
 }  // namespace
 
-uint16_t LinkStatus = 0;
+LinkGlobals& LinkState() noexcept {
+  static LinkGlobals state;
+  return state;
+}
 
 void DefaultErrorHook(void*, uint16_t&) noexcept {}
 
 void PortReportError(PortState& state, uint16_t code) {
-  LinkStatus = code;
+  LinkState().LinkStatus = code;
   // A nil hook is taken as no hook, like the default one.
   if (state.ErrorHook == nullptr || state.ErrorHook == DefaultErrorHook) return;
   uint16_t argument = code;
   state.ErrorHook(state.UserData, argument);
-  if (state.ProtocolActive != 0) LinkStatus = LinkStatus % kWarning;
+  if (state.ProtocolActive != 0) LinkState().LinkStatus = LinkState().LinkStatus % kWarning;
 }
 
 void SerialPort::ReportError(uint16_t code) {
   if (State == nullptr) {
-    LinkStatus = code;
+    LinkState().LinkStatus = code;
     return;
   }
   PortReportError(*State, code);
@@ -41,7 +44,7 @@ void SerialPort::PutString(std::string_view s) {
   if (s.size() > 255) s = s.substr(0, 255);
   for (char c : s) {
     PutChar(static_cast<uint8_t>(c));
-    if (LinkStatus != 0) return;
+    if (LinkState().LinkStatus != 0) return;
   }
 }
 

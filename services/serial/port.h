@@ -11,10 +11,15 @@
 
 namespace services {
 
-// class x 10000 + code: class 0 an error, class 1 a warning (the operation
-// went on or can be repeated); 0 is success.  Operations clear it at their
-// start where they say so; callers read it right after the call.
-extern uint16_t LinkStatus;
+// The status word every communications module shares.
+struct LinkGlobals {
+  // class x 10000 + code: class 0 an error, class 1 a warning (the
+  // operation went on or can be repeated); 0 is success.  Operations clear
+  // it at their start where they say so; callers read it right after the
+  // call.
+  uint16_t LinkStatus = 0;
+};
+LinkGlobals& LinkState() noexcept;
 
 constexpr uint16_t kWarning = 10000;
 

@@ -5,23 +5,31 @@
 
 namespace services {
 
-SetUartProcedure SetUartProc = nullptr;
-PutCharProcedure PutCharProc = nullptr;
-PortState* OpenPortTable[kOpenPortEntries] = {};
-
 namespace {
 
-platform::ExitProcedure g_savedExit = nullptr;
-bool g_exitInstalled = false;
+// The module's state, with the exit handler's link in the chain.
+struct PortTable : PortTableGlobals {
+  platform::ExitLink exit;
+};
+
+PortTable& T() noexcept {
+  static PortTable table;
+  return table;
+}
 
 }  // namespace
+
+PortTableGlobals& PortTableState() noexcept { return T(); }
+
+void ResetPortTable() noexcept { T() = PortTable{}; }
 
 int EnterOpenPort(PortState& state, int first, int last) noexcept {
   if (first < 0) first = 0;
   if (last >= kOpenPortEntries) last = kOpenPortEntries - 1;
+  PortState** table = T().OpenPortTable;
   for (int i = first; i <= last; ++i) {
-    if (OpenPortTable[i] == nullptr) {
-      OpenPortTable[i] = &state;
+    if (table[i] == nullptr) {
+      table[i] = &state;
       state.TableEntry = i;
       return i;
     }
@@ -30,32 +38,27 @@ int EnterOpenPort(PortState& state, int first, int last) noexcept {
 }
 
 void LeaveOpenPort(PortState& state) noexcept {
-  for (PortState*& entry : OpenPortTable)
+  for (PortState*& entry : T().OpenPortTable)
     if (entry == &state) entry = nullptr;
   state.TableEntry = -1;
 }
 
-void NoDeviceSetUart(uint8_t, uint16_t, uint8_t, uint8_t) { LinkStatus = link::kNoDevice; }
+void NoDeviceSetUart(uint8_t, uint16_t, uint8_t, uint8_t) { LinkState().LinkStatus = link::kNoDevice; }
 
-void SelectNoDevice() noexcept { SetUartProc = NoDeviceSetUart; }
+void SelectNoDevice() noexcept { T().SetUartProc = NoDeviceSetUart; }
 
 void PortTableInit() {
+  PortTable& t = T();
   SelectNoDevice();
-  for (PortState*& entry : OpenPortTable) entry = nullptr;
-  // Once on the chain until it has run: a second start-up must not make
-  // the handler its own successor.
-  if (!g_exitInstalled) {
-    g_savedExit = platform::ExitProc;
-    platform::ExitProc = ClosePortsAtExit;
-    g_exitInstalled = true;
-  }
-  PutCharProc = nullptr;
+  for (PortState*& entry : t.OpenPortTable) entry = nullptr;
+  t.exit.Install(ClosePortsAtExit);
+  t.PutCharProc = nullptr;
 }
 
 void ClosePortsAtExit() {
-  platform::ExitProc = g_savedExit;
-  g_exitInstalled = false;
-  for (PortState*& entry : OpenPortTable) {
+  PortTable& t = T();
+  t.exit.HandOver();
+  for (PortState*& entry : t.OpenPortTable) {
     if (entry == nullptr) continue;
     CloseProcedure close = entry->CloseProc;
     if (close != nullptr)

@@ -13,14 +13,21 @@ using SetUartProcedure = void (*)(uint8_t com, uint16_t base, uint8_t irq, uint8
 // Sends one character through the current layer.
 using PutCharProcedure = void (*)(PortState& state, uint8_t ch);
 
-extern SetUartProcedure SetUartProc;
-extern PutCharProcedure PutCharProc;
-
 // Entries 1 to 36 of the open-port table are OpenPortTable[0] to [35]; the
 // first four are the ports of the UART layer's four interrupt entries.
 constexpr int kOpenPortEntries = 36;
 constexpr int kUartEntries = 4;
-extern PortState* OpenPortTable[kOpenPortEntries];
+
+// The module's state: the current layer's two procedures and the table.
+struct PortTableGlobals {
+  SetUartProcedure SetUartProc = nullptr;
+  PutCharProcedure PutCharProc = nullptr;
+  PortState* OpenPortTable[kOpenPortEntries] = {};
+};
+PortTableGlobals& PortTableState() noexcept;
+// Tests, with the runtime's reset (which drops the exit chain): no layer,
+// an empty table, the exit handler not in the chain.
+void ResetPortTable() noexcept;
 
 // Enters state in the first free entry from index first to last (0-based,
 // inclusive); returns the index, or -1 when every one is taken.

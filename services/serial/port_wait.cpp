@@ -11,11 +11,11 @@ bool EndedByWait(uint16_t status) noexcept { return status == link::kTimeOut || 
 
 bool TimedOutOrAborted(SerialPort& port, TickTimer timer) {
   if (TimerExpired(timer)) {
-    LinkStatus = link::kTimeOut;
+    LinkState().LinkStatus = link::kTimeOut;
     return true;
   }
   if (port.AbortWhileWaiting()) {
-    LinkStatus = link::kAborted;
+    LinkState().LinkStatus = link::kAborted;
     return true;
   }
   return false;
@@ -26,7 +26,7 @@ bool TimedOutOrAborted(SerialPort& port, TickTimer timer) {
 constexpr uint64_t kIdleMicros = 1000;
 
 void WaitGetChar(SerialPort& port, uint16_t ticks, uint8_t& ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   ch = 0xFF;
   if (port.CharReady()) {
     port.GetChar(ch);
@@ -37,15 +37,15 @@ void WaitGetChar(SerialPort& port, uint16_t ticks, uint8_t& ch) {
   while (!port.CharReady() && !TimedOutOrAborted(port, timer)) {
     platform::IdlePc(kIdleMicros);
   }
-  if (EndedByWait(LinkStatus)) {
-    port.ReportError(static_cast<uint16_t>(LinkStatus + kWarning));
+  if (EndedByWait(LinkState().LinkStatus)) {
+    port.ReportError(static_cast<uint16_t>(LinkState().LinkStatus + kWarning));
     return;
   }
   port.GetChar(ch);
 }
 
 void WaitPutChar(SerialPort& port, uint16_t ticks, uint8_t ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (port.CanSend()) {
     port.PutChar(ch);
   } else {
@@ -54,14 +54,14 @@ void WaitPutChar(SerialPort& port, uint16_t ticks, uint8_t ch) {
     while (!port.CanSend() && !TimedOutOrAborted(port, timer)) {
       platform::IdlePc(kIdleMicros);
     }
-    if (LinkStatus == 0) port.PutChar(ch);
+    if (LinkState().LinkStatus == 0) port.PutChar(ch);
   }
-  if (EndedByWait(LinkStatus)) port.ReportError(static_cast<uint16_t>(LinkStatus + kWarning));
+  if (EndedByWait(LinkState().LinkStatus)) port.ReportError(static_cast<uint16_t>(LinkState().LinkStatus + kWarning));
 }
 
 void WaitPutBlock(SerialPort& port, uint16_t ticks, const uint8_t* buffer, uint16_t count,
                   uint16_t& done) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   done = 0;
   if (count == 0) {
     port.ReportError(kWarning + link::kEmptyBlock);
@@ -76,7 +76,7 @@ void WaitPutBlock(SerialPort& port, uint16_t ticks, const uint8_t* buffer, uint1
       platform::IdlePc(kIdleMicros);
     }
   }
-  uint16_t saved = LinkStatus;
+  uint16_t saved = LinkState().LinkStatus;
   if (saved == link::kAborted) {
     // An abort is never overridden: the block stays unsent whatever the
     // port's flags say, and the caller learns why.
@@ -89,13 +89,13 @@ void WaitPutBlock(SerialPort& port, uint16_t ticks, const uint8_t* buffer, uint1
       return;
     }
     port.PutBlock(buffer, count, done);
-    if (saved != 0 && (LinkStatus == 0 || LinkStatus % kWarning == link::kNotAccepted))
+    if (saved != 0 && (LinkState().LinkStatus == 0 || LinkState().LinkStatus % kWarning == link::kNotAccepted))
       port.ReportError(static_cast<uint16_t>(kWarning + saved % kWarning));
     return;
   }
   for (uint16_t i = 0; i < count; ++i) {
     WaitPutChar(port, ticks, buffer[i]);
-    if (LinkStatus != 0) return;
+    if (LinkState().LinkStatus != 0) return;
     done = static_cast<uint16_t>(i + 1);
   }
 }

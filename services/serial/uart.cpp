@@ -9,12 +9,6 @@
 
 namespace services {
 
-uint16_t UartComBase[kComPorts] = {0x3F8, 0x2F8, 0x3E8, 0x2E8, 0x4220, 0x4228, 0x5220, 0x5228};
-uint8_t UartComIrq[kComPorts] = {4, 3, 4, 3, 3, 3, 3, 3};
-uint8_t UartComVector[kComPorts] = {0x0C, 0x0B, 0x0C, 0x0B, 0x0B, 0x0B, 0x0B, 0x0B};
-
-bool UartEntryInUse[kUartInterruptEntries] = {};
-
 namespace {
 
 using platform::InPort;
@@ -34,8 +28,15 @@ constexpr int kMaxHandlerPasses = 1024;
 constexpr uint16_t kSendNowTicks = 2;
 constexpr uint16_t kOverflowLimit = 0xFFFF;
 
-platform::ExitProcedure g_savedExit = nullptr;
-bool g_exitInstalled = false;
+// The layer's state, with its exit handler's link in the chain.
+struct UartLayer : UartLayerGlobals {
+  platform::ExitLink exit;
+};
+
+UartLayer& L() noexcept {
+  static UartLayer layer;
+  return layer;
+}
 
 void Advance(uint8_t*& p, uint8_t* start, uint8_t* end) noexcept {
   if (++p == end) p = start;
@@ -65,7 +66,7 @@ void ReceiveBytes(PortState& s, uint8_t iir) {
 }
 
 void UartInterruptBody(int index) {
-  PortState* s = OpenPortTable[index];
+  PortState* s = PortTableState().OpenPortTable[index];
   if (s == nullptr) {
     // Nobody's: the line is acknowledged so that others are not blocked.
     OutPort(platform::kPicMasterCommand, platform::kPicEndOfInterrupt);
@@ -117,25 +118,27 @@ void UartInterrupt2() { UartInterruptBody(1); }
 void UartInterrupt3() { UartInterruptBody(2); }
 void UartInterrupt4() { UartInterruptBody(3); }
 
-platform::InterruptHandler UartInterruptEntries[kUartInterruptEntries] = {UartInterrupt1, UartInterrupt2,
-                                                                          UartInterrupt3, UartInterrupt4};
+UartLayerGlobals& UartLayerState() noexcept { return L(); }
+
+void ResetUartLayer() noexcept { L() = UartLayer{}; }
 
 void SetUart(uint8_t com, uint16_t base, uint8_t irq, uint8_t vector) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (com >= kComPorts) return;
-  if (base != 0) UartComBase[com] = base;
+  UartLayer& l = L();
+  if (base != 0) l.UartComBase[com] = base;
   if (irq != 0) {
-    UartComIrq[com] = irq;
-    if (vector == 0) UartComVector[com] = static_cast<uint8_t>(irq < 8 ? irq + 0x08 : irq + 0x68);
+    l.UartComIrq[com] = irq;
+    if (vector == 0) l.UartComVector[com] = static_cast<uint8_t>(irq < 8 ? irq + 0x08 : irq + 0x68);
   }
   if (vector != 0) {
-    UartComVector[com] = vector;
-    if (irq == 0) UartComIrq[com] = static_cast<uint8_t>(vector <= 0x0F ? vector - 0x08 : vector - 0x68);
+    l.UartComVector[com] = vector;
+    if (irq == 0) l.UartComIrq[com] = static_cast<uint8_t>(vector <= 0x0F ? vector - 0x08 : vector - 0x68);
   }
 }
 
 void UartPutChar(PortState& s, uint8_t ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (s.BufferedOutput) {
     if (s.OutCount < s.OutSize && s.OutHead != nullptr) {
       bool was = platform::DisableInterrupts();
@@ -192,30 +195,24 @@ bool UartWriteThr(PortState& s, uint8_t ch, uint16_t waitTicks) {
 }
 
 void UartSendNow(PortState& s, uint8_t ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (!UartWriteThr(s, ch, kSendNowTicks)) PortReportError(s, kWarning + link::kNotAccepted);
 }
 
-void SelectUartLayer() noexcept { SetUartProc = SetUart; }
+void SelectUartLayer() noexcept { PortTableState().SetUartProc = SetUart; }
 
-void UartExitProc() {
-  platform::ExitProc = g_savedExit;
-  g_exitInstalled = false;
-}
+void UartExitProc() { L().exit.HandOver(); }
 
 void UartLayerInit() {
+  UartLayer& l = L();
   SelectUartLayer();
-  if (!g_exitInstalled) {
-    g_savedExit = platform::ExitProc;
-    platform::ExitProc = UartExitProc;
-    g_exitInstalled = true;
-  }
-  UartInterruptEntries[0] = UartInterrupt1;
-  UartInterruptEntries[1] = UartInterrupt2;
-  UartInterruptEntries[2] = UartInterrupt3;
-  UartInterruptEntries[3] = UartInterrupt4;
-  for (bool& used : UartEntryInUse) used = false;
-  PutCharProc = UartPutChar;
+  l.exit.Install(UartExitProc);
+  l.UartInterruptEntries[0] = UartInterrupt1;
+  l.UartInterruptEntries[1] = UartInterrupt2;
+  l.UartInterruptEntries[2] = UartInterrupt3;
+  l.UartInterruptEntries[3] = UartInterrupt4;
+  for (bool& used : l.UartEntryInUse) used = false;
+  PortTableState().PutCharProc = UartPutChar;
 }
 
 UartType DetectUartType(uint16_t base) {
@@ -242,49 +239,50 @@ UartType DetectUartType(uint16_t base) {
 // --- UartSerialPort
 
 UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (st.com >= kComPorts || st.baud < 10 || st.baud > 115200 || st.parity > 4 || st.dataBits < 5 ||
       st.dataBits > 8 || st.stopBits < 1 || st.stopBits > 2 || st.inSize == 0 || st.outSize == 0) {
-    LinkStatus = link::kBadSettings;
+    LinkState().LinkStatus = link::kBadSettings;
     return nullptr;
   }
-  uint16_t base = UartComBase[st.com];
-  uint8_t irq = UartComIrq[st.com];
-  uint8_t vector = UartComVector[st.com];
+  UartLayer& l = L();
+  uint16_t base = l.UartComBase[st.com];
+  uint8_t irq = l.UartComIrq[st.com];
+  uint8_t vector = l.UartComVector[st.com];
   if (base == 0 || irq > 15) {
-    LinkStatus = link::kNoUart;
+    LinkState().LinkStatus = link::kNoUart;
     return nullptr;
   }
   for (int i = 0; i < kUartInterruptEntries; ++i) {
-    const PortState* other = OpenPortTable[i];
+    const PortState* other = PortTableState().OpenPortTable[i];
     if (other == nullptr) continue;
     const auto* port = static_cast<const UartSerialPort*>(other->Owner);
     // One port per base, and one per vector: an entry does not chain.
     if (other->Base == base || (port != nullptr && port->vector_ == vector)) {
-      LinkStatus = link::kPortBusy;
+      LinkState().LinkStatus = link::kPortBusy;
       return nullptr;
     }
   }
   int entry = -1;
   for (int i = 0; i < kUartInterruptEntries; ++i) {
-    if (!UartEntryInUse[i] && OpenPortTable[i] == nullptr && UartInterruptEntries[i] != nullptr) {
+    if (!l.UartEntryInUse[i] && PortTableState().OpenPortTable[i] == nullptr && l.UartInterruptEntries[i] != nullptr) {
       entry = i;
       break;
     }
   }
   if (entry < 0) {
-    LinkStatus = link::kPortBusy;
+    LinkState().LinkStatus = link::kPortBusy;
     return nullptr;
   }
   UartType type = DetectUartType(base);
   if (type == kNoUartType) {
-    LinkStatus = link::kNoUart;
+    LinkState().LinkStatus = link::kNoUart;
     return nullptr;
   }
 
   UartSerialPort* port = platform::NewChecked<UartSerialPort>();
   if (port == nullptr) {
-    LinkStatus = link::kNoMemory;
+    LinkState().LinkStatus = link::kNoMemory;
     return nullptr;
   }
   PortState& s = port->state_;
@@ -293,7 +291,7 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
   if (!GetMemChecked(in, st.inSize) || !GetMemChecked(out, st.outSize)) {
     FreeMemChecked(in, st.inSize);
     delete port;
-    LinkStatus = link::kNoMemory;
+    LinkState().LinkStatus = link::kNoMemory;
     return nullptr;
   }
   port->State = &s;
@@ -301,7 +299,7 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
   port->irq_ = irq;
   port->vector_ = vector;
   port->interruptEntry_ = entry;
-  UartEntryInUse[entry] = true;
+  l.UartEntryInUse[entry] = true;
 
   uint16_t divisor = static_cast<uint16_t>(115200 / st.baud);
   s.Base = base;
@@ -327,7 +325,7 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
   s.CloseProc = CloseEntry;
   s.ErrorHook = DefaultErrorHook;
   s.Owner = port;
-  OpenPortTable[entry] = &s;
+  PortTableState().OpenPortTable[entry] = &s;
   s.TableEntry = entry;
 
   uint8_t lcr = static_cast<uint8_t>((st.dataBits - 5) | (st.stopBits == 2 ? 0x04 : 0) | kParityBits[st.parity]);
@@ -353,7 +351,7 @@ UartSerialPort* UartSerialPort::Open(const UartPortSettings& st) {
   s.ModemControlBits = kMcrDtr | kMcrRts | kMcrOut2;
   OutPort(base + kMcr, s.ModemControlBits);
   port->savedVector_ = platform::GetIntVector(vector);
-  platform::SetIntVector(vector, UartInterruptEntries[entry]);
+  platform::SetIntVector(vector, L().UartInterruptEntries[entry]);
   uint16_t maskPort = irq < 8 ? platform::kPicMasterData : platform::kPicSlaveData;
   uint8_t bit = static_cast<uint8_t>(1u << (irq & 7));
   uint8_t mask = InPort(maskPort);
@@ -401,7 +399,7 @@ void UartSerialPort::Close() {
   platform::RestoreInterrupts(was);
 
   LeaveOpenPort(s);
-  if (interruptEntry_ >= 0) UartEntryInUse[interruptEntry_] = false;
+  if (interruptEntry_ >= 0) L().UartEntryInUse[interruptEntry_] = false;
   interruptEntry_ = -1;
   void* in = s.InStart;
   void* out = s.OutStart;
@@ -442,7 +440,7 @@ void UartSerialPort::SetModemLines(bool dtr, bool rts) {
 }
 
 void UartSerialPort::GetChar(uint8_t& ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   PortState& s = state_;
   if (!open_ || s.InCount == 0) {
     ReportError(kWarning + link::kTimeOut);
@@ -458,7 +456,7 @@ void UartSerialPort::GetChar(uint8_t& ch) {
 
 void UartSerialPort::PutChar(uint8_t ch) {
   if (!open_) {
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     ReportError(kWarning + link::kNotAccepted);
     return;
   }
@@ -476,7 +474,7 @@ bool UartSerialPort::CanSend() {
 }
 
 void UartSerialPort::Queue(const uint8_t* buffer, uint16_t count, uint16_t& done) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   done = 0;
   PortState& s = state_;
   if (!open_ || buffer == nullptr) {

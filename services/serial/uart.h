@@ -9,11 +9,7 @@
 
 namespace services {
 
-// The COM resources, COM1 (index 0) to COM8; SetUart changes them.
 constexpr int kComPorts = 8;
-extern uint16_t UartComBase[kComPorts];
-extern uint8_t UartComIrq[kComPorts];
-extern uint8_t UartComVector[kComPorts];
 // The two alternative sets for COM3 and COM4.
 struct ComResources {
   uint16_t base;
@@ -31,22 +27,35 @@ constexpr const char* kParityNames[5] = {"None", "Odd", "Even", "Mark", "Space"}
 constexpr uint8_t kParityBits[5] = {0x00, 0x08, 0x18, 0x28, 0x38};
 constexpr uint8_t kXon = 0x11, kXoff = 0x13;
 
-// The four interrupt entries (entry k serves OpenPortTable entry k, that is
-// OpenPortTable[k - 1]) and the flags with which a port claims one.
 constexpr int kUartInterruptEntries = 4;
-extern platform::InterruptHandler UartInterruptEntries[kUartInterruptEntries];
-extern bool UartEntryInUse[kUartInterruptEntries];
+// The interrupt entries.
+void UartInterrupt1();
+void UartInterrupt2();
+void UartInterrupt3();
+void UartInterrupt4();
+
+// The layer's state.
+struct UartLayerGlobals {
+  // The COM resources, COM1 (index 0) to COM8; SetUart changes them.
+  uint16_t UartComBase[kComPorts] = {0x3F8, 0x2F8, 0x3E8, 0x2E8, 0x4220, 0x4228, 0x5220, 0x5228};
+  uint8_t UartComIrq[kComPorts] = {4, 3, 4, 3, 3, 3, 3, 3};
+  uint8_t UartComVector[kComPorts] = {0x0C, 0x0B, 0x0C, 0x0B, 0x0B, 0x0B, 0x0B, 0x0B};
+  // The four interrupt entries (entry k serves OpenPortTable entry k, that
+  // is OpenPortTable[k - 1]) and the flags with which a port claims one.
+  platform::InterruptHandler UartInterruptEntries[kUartInterruptEntries] = {UartInterrupt1, UartInterrupt2,
+                                                                            UartInterrupt3, UartInterrupt4};
+  bool UartEntryInUse[kUartInterruptEntries] = {};
+};
+UartLayerGlobals& UartLayerState() noexcept;
+// Tests, with the runtime's reset (which drops the exit chain): the layer as
+// the program starts with it, the exit handler not in the chain.
+void ResetUartLayer() noexcept;
 
 void SetUart(uint8_t com, uint16_t base, uint8_t irq, uint8_t vector);
 void UartPutChar(PortState& state, uint8_t ch);
 // FIFO control at base + 2: 01h first, then the trigger for level (below
 // 4: 01h, below 8: 41h, below 14: 81h, else C1h) or, without on, 00h.
 void UartSetFifo(uint16_t base, bool on, uint8_t level);
-// The interrupt entries.
-void UartInterrupt1();
-void UartInterrupt2();
-void UartInterrupt3();
-void UartInterrupt4();
 // Starts the next byte of the output ring, unless the modem lines hold it.
 void UartTransmitNext(PortState& state);
 // Writes ch to the transmitter once it is free; waits at most waitTicks

@@ -8,8 +8,12 @@
 
 namespace services {
 
-int16_t EmsDriverState = 0;
 const char EmsDeviceName[9] = "EMMXXXX0";
+
+EmsDriverGlobals& EmsDriver() noexcept {
+  static EmsDriverGlobals state;
+  return state;
+}
 
 namespace {
 
@@ -39,13 +43,13 @@ bool EmsDetect() {
   char name[8] = {};
   platform::ReadRealMemory(platform::Linear(r.es, kNameOffset), name, sizeof name);
   const bool found = std::memcmp(name, EmsDeviceName, sizeof name) == 0;
-  EmsDriverState = found ? kPresent : kSwapEmsBase;
+  EmsDriver().EmsDriverState = found ? kPresent : kSwapEmsBase;
   return found;
 }
 
 bool EmsDriverPresent() {
-  if (EmsDriverState == 0) EmsDetect();
-  return EmsDriverState == kPresent;
+  if (EmsDriver().EmsDriverState == 0) EmsDetect();
+  return EmsDriver().EmsDriverState == kPresent;
 }
 
 int16_t EmsPageCounts(uint16_t& total, uint16_t& free) {
@@ -97,6 +101,6 @@ uint8_t* EmsFrameAddress(uint16_t segment, uint16_t offset) {
   return page == nullptr ? nullptr : page + at % platform::kEmsPageBytes;
 }
 
-void ResetEmsDriverState() noexcept { EmsDriverState = 0; }
+void ResetEmsDriverState() noexcept { EmsDriver() = EmsDriverGlobals{}; }
 
 }  // namespace services

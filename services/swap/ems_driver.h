@@ -7,9 +7,13 @@
 
 namespace services {
 
-// 0 before the first test, 1 when the driver is present, 9000 when it is
-// absent; once absent it stays absent (ResetEmsDriverState starts over).
-extern int16_t EmsDriverState;
+// The module's state.
+struct EmsDriverGlobals {
+  // 0 before the first test, 1 when the driver is present, 9000 when it is
+  // absent; once absent it stays absent (ResetEmsDriverState starts over).
+  int16_t EmsDriverState = 0;
+};
+EmsDriverGlobals& EmsDriver() noexcept;
 // The device name a driver carries at offset 0Ah of its INT 67h segment.
 extern const char EmsDeviceName[9];
 

@@ -10,13 +10,10 @@
 #include "platform/runtime/heap.h"
 #include "platform/runtime/runtime.h"
 #include "services/swap/ems.h"
+#include "services/swap/open_stores.h"
 #include "services/swap/xms.h"
 
 namespace services {
-
-int16_t SwapError = kSwapOk;
-int32_t SwapMinFree = 0;
-
 namespace {
 
 constexpr int kDriveCount = 26;
@@ -27,9 +24,15 @@ constexpr int kMaxNameDraws = 64;
 constexpr uint64_t kHundredthMicros = 10000;
 static_assert(kSwapNoMemory == kSwapDiskBase + int16_t{platform::kDosNotEnoughMemory});
 
-DiskStore* g_disks = nullptr;
-bool g_exitInstalled = false;
-platform::ExitProcedure g_savedExit = nullptr;
+// The swap store's state, with the disk back end's open stores.
+struct SwapStore : SwapGlobals {
+  OpenStores<DiskStore> disks;
+};
+
+SwapStore& S() noexcept {
+  static SwapStore store;
+  return store;
+}
 
 int16_t DiskCode(int dosError) noexcept { return static_cast<int16_t>(kSwapDiskBase + dosError); }
 
@@ -72,7 +75,7 @@ std::string UpToLastSeparator(const std::string& path) {
 }
 
 bool RoomFor(const std::string& dir) {
-  return platform::DiskFreeBytes(dir, true) > static_cast<int64_t>(SwapMinFree);
+  return platform::DiskFreeBytes(dir, true) > static_cast<int64_t>(S().SwapMinFree);
 }
 
 // The folder a new swap file goes to, ending in its separator.
@@ -136,38 +139,19 @@ SwapPath ChooseSwapPathParts() {
   return p;
 }
 
-void DiskExitHandler() {
-  platform::ExitProc = g_savedExit;
-  g_exitInstalled = false;
-  while (g_disks != nullptr) DiskClose(g_disks);
-}
-
-void InstallDiskExitHandler() {
-  if (g_exitInstalled) return;
-  g_savedExit = platform::ExitProc;
-  platform::ExitProc = DiskExitHandler;
-  g_exitInstalled = true;
-}
-
-void Unlink(DiskStore* store) noexcept {
-  for (DiskStore** link = &g_disks; *link != nullptr; link = &(*link)->next) {
-    if (*link == store) {
-      *link = store->next;
-      store->next = nullptr;
-      return;
-    }
-  }
-}
+void DiskExitHandler() { S().disks.CloseAllAtExit(DiskClose); }
 
 }  // namespace
+
+SwapGlobals& SwapState() noexcept { return S(); }
 
 // ------------------------------------------------------------ dispatcher
 
 SwapHandle* SwapCreate(int16_t kind, int32_t initialSize, int32_t maxSize) {
-  SwapError = kSwapOk;
+  S().SwapError = kSwapOk;
   SwapHandle* h = platform::NewChecked<SwapHandle>();
   if (h == nullptr) {
-    SwapError = kSwapNoMemory;
+    S().SwapError = kSwapNoMemory;
     return nullptr;
   }
   h->kind = kind;
@@ -178,8 +162,8 @@ SwapHandle* SwapCreate(int16_t kind, int32_t initialSize, int32_t maxSize) {
     case kSwapXms: h->store = XmsStoreCreate(initialSize, maxSize); break;
     default: known = false; break;
   }
-  if (SwapError != kSwapOk || (known && h->store == nullptr)) {
-    if (SwapError == kSwapOk) SwapError = kSwapNoMemory;
+  if (S().SwapError != kSwapOk || (known && h->store == nullptr)) {
+    if (S().SwapError == kSwapOk) S().SwapError = kSwapNoMemory;
     delete h;
     return nullptr;
   }
@@ -239,23 +223,23 @@ std::string MakeSwapName() {
 
 std::string ChooseSwapPath() { return ChooseSwapPathParts().Full(); }
 
-DiskStore* DiskStoreList() noexcept { return g_disks; }
+DiskStore* DiskStoreList() noexcept { return S().disks.head; }
 
 DiskStore* DiskStoreCreate(int32_t initialSize, int32_t maxSize) {
-  InstallDiskExitHandler();
-  SwapError = kSwapOk;
-  SwapMinFree = initialSize;
+  S().disks.InstallExitHandler(DiskExitHandler);
+  S().SwapError = kSwapOk;
+  S().SwapMinFree = initialSize;
   SwapPath path = ChooseSwapPathParts();
   // Measured on the file system that will hold the file; a path whose space
   // cannot be measured is left to the creation to report.
   int64_t free = platform::DiskFreeBytes(path.Full(), true);
   if (free >= 0 && free < static_cast<int64_t>(initialSize)) {
-    SwapError = kSwapDiskNoSpace;
+    S().SwapError = kSwapDiskNoSpace;
     return nullptr;
   }
   DiskStore* store = platform::NewChecked<DiskStore>();
   if (store == nullptr) {
-    SwapError = kSwapNoMemory;
+    S().SwapError = kSwapNoMemory;
     return nullptr;
   }
   // Made new, never opened over a file or a link planted under the name;
@@ -266,40 +250,39 @@ DiskStore* DiskStoreCreate(int32_t initialSize, int32_t maxSize) {
     error = store->file.CreateNew(path.Full(), true);
   }
   if (error != platform::kDosOk) {
-    SwapError = DiskCode(error);
+    S().SwapError = DiskCode(error);
     delete store;
     return nullptr;
   }
   store->maxSize = maxSize;
   store->fileName = path.Full();
   store->mode = 2;
-  store->next = g_disks;
-  g_disks = store;
+  S().disks.Add(store);
   return store;
 }
 
 void DiskSeek(DiskStore* store, int32_t position) {
   if (store == nullptr) return;
-  SwapError = kSwapOk;
+  S().SwapError = kSwapOk;
   if (position < 0 || position > store->maxSize) {
-    SwapError = kSwapDiskBeyondMax;
+    S().SwapError = kSwapDiskBeyondMax;
     return;
   }
-  if (int e = store->file.Seek(position)) SwapError = DiskCode(e);
+  if (int e = store->file.Seek(position)) S().SwapError = DiskCode(e);
 }
 
 void DiskWrite(DiskStore* store, const void* buffer, int32_t count) {
   if (store == nullptr) return;
-  SwapError = kSwapOk;
+  S().SwapError = kSwapOk;
   if (store->file.Position() + int64_t{count} > int64_t{store->maxSize}) {
-    SwapError = kSwapDiskBeyondMax;
+    S().SwapError = kSwapDiskBeyondMax;
     return;
   }
   const char* p = static_cast<const char*>(buffer);
   for (int64_t left = count; left > 0;) {
     std::size_t chunk = static_cast<std::size_t>(std::min<int64_t>(left, kDiskChunk));
     if (int e = store->file.Write(p, chunk)) {
-      SwapError = DiskCode(e);
+      S().SwapError = DiskCode(e);
       return;
     }
     p += chunk;
@@ -309,7 +292,7 @@ void DiskWrite(DiskStore* store, const void* buffer, int32_t count) {
 
 void DiskRead(DiskStore* store, void* buffer, int32_t count) {
   if (store == nullptr) return;
-  SwapError = kSwapOk;
+  S().SwapError = kSwapOk;
   if (count <= 0) return;
   const int64_t end = store->file.Position() + int64_t{count};
   char* p = static_cast<char*>(buffer);
@@ -321,12 +304,12 @@ void DiskRead(DiskStore* store, void* buffer, int32_t count) {
       // What the file did not give is zeros, never stale buffer contents.
       std::memset(p + got, 0, static_cast<std::size_t>(left) - got);
       if (e != platform::kDosOk) {
-        SwapError = DiskCode(e);
+        S().SwapError = DiskCode(e);
         return;
       }
       // The end of the file: the rest of the range was never written and
       // reads as zeros; the position moves on as if it had been read.
-      if (int s = store->file.Seek(end)) SwapError = DiskCode(s);
+      if (int s = store->file.Seek(end)) S().SwapError = DiskCode(s);
       return;
     }
     p += chunk;
@@ -336,12 +319,12 @@ void DiskRead(DiskStore* store, void* buffer, int32_t count) {
 
 void DiskClose(DiskStore* store) {
   if (store == nullptr) return;
-  Unlink(store);
+  S().disks.Unlink(store);
   int e = store->file.Close();
   // The file goes whatever the close said; a failed erase is not reported.
   (void)platform::EraseFile(store->fileName, true);
   delete store;
-  SwapError = e != platform::kDosOk ? DiskCode(e) : kSwapOk;
+  S().SwapError = e != platform::kDosOk ? DiskCode(e) : kSwapOk;
 }
 
 }  // namespace services

@@ -32,8 +32,15 @@ constexpr int16_t kSwapEmsBeyondMax = 9500;
 // memory"), when the heap-error policy returns nil.
 constexpr int16_t kSwapNoMemory = 8008;
 
-// The result of the last swap-store operation.
-extern int16_t SwapError;
+// The swap store's state.
+struct SwapGlobals {
+  // The result of the last swap-store operation.
+  int16_t SwapError = kSwapOk;
+  // The free space a drive must have over it to be chosen for a new swap
+  // file; every DiskStoreCreate sets it to its initial size.
+  int32_t SwapMinFree = 0;
+};
+SwapGlobals& SwapState() noexcept;
 
 struct SwapHandle {
   int16_t kind = kSwapDisk;
@@ -71,10 +78,6 @@ struct DiskStore {
   std::string fileName;  // the full name of the swap file
   int16_t mode = 2;      // created new, erased when closed
 };
-
-// The free space a drive must have over it to be chosen for a new swap
-// file; every DiskStoreCreate sets it to its initial size.
-extern int32_t SwapMinFree;
 
 // The disk back end; the dispatcher calls these with the handle's store.
 // The file is made new (never an existing one, no link followed, mode 0600);

@@ -5,7 +5,10 @@
 
 namespace services {
 
-FarEntry XmsEntry;
+XmsDriverGlobals& XmsDriver() noexcept {
+  static XmsDriverGlobals state;
+  return state;
+}
 
 namespace {
 
@@ -15,11 +18,11 @@ constexpr int64_t kKb = 1024;
 // Sizes go to the driver as 16-bit kilobyte counts.
 constexpr int64_t kMostKb = 0xFFFF;
 
-bool EntryKnown() { return XmsEntry.Known() || XmsDetect(); }
+bool EntryKnown() { return XmsDriver().XmsEntry.Known() || XmsDetect(); }
 
 int16_t Call(platform::Registers& r, void* data = nullptr) {
   if (!EntryKnown()) return kSwapXmsBase;
-  platform::FarCall(XmsEntry.segment, XmsEntry.offset, r, data);
+  platform::FarCall(XmsDriver().XmsEntry.segment, XmsDriver().XmsEntry.offset, r, data);
   return r.ax == kSuccess ? kSwapOk : static_cast<int16_t>(kSwapXmsBase + r.bl());
 }
 
@@ -39,14 +42,14 @@ bool XmsDetect() {
   r = platform::Registers{};
   r.ax = platform::kXmsGetEntry;
   platform::Intr(kMultiplex, r);
-  XmsEntry = FarEntry{r.es, r.bx};
-  return XmsEntry.Known();
+  XmsDriver().XmsEntry = FarEntry{r.es, r.bx};
+  return XmsDriver().XmsEntry.Known();
 }
 
 int16_t XmsQueryFree(int32_t& largest, int32_t& total) {
   platform::Registers r = With(platform::kXmsQueryFree);
   if (!EntryKnown()) return kSwapXmsBase;
-  platform::FarCall(XmsEntry.segment, XmsEntry.offset, r, nullptr);
+  platform::FarCall(XmsDriver().XmsEntry.segment, XmsDriver().XmsEntry.offset, r, nullptr);
   largest = static_cast<int32_t>(r.ax * kKb);
   total = static_cast<int32_t>(r.dx * kKb);
   return kSwapOk;
@@ -75,6 +78,6 @@ int16_t XmsMove(platform::XmsMoveStruct& move) {
   return Call(r, &move);
 }
 
-void ResetXmsEntry() noexcept { XmsEntry = FarEntry{}; }
+void ResetXmsEntry() noexcept { XmsDriver() = XmsDriverGlobals{}; }
 
 }  // namespace services

@@ -15,8 +15,12 @@ struct FarEntry {
   uint16_t offset = 0;
   bool Known() const noexcept { return segment != 0 || offset != 0; }
 };
-// The driver's entry point, 0000:0000 until found.
-extern FarEntry XmsEntry;
+// The module's state.
+struct XmsDriverGlobals {
+  // The driver's entry point, 0000:0000 until found.
+  FarEntry XmsEntry;
+};
+XmsDriverGlobals& XmsDriver() noexcept;
 
 // Looks for the driver and, when it is there, its entry point.
 bool XmsDetect();

@@ -39,18 +39,23 @@ const std::array<ErrorNameRecord, kErrorNameCount> ErrorNameTable = {{
     {"Unknown Error", 0},
 }};
 
-void (*ErrorReportLeaveGraphics)() = nullptr;
-AbortLogRecord AbortLog;
-AbortHookProc AbortHook = nullptr;
-
 namespace {
 
 constexpr int kReportRows = 25;
 // A trace line is kept to one row of the screen.
 constexpr std::size_t kLineWidth = 79;
 
-bool g_installed = false;
-platform::ExitProcedure g_savedExit = nullptr;
+// The module's state, with the trap's own: whether it is in the exit
+// chain, and the procedure it hands over to.
+struct ErrorReportModule : ErrorReportGlobals {
+  bool installed = false;
+  platform::ExitProcedure savedExit = nullptr;
+};
+
+ErrorReportModule& M() {
+  static ErrorReportModule module;
+  return module;
+}
 
 std::string Address(uint64_t offset) {
   return FormatHexWord(static_cast<uint16_t>(offset >> 16)) + ":" + FormatHexWord(static_cast<uint16_t>(offset));
@@ -78,8 +83,9 @@ Report Compose(int e) {
   r.head.push_back("   Name [ " + ErrorNameOf(e) + " ]");
   // What the runtime's own message would have said: the file and the
   // system's error, or the signal.
-  if (platform::ErrorCode != 0 && !platform::ErrorDetail.empty()) {
-    r.head.push_back(" Detail [ " + Printable(platform::ErrorDetail) + " ]");
+  const platform::RuntimeGlobals& runtime = platform::RuntimeState();
+  if (runtime.ErrorCode != 0 && !runtime.ErrorDetail.empty()) {
+    r.head.push_back(" Detail [ " + Printable(runtime.ErrorDetail) + " ]");
   }
   const std::vector<platform::TraceFrame> chain = platform::LastCallTrace();
   const uint64_t at = chain.empty() ? 0 : chain.front().site;
@@ -117,6 +123,10 @@ void Show(const Report& r) {
 
 }  // namespace
 
+ErrorReportGlobals& ErrorReportState() noexcept { return M(); }
+
+void ResetErrorReport() noexcept { M() = ErrorReportModule{}; }
+
 std::string ErrorClassOf(int e) {
   if (e >= 1 && e <= 99) return "DOS ERROR";
   if (e >= 100 && e <= 149) return "I/O ERROR";
@@ -142,36 +152,41 @@ std::string FormatHexWord(uint16_t w) {
 }
 
 void InstallErrorTrap() {
-  if (g_installed) return;
-  g_savedExit = platform::ExitProc;
-  platform::ExitProc = ErrorTrapExitProc;
-  g_installed = true;
+  ErrorReportModule& m = M();
+  platform::RuntimeGlobals& runtime = platform::RuntimeState();
+  if (m.installed) return;
+  m.savedExit = runtime.ExitProc;
+  runtime.ExitProc = ErrorTrapExitProc;
+  m.installed = true;
   platform::MakeFatalSignalsRunErrors();
 }
 
 void ErrorTrapExitProc() {
-  g_installed = false;
-  const int e = platform::ExitCode;
+  ErrorReportModule& m = M();
+  platform::RuntimeGlobals& runtime = platform::RuntimeState();
+  m.installed = false;
+  const int e = runtime.ExitCode;
   if (e == 0 || e == 255) {
-    platform::ExitProc = g_savedExit;
+    runtime.ExitProc = m.savedExit;
     return;
   }
-  if (ErrorReportLeaveGraphics != nullptr) ErrorReportLeaveGraphics();
+  if (m.ErrorReportLeaveGraphics != nullptr) m.ErrorReportLeaveGraphics();
   Show(Compose(e));
   // The program ends here: the exit procedures before the trap stay
   // unrun, and the report stands in for the runtime's message.
-  platform::ExitProc = nullptr;
-  platform::ErrorCode = 0;
-  platform::ExitCode = e;
+  runtime.ExitProc = nullptr;
+  runtime.ErrorCode = 0;
+  runtime.ExitCode = e;
 }
 
 void AddAbortLine(const std::string& s) {
-  if (AbortLog.count >= kAbortLogLines) return;
-  AbortLog.lines[AbortLog.count++] = s.substr(0, kAbortLineLength);
+  AbortLogRecord& log = M().AbortLog;
+  if (log.count >= kAbortLogLines) return;
+  log.lines[log.count++] = s.substr(0, kAbortLineLength);
 }
 
 void AbortProgram(const std::string& message, int16_t code) {
-  AbortLog = AbortLogRecord{};
+  M().AbortLog = AbortLogRecord{};
   AddAbortLine("Program aborted. " + message);
   AddAbortLine("  Return Error code [" + FormatHexWord(static_cast<uint16_t>(code)) + "-" + std::to_string(code) +
                "]");
@@ -180,6 +195,6 @@ void AbortProgram(const std::string& message, int16_t code) {
 
 void HaltHandler(int16_t code) { AbortProgram("Program halted.", code); }
 
-void InstallHaltHook() { AbortHook = HaltHandler; }
+void InstallHaltHook() { M().AbortHook = HaltHandler; }
 
 }  // namespace services

@@ -43,10 +43,6 @@ void InstallErrorTrap();
 // The exit procedure; reads the runtime's exit code, error detail and call
 // chain.
 void ErrorTrapExitProc();
-// Set by a program whose screen may be in a graphics mode: the trap calls
-// it first, to go back to text mode, so that the report is seen.
-extern void (*ErrorReportLeaveGraphics)();
-
 // The abort log: up to ten lines of at most 80 characters, in memory only.
 constexpr int kAbortLogLines = 10;
 constexpr std::size_t kAbortLineLength = 80;
@@ -54,7 +50,6 @@ struct AbortLogRecord {
   uint16_t count = 0;
   std::array<std::string, kAbortLogLines> lines;
 };
-extern AbortLogRecord AbortLog;
 
 // Adds s (cut to 80 characters) while the log holds fewer than ten lines;
 // after that the line is dropped.
@@ -66,8 +61,20 @@ void AddAbortLine(const std::string& s);
 [[noreturn]] void HaltHandler(int16_t code);
 
 using AbortHookProc = void (*)(int16_t code);
-// Nothing calls it at present; InstallHaltHook puts HaltHandler in it.
-extern AbortHookProc AbortHook;
+// AbortHook := HaltHandler.
 void InstallHaltHook();
+
+// The module's state.
+struct ErrorReportGlobals {
+  // Set by a program whose screen may be in a graphics mode: the trap calls
+  // it first, to go back to text mode, so that the report is seen.
+  void (*ErrorReportLeaveGraphics)() = nullptr;
+  AbortLogRecord AbortLog;
+  // Nothing calls it at present; InstallHaltHook puts HaltHandler in it.
+  AbortHookProc AbortHook = nullptr;
+};
+ErrorReportGlobals& ErrorReportState() noexcept;
+// Tests: no trap installed, no hooks, an empty log.
+void ResetErrorReport() noexcept;
 
 }  // namespace services

@@ -17,6 +17,6 @@ void FreeMemChecked(void*& p, std::size_t) noexcept {
 
 int HeapErrorReturnNil(std::size_t size) noexcept { return size == 0 ? 2 : 1; }
 
-void SupportUnitInit() noexcept { platform::HeapError = &HeapErrorReturnNil; }
+void SupportUnitInit() noexcept { platform::HeapState().HeapError = &HeapErrorReturnNil; }
 
 }  // namespace services

@@ -7,7 +7,10 @@
 
 namespace services {
 
-uint16_t DelayLoopsPerMs = 0;
+TimerUnitGlobals& TimerUnitState() noexcept {
+  static TimerUnitGlobals state;
+  return state;
+}
 
 namespace {
 
@@ -75,7 +78,7 @@ int32_t TicksElapsed(TickTimer timer) noexcept {
 }
 
 void CalibrateDelay() noexcept {
-  DelayLoopsPerMs = kMaxPasses;
+  TimerUnitState().DelayLoopsPerMs = kMaxPasses;
   GiveUpWatch watch;
   uint16_t kept = LowWord();
   for (;;) {
@@ -98,7 +101,7 @@ void CalibrateDelay() noexcept {
     ++passes;
     if (watch.Due()) break;
   }
-  DelayLoopsPerMs = static_cast<uint16_t>(passes / 55);
+  TimerUnitState().DelayLoopsPerMs = static_cast<uint16_t>(passes / 55);
 }
 
 void TimerUnitInit() noexcept {

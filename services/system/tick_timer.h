@@ -12,9 +12,13 @@ struct TickTimer {
   int32_t expiry = 0;  // start + the ticks asked for; may pass one day
 };
 
-// Polling passes (of up to 25 reads of the count) per millisecond, measured
-// by CalibrateDelay; FFFFh while the measurement runs.
-extern uint16_t DelayLoopsPerMs;
+// The module's state.
+struct TimerUnitGlobals {
+  // Polling passes (of up to 25 reads of the count) per millisecond,
+  // measured by CalibrateDelay; FFFFh while the measurement runs.
+  uint16_t DelayLoopsPerMs = 0;
+};
+TimerUnitGlobals& TimerUnitState() noexcept;
 
 // seconds x 1675 div 92 (18.2065 ticks a second), truncated toward zero:
 // 1 gives 18, 60 gives 1092, -1 gives -18.  Beyond the 32-bit range the

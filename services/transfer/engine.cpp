@@ -17,7 +17,7 @@ void DefaultIdleHook(TransferEngine& engine) {
 }
 
 TransferEngine::TransferEngine(SerialPort* port, uint16_t options) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   Port = port;
   TransferDefaults();
   Options = options;
@@ -74,7 +74,7 @@ void TransferEngine::SetFileMask(std::string_view mask) { FileMask = std::string
 
 void TransferEngine::SendFiles() {
   BeginSend();
-  if (LinkStatus != 0) return;
+  if (LinkState().LinkStatus != 0) return;
   StepResult r;
   do {
     r = SendStep();
@@ -84,7 +84,7 @@ void TransferEngine::SendFiles() {
 
 void TransferEngine::ReceiveFiles() {
   BeginReceive();
-  if (LinkStatus != 0) return;
+  if (LinkState().LinkStatus != 0) return;
   StepResult r;
   do {
     r = ReceiveStep();
@@ -120,29 +120,29 @@ bool TransferEngine::PlaceReceivedFile() { return services::PlaceReceivedFile(*t
 void TransferEngine::DiscardReceivedFile() { services::DiscardReceivedFile(*this); }
 
 void TransferEngine::AbortTransfer() {
-  uint16_t saved = LinkStatus;
+  uint16_t saved = LinkState().LinkStatus;
   CancelTransfer();
   Port->ReportError(link::kCancelled);
   EndStatus();
-  if (saved != link::kAborted) LinkStatus = saved;
+  if (saved != link::kAborted) LinkState().LinkStatus = saved;
 }
 
 void TransferEngine::ReportStatus(bool starting, bool ending) {
-  uint16_t saved = LinkStatus;
-  if (LinkStatus == link::kHidden) LinkStatus = 0;
+  uint16_t saved = LinkState().LinkStatus;
+  if (LinkState().LinkStatus == link::kHidden) LinkState().LinkStatus = 0;
   StatusHook(*this, starting, ending);
-  LinkStatus = saved;
+  LinkState().LinkStatus = saved;
 }
 
 void TransferEngine::PrepareSend() {
   FindFirstPending = 1;
   SetProtocolActive(true);
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
 }
 
 void TransferEngine::PrepareReceive() {
   SetProtocolActive(true);
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
 }
 
 void TransferEngine::ResetCounters() {
@@ -170,7 +170,7 @@ void TransferEngine::EndStatus() {
 
 bool TransferEngine::CheckUserAbort() {
   if (!Port->AbortRequested()) return false;
-  LinkStatus = link::kAborted;
+  LinkState().LinkStatus = link::kAborted;
   AbortTransfer();
   return true;
 }

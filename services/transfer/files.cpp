@@ -11,11 +11,17 @@
 
 namespace services {
 
-uint8_t TimeZoneHours = 0;
-// Day 25567 from 1900-01-01; set again by TransferUnitInit.
-DateStamp Epoch{25567, 0};
+TransferFilesGlobals& TransferFilesState() noexcept {
+  static TransferFilesGlobals state;
+  return state;
+}
 
-void TransferUnitInit() noexcept { Epoch = DateStamp{DMYtoDayNumber(1, 1, 1970), 0}; }
+void TransferUnitInit() noexcept { TransferFilesState().Epoch = DateStamp{DMYtoDayNumber(1, 1, 1970), 0}; }
+
+void ResetTransferFiles() noexcept {
+  TransferFilesState() = TransferFilesGlobals{};
+  TransferUnitInit();
+}
 
 namespace {
 
@@ -62,7 +68,7 @@ void MoveWindowTo(TransferEngine& e, int32_t pos) noexcept {
 }  // namespace
 
 void OpenFileToSend(TransferEngine& e) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (e.FileOpen != 0) return;
   if (e.FileName.empty()) {
     e.Port->ReportError(link::kNoFile);
@@ -95,7 +101,7 @@ void OpenFileToSend(TransferEngine& e) {
 }
 
 bool ReadFileBlock(TransferEngine& e, uint8_t* block, uint16_t& count) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (e.FileOpen == 0 || e.FileBuffer == nullptr) {
     count = 0;
     e.Port->ReportError(link::kFileNotOpen);
@@ -240,7 +246,7 @@ void CreateReceivedFile(TransferEngine& e) {
     }
   }
   e.ReportStatus(false, false);
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   code = CreateWorkFile(e);
   if (code != 0) {
     e.File.Close();
@@ -255,7 +261,7 @@ void CreateReceivedFile(TransferEngine& e) {
 }
 
 bool WriteFileBlock(TransferEngine& e, const uint8_t* block, uint16_t count) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (e.FileOpen == 0 || e.FileBuffer == nullptr) {
     e.Port->ReportError(link::kFileNotOpen);
     return true;
@@ -348,7 +354,7 @@ void DiscardReceivedFile(TransferEngine& e) {
 }
 
 bool NextFileByMask(TransferEngine& e, std::string& name) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (e.FileMask.empty()) {
     e.Port->ReportError(link::kNoMask);
     return false;
@@ -410,18 +416,20 @@ int32_t DosTimeToUnixSeconds(int32_t packed) noexcept {
   DateStamp stamp{DMYtoDayNumber(static_cast<int16_t>(day), static_cast<int16_t>(month), static_cast<int16_t>(year)),
                   HMSToSeconds(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second))};
   if (stamp.day == kNoDate) return 0;
-  AddSecondsToStamp(stamp, stamp, 0, -static_cast<int32_t>(TimeZoneHours) * 3600);
-  if (stamp.day == kNoDate || stamp.day < Epoch.day) return 0;
+  const TransferFilesGlobals& files = TransferFilesState();
+  AddSecondsToStamp(stamp, stamp, 0, -static_cast<int32_t>(files.TimeZoneHours) * 3600);
+  if (stamp.day == kNoDate || stamp.day < files.Epoch.day) return 0;
   int32_t days = 0, seconds = 0;
-  StampDifference(stamp, Epoch, days, seconds);
+  StampDifference(stamp, files.Epoch, days, seconds);
   int64_t total = static_cast<int64_t>(days) * kSecondsPerDay + seconds;
   return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
 }
 
 int32_t UnixSecondsToDosTime(int32_t seconds) noexcept {
   DateStamp stamp;
-  AddSecondsToStamp(Epoch, stamp, 0, seconds);
-  AddSecondsToStamp(stamp, stamp, 0, static_cast<int32_t>(TimeZoneHours) * 3600);
+  const TransferFilesGlobals& files = TransferFilesState();
+  AddSecondsToStamp(files.Epoch, stamp, 0, seconds);
+  AddSecondsToStamp(stamp, stamp, 0, static_cast<int32_t>(files.TimeZoneHours) * 3600);
   if (stamp.day == kNoDate) return 0;
   int16_t day, month, year;
   DayNumberToDMY(stamp.day, day, month, year);

@@ -19,13 +19,20 @@ namespace services {
 // Fills the window after the end of a file to send, so a short last block
 // is padded with it.
 constexpr uint8_t PadChar = 0x1A;
-// Hours between a file's local time and the time a YMODEM header carries
-// (subtracted when sending, added back on reception).
-extern uint8_t TimeZoneHours;
-// 1 January 1970 00:00:00.
-extern DateStamp Epoch;
+// The module's state.
+struct TransferFilesGlobals {
+  // Hours between a file's local time and the time a YMODEM header carries
+  // (subtracted when sending, added back on reception).
+  uint8_t TimeZoneHours = 0;
+  // 1 January 1970 00:00:00: day 25567 from 1900-01-01, set again by
+  // TransferUnitInit.
+  DateStamp Epoch{25567, 0};
+};
+TransferFilesGlobals& TransferFilesState() noexcept;
 // Module start-up: sets Epoch.
 void TransferUnitInit() noexcept;
+// Tests: TimeZoneHours 0 and Epoch as the start-up sets it.
+void ResetTransferFiles() noexcept;
 
 // The engine's file operations (its virtual operations call these).
 // FileName, opened for reading; FileSize, BytesRemaining and FileDate from it.

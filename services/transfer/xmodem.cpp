@@ -10,7 +10,12 @@
 
 namespace services {
 
-uint8_t ReplyChar = kNak;
+XmodemGlobals& XmodemState() noexcept {
+  static XmodemGlobals state;
+  return state;
+}
+
+void ResetXmodemState() noexcept { XmodemState() = XmodemGlobals{}; }
 
 namespace {
 
@@ -46,7 +51,7 @@ XmodemTransfer* XmodemTransfer::Create(SerialPort* port, bool use1K, bool useG, 
     if (port != nullptr)
       port->ReportError(link::kNoMemory);
     else
-      LinkStatus = link::kNoMemory;
+      LinkState().LinkStatus = link::kNoMemory;
   }
   return x;
 }
@@ -85,9 +90,9 @@ bool XmodemTransfer::HandshakeRetry() {
 void XmodemTransfer::BeginSend() {
   PrepareSend();
   ResetCounters();
-  LinkStatus = link::kStarting;
+  LinkState().LinkStatus = link::kStarting;
   BeginStatus();
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   XmState = kXsStart;
 }
 
@@ -103,7 +108,7 @@ void XmodemTransfer::SendBlockCheck() {
     UpdateBlockCheck(0);
     UpdateBlockCheck(0);
     Port->PutChar(static_cast<uint8_t>(BlockCheck >> 8));
-    if (LinkStatus != 0) return;
+    if (LinkState().LinkStatus != 0) return;
   }
   Port->PutChar(static_cast<uint8_t>(BlockCheck));
 }
@@ -114,13 +119,13 @@ bool XmodemTransfer::ReceiveBlockCheck() {
     UpdateBlockCheck(0);
     UpdateBlockCheck(0);
     Port->GetChar(high);
-    if (LinkStatus == link::kAborted) {
+    if (LinkState().LinkStatus == link::kAborted) {
       AbortTransfer();
       return false;
     }
   }
   Port->GetChar(low);
-  if (LinkStatus == link::kAborted) {
+  if (LinkState().LinkStatus == link::kAborted) {
     AbortTransfer();
     return false;
   }
@@ -129,13 +134,13 @@ bool XmodemTransfer::ReceiveBlockCheck() {
 }
 
 void XmodemTransfer::CancelTransfer() {
-  uint16_t saved = LinkStatus;
+  uint16_t saved = LinkState().LinkStatus;
   Port->DiscardOutput();
   static constexpr char kSequence[] = {kCan, kCan, kCan, kBs, kBs, kBs};
   Port->PutString(std::string_view(kSequence, sizeof kSequence));
   TickTimer timer;
   StartTimer(timer, 3);
-  while (LinkStatus == 0 && Port->OutputCount() != 0) {
+  while (LinkState().LinkStatus == 0 && Port->OutputCount() != 0) {
     if (TimedOutOrAborted(*Port, timer)) break;
     platform::IdlePc(kIdleMicros);
   }
@@ -149,7 +154,7 @@ void XmodemTransfer::CancelTransfer() {
     while (Port->CharReady()) Port->GetChar(ch);
     platform::IdlePc(kIdleMicros);
   }
-  LinkStatus = saved != 0 ? saved : link::kCancelled;
+  LinkState().LinkStatus = saved != 0 ? saved : link::kCancelled;
 }
 
 uint8_t XmodemTransfer::HandshakeChar() {
@@ -157,14 +162,17 @@ uint8_t XmodemTransfer::HandshakeChar() {
   return CheckType == kCheckCrc16 ? kCrcRequest : kNak;
 }
 
+bool XmodemTransfer::ReadReply(uint8_t& ch) {
+  Port->GetChar(ch);
+  if (LinkState().LinkStatus == 0) return true;
+  ++ErrorCount;
+  ++TotalErrors;
+  return false;
+}
+
 bool XmodemTransfer::CheckHandshakeReply() {
   uint8_t ch = 0;
-  Port->GetChar(ch);
-  if (LinkStatus != 0) {
-    ++ErrorCount;
-    ++TotalErrors;
-    return false;
-  }
+  if (!ReadReply(ch)) return false;
   switch (ch) {
     case kCan:
       Port->ReportError(link::kHandshakeCancelled);
@@ -185,10 +193,10 @@ bool XmodemTransfer::CheckHandshakeReply() {
     default:
       ++ErrorCount;
       ++TotalErrors;
-      LinkStatus = link::kUnexpectedChar;
+      LinkState().LinkStatus = link::kUnexpectedChar;
       break;
   }
-  return LinkStatus == 0;
+  return LinkState().LinkStatus == 0;
 }
 
 void XmodemTransfer::LeaveGMode() noexcept {
@@ -213,20 +221,15 @@ void XmodemTransfer::BlockAcknowledged() noexcept {
 bool XmodemTransfer::CheckBlockReply() {
   uint8_t ch = 0;
   if (GMode != 0) {
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     BlockAcknowledged();
     if (Port->CharReady()) {
       Port->GetChar(ch);
-      if (LinkStatus == 0 && ch == kCan) Port->ReportError(link::kCancelled);
+      if (LinkState().LinkStatus == 0 && ch == kCan) Port->ReportError(link::kCancelled);
     }
-    return LinkStatus == 0;
+    return LinkState().LinkStatus == 0;
   }
-  Port->GetChar(ch);
-  if (LinkStatus != 0) {
-    ++ErrorCount;
-    ++TotalErrors;
-    return false;
-  }
+  if (!ReadReply(ch)) return false;
   if (ch != kCan) CanCount = 0;
   if (ch == kAck) {
     BlockAcknowledged();
@@ -264,18 +267,18 @@ void XmodemTransfer::SendBlock(const uint8_t* block) {
   const uint8_t head[3] = {StartChar, n, static_cast<uint8_t>(255 - n)};
   for (uint8_t c : head) {
     Port->PutChar(c);
-    if (LinkStatus != 0) return;
+    if (LinkState().LinkStatus != 0) return;
   }
   uint16_t done = 0;
   Port->PutBlockDirect(block, BlockLen, done);
-  if (LinkStatus != 0) return;
+  if (LinkState().LinkStatus != 0) return;
   BlockCheck = 0;
   for (uint16_t i = 0; i < BlockLen; ++i) UpdateBlockCheck(block[i]);
   SendBlockCheck();
 }
 
 void XmodemTransfer::SendEndOfFile(bool first) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   if (first) {
     ErrorCount = 0;
     EotNakCount = 0;
@@ -286,18 +289,13 @@ void XmodemTransfer::SendEndOfFile(bool first) {
 
 bool XmodemTransfer::CheckEotReply() {
   uint8_t ch = 0;
-  Port->GetChar(ch);
-  if (LinkStatus != 0) {
-    ++ErrorCount;
-    ++TotalErrors;
-    return false;
-  }
+  if (!ReadReply(ch)) return false;
   switch (ch) {
     case kAck:
-      LinkStatus = link::kEndOfFile;
+      LinkState().LinkStatus = link::kEndOfFile;
       return true;
     case kCan:
-      LinkStatus = link::kCancelled;
+      LinkState().LinkStatus = link::kCancelled;
       return true;
     case kNak:
       ++EotNakCount;
@@ -319,10 +317,10 @@ void XmodemTransfer::SendReplyChar(uint8_t ch) {
 }
 
 bool XmodemTransfer::WaitBlockStart(uint8_t& ch) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   for (int n = 0; n < kMaxNoisePerStep && Port->CharReady(); ++n) {
     Port->GetChar(ch);
-    if (LinkStatus != 0) continue;
+    if (LinkState().LinkStatus != 0) continue;
     if (ch == kSoh || ch == kStx || ch == kEot || ch == kCan) return true;
     // What follows a character that starts nothing is the rest of a
     // damaged block: an EOT or CAN among its data bytes must not be taken
@@ -352,7 +350,7 @@ bool XmodemTransfer::PurgeStep() {
   if (arrived) StartTimer(QuietTimer, kQuietTicks);
   if (!TimerExpired(QuietTimer) && !TimerExpired(PurgeTimer)) return false;
   Purging = 0;
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   Port->PutChar(PurgeReply);
   return true;
 }
@@ -365,7 +363,7 @@ void XmodemTransfer::GiveUpReceiving() {
 }
 
 void XmodemTransfer::CheckReceivedBlock(uint8_t* block, uint16_t& count, uint8_t& reply) {
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   reply = kNak;
   uint8_t number = block[0];
   if (block[1] != static_cast<uint8_t>(255 - number)) {
@@ -408,7 +406,7 @@ void XmodemTransfer::CheckReceivedBlock(uint8_t* block, uint16_t& count, uint8_t
     return;
   }
   reply = kAck;
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   std::memmove(block, data, BlockLen);
   ++BlockNum;
   BytesTransferred += BlockLen;
@@ -445,159 +443,182 @@ StepResult XmodemTransfer::XmodemSendStep() {
 
 void XmodemTransfer::SendAction() {
   switch (XmState) {
-    case kXsStart: {
-      ResetCounters();
-      LastBlockRead = 0;
-      ReleaseBlockBuffer();
-      void* p = nullptr;
-      if (!GetMemChecked(p, kSendBufferSize)) {
-        Port->ReportError(link::kNoMemory);
-        EndStatus();
-        SetProtocolActive(false);
-        XmState = kXsFinished;
-        return;
-      }
-      BlockBuffer = static_cast<uint8_t*>(p);
-      FileName = UpcaseCopy(FileName);
-      LogHook(*this, kLogSendBegins);
-      OpenFileToSend();
-      if (LinkStatus != 0) {
-        XmState = kXsFinish;
-        return;
-      }
-      BlockNum = FirstBlockNumber();
-      if (Port->InputCount() > 1) Port->DiscardInput();
-      HandshakeCount = 0;
-      XmState = HandshakeRetry() ? kXsHandshake : kXsFinish;
-      return;
-    }
-    case kXsHandshake:
-      if (Port->CharReady()) {
-        if (CheckHandshakeReply()) {
-          StartTimer(TransferTimer, 0);
-          FilePos = 0;
-          if (GMode != 0) BlockErrorLimit = 0;
-          XmState = kXsReadBlock;
-        } else if (LinkStatus == link::kHandshakeCancelled) {
-          XmState = kXsFinish;
-        } else if (!HandshakeRetry()) {
-          XmState = kXsFinish;
-        }
-      } else if (TimerExpired(ReplyTimer) && !HandshakeRetry()) {
-        XmState = kXsFinish;
-      }
-      return;
-    case kXsReadBlock:
-      DataCount = BlockLen;
-      ErrorCount = 0;
-      LastBlockRead = ReadFileBlock(BlockBuffer, DataCount) ? 1 : 0;
-      StartTimer(ReplyTimer, Timeout);
-      XmState = kXsWaitRoom;
-      return;
-    case kXsWaitRoom:
-      if (Port->OutputRoom() > BlockLen + 5) {
-        XmState = kXsSend;
-      } else if (TimerExpired(ReplyTimer)) {
-        Port->ReportError(link::kNotAccepted);
-        XmState = kXsFinish;
-      }
-      return;
-    case kXsSend:
-      if (LinkStatus != 0) {
-        CancelTransfer();
-        XmState = kXsFinish;
-      } else if (DataCount == 0) {
-        XmState = kXsFirstEot;
-      } else {
-        SendBlock(BlockBuffer);
-        if (LinkStatus != 0) {
-          Port->DiscardOutput();
-          XmState = kXsFinish;
-          return;
-        }
-        if (GMode != 0) {
-          XmState = kXsWaitReply;
-        } else {
-          StartTimer(ReplyTimer, kSendWaitTicks);
-          XmState = kXsWaitSent;
-        }
-        ForceStatus = 1;
-      }
-      return;
-    case kXsWaitSent:
-      if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
-        StartTimer(ReplyTimer, BlockWait);
-        XmState = kXsWaitReply;
-      }
-      return;
-    case kXsWaitReply:
-      if (GMode != 0 || Port->CharReady()) {
-        if (CheckBlockReply()) {
-          if (LastBlockRead != 0) {
-            int32_t seconds = Cps != 0 && Port->State != nullptr ? Port->State->OutSize / Cps : 0;
-            StartTimer(ReplyTimer, 2 * SecondsToTicks(seconds));
-            XmState = kXsWaitLastSent;
-          } else {
-            XmState = kXsReadBlock;
-          }
-        } else if (LinkStatus == link::kCancelled) {
-          Port->DiscardOutput();
-          XmState = kXsFinish;
-        } else if (CanCount == 0) {
-          LinkStatus = 0;
-          XmState = kXsWaitRoom;
-        }
-      } else if (TimerExpired(ReplyTimer)) {
-        ++ErrorCount;
-        ++TotalErrors;
-        XmState = kXsSend;
-      }
-      return;
-    case kXsWaitLastSent:
-      if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) XmState = kXsFirstEot;
-      return;
-    case kXsFirstEot:
-      SendEndOfFile(true);
-      StartTimer(ReplyTimer, BlockWait + (GMode != 0 ? EotExtraWait : 0));
-      XmState = kXsWaitEotReply;
-      return;
-    case kXsEotAgain:
-      SendEndOfFile(false);
-      StartTimer(ReplyTimer, BlockWait);
-      if (ErrorCount > BlockErrorLimit) {
-        Port->ReportError(link::kTooManyErrors);
-        XmState = kXsFinish;
-      } else {
-        XmState = kXsWaitEotReply;
-      }
-      return;
-    case kXsWaitEotReply:
-      if (Port->CharReady()) {
-        XmState = CheckEotReply() ? kXsFinish : kXsEotAgain;
-      } else if (TimerExpired(ReplyTimer)) {
-        // A receiver that never answers must not be asked for ever.
-        ++ErrorCount;
-        ++TotalErrors;
-        XmState = kXsEotAgain;
-      }
-      return;
-    case kXsFinish:
-      if (LinkStatus == link::kCancelled) Port->DiscardInput();
-      CloseFileSent();
-      if (LinkStatus == link::kEndOfFile) {
-        LinkStatus = 0;
-        LogHook(*this, kLogSent);
-      } else {
-        LogHook(*this, kLogSendFailed);
-      }
-      EndStatus();
-      ReleaseBlockBuffer();
-      SetProtocolActive(false);
-      XmState = kXsFinished;
-      return;
+    case kXsStart: XsStart(); return;
+    case kXsHandshake: XsHandshake(); return;
+    case kXsReadBlock: XsReadBlock(); return;
+    case kXsWaitRoom: XsWaitRoom(); return;
+    case kXsSend: XsSend(); return;
+    case kXsWaitSent: XsWaitSent(); return;
+    case kXsWaitReply: XsWaitReply(); return;
+    case kXsWaitLastSent: XsWaitLastSent(); return;
+    case kXsFirstEot: XsFirstEot(); return;
+    case kXsEotAgain: XsEotAgain(); return;
+    case kXsWaitEotReply: XsWaitEotReply(); return;
+    case kXsFinish: XsFinish(); return;
     default:
       return;
   }
+}
+
+void XmodemTransfer::XsStart() {
+  ResetCounters();
+  LastBlockRead = 0;
+  ReleaseBlockBuffer();
+  void* p = nullptr;
+  if (!GetMemChecked(p, kSendBufferSize)) {
+    Port->ReportError(link::kNoMemory);
+    EndStatus();
+    SetProtocolActive(false);
+    XmState = kXsFinished;
+    return;
+  }
+  BlockBuffer = static_cast<uint8_t*>(p);
+  FileName = UpcaseCopy(FileName);
+  LogHook(*this, kLogSendBegins);
+  OpenFileToSend();
+  if (LinkState().LinkStatus != 0) {
+    XmState = kXsFinish;
+    return;
+  }
+  BlockNum = FirstBlockNumber();
+  if (Port->InputCount() > 1) Port->DiscardInput();
+  HandshakeCount = 0;
+  XmState = HandshakeRetry() ? kXsHandshake : kXsFinish;
+}
+
+void XmodemTransfer::XsHandshake() {
+  if (Port->CharReady()) {
+    if (CheckHandshakeReply()) {
+      StartTimer(TransferTimer, 0);
+      FilePos = 0;
+      if (GMode != 0) BlockErrorLimit = 0;
+      XmState = kXsReadBlock;
+    } else if (LinkState().LinkStatus == link::kHandshakeCancelled) {
+      XmState = kXsFinish;
+    } else if (!HandshakeRetry()) {
+      XmState = kXsFinish;
+    }
+  } else if (TimerExpired(ReplyTimer) && !HandshakeRetry()) {
+    XmState = kXsFinish;
+  }
+}
+
+void XmodemTransfer::XsReadBlock() {
+  DataCount = BlockLen;
+  ErrorCount = 0;
+  LastBlockRead = ReadFileBlock(BlockBuffer, DataCount) ? 1 : 0;
+  StartTimer(ReplyTimer, Timeout);
+  XmState = kXsWaitRoom;
+}
+
+void XmodemTransfer::XsWaitRoom() {
+  if (Port->OutputRoom() > BlockLen + 5) {
+    XmState = kXsSend;
+  } else if (TimerExpired(ReplyTimer)) {
+    Port->ReportError(link::kNotAccepted);
+    XmState = kXsFinish;
+  }
+}
+
+void XmodemTransfer::XsSend() {
+  if (LinkState().LinkStatus != 0) {
+    CancelTransfer();
+    XmState = kXsFinish;
+  } else if (DataCount == 0) {
+    XmState = kXsFirstEot;
+  } else {
+    SendBlock(BlockBuffer);
+    if (LinkState().LinkStatus != 0) {
+      Port->DiscardOutput();
+      XmState = kXsFinish;
+      return;
+    }
+    if (GMode != 0) {
+      XmState = kXsWaitReply;
+    } else {
+      StartTimer(ReplyTimer, kSendWaitTicks);
+      XmState = kXsWaitSent;
+    }
+    ForceStatus = 1;
+  }
+}
+
+void XmodemTransfer::XsWaitSent() {
+  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
+    StartTimer(ReplyTimer, BlockWait);
+    XmState = kXsWaitReply;
+  }
+}
+
+void XmodemTransfer::XsWaitReply() {
+  if (GMode != 0 || Port->CharReady()) {
+    if (CheckBlockReply()) {
+      if (LastBlockRead != 0) {
+        int32_t seconds = Cps != 0 && Port->State != nullptr ? Port->State->OutSize / Cps : 0;
+        StartTimer(ReplyTimer, 2 * SecondsToTicks(seconds));
+        XmState = kXsWaitLastSent;
+      } else {
+        XmState = kXsReadBlock;
+      }
+    } else if (LinkState().LinkStatus == link::kCancelled) {
+      Port->DiscardOutput();
+      XmState = kXsFinish;
+    } else if (CanCount == 0) {
+      LinkState().LinkStatus = 0;
+      XmState = kXsWaitRoom;
+    }
+  } else if (TimerExpired(ReplyTimer)) {
+    ++ErrorCount;
+    ++TotalErrors;
+    XmState = kXsSend;
+  }
+}
+
+void XmodemTransfer::XsWaitLastSent() {
+  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) XmState = kXsFirstEot;
+}
+
+void XmodemTransfer::XsFirstEot() {
+  SendEndOfFile(true);
+  StartTimer(ReplyTimer, BlockWait + (GMode != 0 ? EotExtraWait : 0));
+  XmState = kXsWaitEotReply;
+}
+
+void XmodemTransfer::XsEotAgain() {
+  SendEndOfFile(false);
+  StartTimer(ReplyTimer, BlockWait);
+  if (ErrorCount > BlockErrorLimit) {
+    Port->ReportError(link::kTooManyErrors);
+    XmState = kXsFinish;
+  } else {
+    XmState = kXsWaitEotReply;
+  }
+}
+
+void XmodemTransfer::XsWaitEotReply() {
+  if (Port->CharReady()) {
+    XmState = CheckEotReply() ? kXsFinish : kXsEotAgain;
+  } else if (TimerExpired(ReplyTimer)) {
+    // A receiver that never answers must not be asked for ever.
+    ++ErrorCount;
+    ++TotalErrors;
+    XmState = kXsEotAgain;
+  }
+}
+
+void XmodemTransfer::XsFinish() {
+  if (LinkState().LinkStatus == link::kCancelled) Port->DiscardInput();
+  CloseFileSent();
+  if (LinkState().LinkStatus == link::kEndOfFile) {
+    LinkState().LinkStatus = 0;
+    LogHook(*this, kLogSent);
+  } else {
+    LogHook(*this, kLogSendFailed);
+  }
+  EndStatus();
+  ReleaseBlockBuffer();
+  SetProtocolActive(false);
+  XmState = kXsFinished;
 }
 
 // --- The receive machine.
@@ -638,224 +659,272 @@ StepResult XmodemTransfer::XmodemReceiveStep() {
 
 bool XmodemTransfer::ReceiveAction() {
   switch (XmState) {
-    case kXrStart: {
-      LinkStatus = link::kStarting;
-      BeginStatus();
-      ReleaseBlockBuffer();
-      void* p = nullptr;
-      if (!GetMemChecked(p, kReceiveBufferSize)) {
-        Port->ReportError(link::kNoMemory);
-        FinishReceive();
-        return false;
-      }
-      BlockBuffer = static_cast<uint8_t*>(p);
-      std::memset(BlockBuffer, 0, kReceiveBufferSize);
-      if (FileName.empty()) {
-        Port->ReportError(link::kNoReceiveName);
-        FinishReceive();
-        return false;
-      }
-      FileName = UpcaseCopy(FileName);
-      LogHook(*this, kLogReceiveBegins);
-      if (!AcceptHook(*this)) {
-        CancelTransfer();
-        Port->ReportError(kWarning + link::kRefusedByHook);
-        XmState = kXrRefused;
-        return false;
-      }
-      CreateReceivedFile();
-      if (LinkStatus != 0) {
-        CancelTransfer();
-        XmState = kXrFinish;
-        return false;
-      }
-      FilePos = 0;
-      ReplyChar = HandshakeChar();
-      SendReplyChar(ReplyChar);
-      BlockNum = 1;
-      EotCount = 0;
-      CanCount = 0;
-      StartTimer(ReplyTimer, HandshakeWait);
-      FirstBlockPending = 1;
-      TrailerLen = CheckType == kCheckCrc16 ? 4 : 3;
-      XmState = kXrWaitSender;
-      return true;
-    }
-    case kXrWaitSender:
-      if (Purging != 0) {
-        if (PurgeStep()) StartTimer(ReplyTimer, HandshakeWait);
-        return true;
-      }
-      if (Port->CharReady()) {
-        XmState = kXrWaitBlockStart;
-      } else if (TimerExpired(ReplyTimer)) {
-        if (CountError(BlockErrorLimit)) {
-          Port->ReportError(link::kTimeOut);
-          XmState = kXrFinish;
-          return true;
-        }
-        if (ReplyChar == kCrcRequest && ErrorCount > 3) {
-          // A sender that does not answer "C" may know only the checksum.
-          ReplyChar = kNak;
-          ErrorCount = 0;
-          --TrailerLen;
-          CheckType = kCheckSum;
-        }
-        Port->PutChar(ReplyChar);
-        StartTimer(ReplyTimer, HandshakeWait);
-      }
-      return true;
-    case kXrWaitBlockStart:
-      if (Port->CharReady()) {
-        if (FirstBlockPending != 0) {
-          StartTimer(TransferTimer, 0);
-          FirstBlockPending = 0;
-          // The handshake is over: from here errors count from the first block.
-          ErrorCount = 0;
-          if (GMode != 0) BlockErrorLimit = 0;
-        }
-        uint8_t ch = 0;
-        if (WaitBlockStart(ch)) {
-          if (ch == kSoh || ch == kStx) {
-            BlockLen = ch == kSoh ? 128 : 1024;
-            Received = 0;
-            StartTimer(ReplyTimer, BlockWait);
-            StartTimer(QuietTimer, kQuietTicks);
-            XmState = kXrCollect;
-          } else if (ch == kCan) {
-            EotCount = 0;
-            ++CanCount;
-            if (CanCount > 2) {
-              CancelTransfer();
-              XmState = kXrFinish;
-            }
-          } else {
-            CanCount = 0;
-            ++EotCount;
-            if (EotCount > EotNaks) {
-              Port->PutChar(kAck);
-              LinkStatus = link::kEndOfFile;
-              XmState = kXrFinish;
-            } else {
-              Port->PutChar(kNak);
-              StartTimer(ReplyTimer, BlockWait);
-            }
-          }
-        } else if (GMode != 0 || CountError(BlockErrorLimit)) {
-          // A line that only ever brings noise ends the reception.
-          GiveUpReceiving();
-        } else {
-          // Before the first block the sender is asked again as at the
-          // start; a NAK then could turn it to the checksum.
-          ReplyChar = BlockNum == 1 ? ReplyChar : kNak;
-          BeginPurge(ReplyChar);
-          StartTimer(ReplyTimer, HandshakeWait);
-          XmState = kXrWaitSender;
-        }
-      } else if (TimerExpired(ReplyTimer)) {
-        if (EotCount != 0) {
-          Port->PutChar(kAck);
-          LinkStatus = link::kEndOfFile;
-          XmState = kXrFinish;
-        } else if (CanCount != 0) {
-          // The sender began to cancel: the file is not complete.
-          Port->ReportError(link::kCancelled);
-          XmState = kXrFinish;
-        } else if (CountError(BlockErrorLimit)) {
-          Port->ReportError(link::kTimeOut);
-          XmState = kXrFinish;
-        } else {
-          SendReplyChar(ReplyChar);
-          StartTimer(ReplyTimer, BlockWait);
-          XmState = kXrWaitSender;
-        }
-      }
-      return true;
-    case kXrCollect: {
-      uint16_t whole = static_cast<uint16_t>(BlockLen + TrailerLen);
-      int taken = 0;
-      for (; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
-        uint8_t ch = 0;
-        Port->GetChar(ch);
-        if (LinkStatus != 0) break;
-        BlockBuffer[Received++] = ch;
-      }
-      if (taken > 0) StartTimer(QuietTimer, kQuietTicks);
-      if (Received >= whole) {
-        XmState = kXrCheck;
-      } else if (TimerExpired(QuietTimer) || TimerExpired(ReplyTimer)) {
-        // The line went quiet inside the block: a byte was lost on the way,
-        // and the sender waits for an answer.  A block that stops short
-        // counts as an error like a damaged one.
-        if (GMode != 0 || CountError(BlockErrorLimit)) {
-          GiveUpReceiving();
-          return true;
-        }
-        Port->ReportError(kWarning + link::kTimeOut);
-        ReplyChar = kNak;
-        BeginPurge(kNak, TimerExpired(QuietTimer));
-        StartTimer(ReplyTimer, HandshakeWait);
-        XmState = kXrWaitSender;
-      }
-      return true;
-    }
-    case kXrCheck: {
-      uint16_t count = 0;
-      CheckReceivedBlock(BlockBuffer, count, ReplyChar);
-      uint16_t saved = LinkStatus;
-      // A damaged block is answered only once the rest of what is in flight
-      // has arrived: a NAK while it still arrives makes the sender start
-      // again on top of it, over and over.
-      bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
-      if (!damaged) SendReplyChar(ReplyChar);
-      if (saved == 0) {
-        if (!WriteFileBlock(BlockBuffer, count)) {
-          FilePos += count;
-          StartTimer(ReplyTimer, BlockWait);
-          ForceStatus = 1;
-          XmState = kXrWaitBlockStart;
-          return true;
-        }
-        CancelTransfer();
-        XmState = kXrFinish;
-        return false;
-      }
-      LinkStatus = saved;
-      if (saved == link::kBlockNumber || GMode != 0) {
-        if (GMode != 0) CancelTransfer();
-        Port->DiscardOutput();
-        XmState = kXrFinish;
-      } else if (ErrorCount > BlockErrorLimit) {
-        // Bad blocks without end: the sender is told to stop.
-        GiveUpReceiving();
-      } else {
-        ForceStatus = 1;
-        if (damaged) BeginPurge(kNak);
-        StartTimer(ReplyTimer, HandshakeWait);
-        XmState = kXrWaitSender;
-      }
-      return false;
-    }
-    case kXrRefused:
-      CloseReceivedFile();
-      DiscardReceivedFile();
-      LogHook(*this, kLogRefused);
-      FinishReceive();
-      return false;
-    case kXrFinish:
-      CloseReceivedFile();
-      if (LinkStatus == link::kEndOfFile) {
-        LinkStatus = 0;
-        LogHook(*this, CompleteReceivedFile() ? kLogReceived : kLogReceiveFailed);
-      } else {
-        DiscardReceivedFile();
-        LogHook(*this, kLogReceiveFailed);
-      }
-      FinishReceive();
-      return true;
+    case kXrStart: return XrStart();
+    case kXrWaitSender: return XrWaitSender();
+    case kXrWaitBlockStart: return XrWaitBlockStart();
+    case kXrCollect: return XrCollect();
+    case kXrCheck: return XrCheck();
+    case kXrRefused: return XrRefused();
+    case kXrFinish: return XrFinish();
     default:
       return false;
   }
+}
+
+bool XmodemTransfer::XrStart() {
+  LinkState().LinkStatus = link::kStarting;
+  BeginStatus();
+  ReleaseBlockBuffer();
+  void* p = nullptr;
+  if (!GetMemChecked(p, kReceiveBufferSize)) {
+    Port->ReportError(link::kNoMemory);
+    FinishReceive();
+    return false;
+  }
+  BlockBuffer = static_cast<uint8_t*>(p);
+  std::memset(BlockBuffer, 0, kReceiveBufferSize);
+  if (FileName.empty()) {
+    Port->ReportError(link::kNoReceiveName);
+    FinishReceive();
+    return false;
+  }
+  FileName = UpcaseCopy(FileName);
+  LogHook(*this, kLogReceiveBegins);
+  if (!AcceptHook(*this)) {
+    CancelTransfer();
+    Port->ReportError(kWarning + link::kRefusedByHook);
+    XmState = kXrRefused;
+    return false;
+  }
+  CreateReceivedFile();
+  if (LinkState().LinkStatus != 0) {
+    CancelTransfer();
+    XmState = kXrFinish;
+    return false;
+  }
+  XrFirstHandshake();
+  return true;
+}
+
+void XmodemTransfer::XrFirstHandshake() {
+  FilePos = 0;
+  uint8_t& reply = XmodemState().ReplyChar;
+  reply = HandshakeChar();
+  SendReplyChar(reply);
+  BlockNum = 1;
+  EotCount = 0;
+  CanCount = 0;
+  StartTimer(ReplyTimer, HandshakeWait);
+  FirstBlockPending = 1;
+  TrailerLen = CheckType == kCheckCrc16 ? 4 : 3;
+  XmState = kXrWaitSender;
+}
+
+bool XmodemTransfer::XrWaitSender() {
+  if (Purging != 0) {
+    if (PurgeStep()) StartTimer(ReplyTimer, HandshakeWait);
+    return true;
+  }
+  if (Port->CharReady()) {
+    XmState = kXrWaitBlockStart;
+  } else if (TimerExpired(ReplyTimer)) {
+    if (CountError(BlockErrorLimit)) {
+      Port->ReportError(link::kTimeOut);
+      XmState = kXrFinish;
+      return true;
+    }
+    uint8_t& reply = XmodemState().ReplyChar;
+    if (reply == kCrcRequest && ErrorCount > 3) {
+      // A sender that does not answer "C" may know only the checksum.
+      reply = kNak;
+      ErrorCount = 0;
+      --TrailerLen;
+      CheckType = kCheckSum;
+    }
+    Port->PutChar(reply);
+    StartTimer(ReplyTimer, HandshakeWait);
+  }
+  return true;
+}
+
+bool XmodemTransfer::XrWaitBlockStart() {
+  if (Port->CharReady()) {
+    if (FirstBlockPending != 0) {
+      StartTimer(TransferTimer, 0);
+      FirstBlockPending = 0;
+      // The handshake is over: from here errors count from the first block.
+      ErrorCount = 0;
+      if (GMode != 0) BlockErrorLimit = 0;
+    }
+    uint8_t ch = 0;
+    if (WaitBlockStart(ch))
+      XrTakeBlockStart(ch);
+    else
+      XrAnswerNoise();
+  } else if (TimerExpired(ReplyTimer)) {
+    XrNoBlockStart();
+  }
+  return true;
+}
+
+void XmodemTransfer::XrTakeBlockStart(uint8_t ch) {
+  if (ch == kSoh || ch == kStx) {
+    BlockLen = ch == kSoh ? 128 : 1024;
+    Received = 0;
+    StartTimer(ReplyTimer, BlockWait);
+    StartTimer(QuietTimer, kQuietTicks);
+    XmState = kXrCollect;
+  } else if (ch == kCan) {
+    EotCount = 0;
+    ++CanCount;
+    if (CanCount > 2) {
+      CancelTransfer();
+      XmState = kXrFinish;
+    }
+  } else {
+    CanCount = 0;
+    ++EotCount;
+    if (EotCount > EotNaks) {
+      Port->PutChar(kAck);
+      LinkState().LinkStatus = link::kEndOfFile;
+      XmState = kXrFinish;
+    } else {
+      Port->PutChar(kNak);
+      StartTimer(ReplyTimer, BlockWait);
+    }
+  }
+}
+
+void XmodemTransfer::XrAnswerNoise() {
+  if (GMode != 0 || CountError(BlockErrorLimit)) {
+    // A line that only ever brings noise ends the reception.
+    GiveUpReceiving();
+    return;
+  }
+  // Before the first block the sender is asked again as at the start; a
+  // NAK then could turn it to the checksum.
+  uint8_t& reply = XmodemState().ReplyChar;
+  if (BlockNum != 1) reply = kNak;
+  BeginPurge(reply);
+  StartTimer(ReplyTimer, HandshakeWait);
+  XmState = kXrWaitSender;
+}
+
+void XmodemTransfer::XrNoBlockStart() {
+  if (EotCount != 0) {
+    Port->PutChar(kAck);
+    LinkState().LinkStatus = link::kEndOfFile;
+    XmState = kXrFinish;
+  } else if (CanCount != 0) {
+    // The sender began to cancel: the file is not complete.
+    Port->ReportError(link::kCancelled);
+    XmState = kXrFinish;
+  } else if (CountError(BlockErrorLimit)) {
+    Port->ReportError(link::kTimeOut);
+    XmState = kXrFinish;
+  } else {
+    SendReplyChar(XmodemState().ReplyChar);
+    StartTimer(ReplyTimer, BlockWait);
+    XmState = kXrWaitSender;
+  }
+}
+
+bool XmodemTransfer::CollectBlock(uint8_t* buffer, uint16_t whole) {
+  int taken = 0;
+  for (; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
+    uint8_t ch = 0;
+    Port->GetChar(ch);
+    if (LinkState().LinkStatus != 0) break;
+    buffer[Received++] = ch;
+  }
+  if (taken > 0) StartTimer(QuietTimer, kQuietTicks);
+  return Received >= whole;
+}
+
+bool XmodemTransfer::XrCollect() {
+  if (CollectBlock(BlockBuffer, static_cast<uint16_t>(BlockLen + TrailerLen))) {
+    XmState = kXrCheck;
+  } else if (TimerExpired(QuietTimer) || TimerExpired(ReplyTimer)) {
+    // The line went quiet inside the block: a byte was lost on the way,
+    // and the sender waits for an answer.  A block that stops short
+    // counts as an error like a damaged one.
+    if (GMode != 0 || CountError(BlockErrorLimit)) {
+      GiveUpReceiving();
+      return true;
+    }
+    Port->ReportError(kWarning + link::kTimeOut);
+    XmodemState().ReplyChar = kNak;
+    BeginPurge(kNak, TimerExpired(QuietTimer));
+    StartTimer(ReplyTimer, HandshakeWait);
+    XmState = kXrWaitSender;
+  }
+  return true;
+}
+
+bool XmodemTransfer::XrCheck() {
+  uint16_t count = 0;
+  uint8_t& reply = XmodemState().ReplyChar;
+  CheckReceivedBlock(BlockBuffer, count, reply);
+  const uint16_t saved = LinkState().LinkStatus;
+  // A damaged block is answered only once the rest of what is in flight
+  // has arrived: a NAK while it still arrives makes the sender start
+  // again on top of it, over and over.
+  const bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
+  if (!damaged) SendReplyChar(reply);
+  if (saved == 0) return XrStoreBlock(count);
+  LinkState().LinkStatus = saved;
+  XrAfterBadBlock(saved, damaged);
+  return false;
+}
+
+bool XmodemTransfer::XrStoreBlock(uint16_t count) {
+  if (!WriteFileBlock(BlockBuffer, count)) {
+    FilePos += count;
+    StartTimer(ReplyTimer, BlockWait);
+    ForceStatus = 1;
+    XmState = kXrWaitBlockStart;
+    return true;
+  }
+  CancelTransfer();
+  XmState = kXrFinish;
+  return false;
+}
+
+void XmodemTransfer::XrAfterBadBlock(uint16_t status, bool damaged) {
+  if (status == link::kBlockNumber || GMode != 0) {
+    if (GMode != 0) CancelTransfer();
+    Port->DiscardOutput();
+    XmState = kXrFinish;
+  } else if (ErrorCount > BlockErrorLimit) {
+    // Bad blocks without end: the sender is told to stop.
+    GiveUpReceiving();
+  } else {
+    ForceStatus = 1;
+    if (damaged) BeginPurge(kNak);
+    StartTimer(ReplyTimer, HandshakeWait);
+    XmState = kXrWaitSender;
+  }
+}
+
+bool XmodemTransfer::XrRefused() {
+  CloseReceivedFile();
+  DiscardReceivedFile();
+  LogHook(*this, kLogRefused);
+  FinishReceive();
+  return false;
+}
+
+bool XmodemTransfer::XrFinish() {
+  CloseReceivedFile();
+  if (LinkState().LinkStatus == link::kEndOfFile) {
+    LinkState().LinkStatus = 0;
+    LogHook(*this, CompleteReceivedFile() ? kLogReceived : kLogReceiveFailed);
+  } else {
+    DiscardReceivedFile();
+    LogHook(*this, kLogReceiveFailed);
+  }
+  FinishReceive();
+  return true;
 }
 
 }  // namespace services

@@ -14,12 +14,17 @@ namespace services {
 constexpr uint8_t kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kBs = 0x08, kNak = 0x15, kCan = 0x18,
                   kCrcRequest = 'C', kStreamRequest = 'G';
 
-// The receiver's last handshake or reply character, shared by every
-// XmodemTransfer.
-extern uint8_t ReplyChar;
+// The module's state, shared by every XmodemTransfer.
+struct XmodemGlobals {
+  // The receiver's last handshake or reply character.
+  uint8_t ReplyChar = kNak;
+};
+XmodemGlobals& XmodemState() noexcept;
+// Tests: the state as at start.
+void ResetXmodemState() noexcept;
 
 // XmState values: 0 to 12 send, 13 to 20 receive.
-enum XmodemState : uint8_t {
+enum XmStateValue : uint8_t {
   kXsStart = 0, kXsHandshake, kXsReadBlock, kXsWaitRoom, kXsSend, kXsWaitSent, kXsWaitReply,
   kXsWaitLastSent, kXsFirstEot, kXsEotAgain, kXsWaitEotReply, kXsFinish, kXsFinished,
   kXrStart = 13, kXrWaitSender, kXrWaitBlockStart, kXrCollect, kXrCheck, kXrRefused, kXrFinish, kXrFinished,
@@ -104,6 +109,10 @@ class XmodemTransfer : public TransferEngine {
   void BeginPurge(uint8_t reply, bool lineQuiet = false);
   // One step of the purge: TRUE once the line was quiet and the reply went.
   bool PurgeStep();
+  // Takes at most 9 characters a step (so that the idle hook keeps running
+  // during a long block) into buffer at Received, up to whole; what comes
+  // restarts QuietTimer.  TRUE once the block is whole.
+  bool CollectBlock(uint8_t* buffer, uint16_t whole);
   // A receiver whose errors are exhausted: the sender is told to stop and
   // the time-out that an exhausted error count stands for is reported.
   void GiveUpReceiving();
@@ -115,11 +124,49 @@ class XmodemTransfer : public TransferEngine {
   virtual bool CompleteReceivedFile();
 
  private:
+  // The other side's reply; FALSE, counted as an error, when the line gave
+  // none.
+  bool ReadReply(uint8_t& ch);
   void BlockAcknowledged() noexcept;
   void FinishReceive();
-  // The per-state action of each machine.
+
+  // The send machine: the action of the step, by XmState, and one
+  // function for each state.
   void SendAction();
-  bool ReceiveAction();  // whether the periodic status call follows
+  void XsStart();
+  void XsHandshake();
+  void XsReadBlock();
+  void XsWaitRoom();
+  void XsSend();
+  void XsWaitSent();
+  void XsWaitReply();
+  void XsWaitLastSent();
+  void XsFirstEot();
+  void XsEotAgain();
+  void XsWaitEotReply();
+  void XsFinish();
+
+  // The receive machine likewise; each returns whether the periodic status
+  // call follows the action.
+  bool ReceiveAction();
+  bool XrStart();
+  bool XrWaitSender();
+  bool XrWaitBlockStart();
+  bool XrCollect();
+  bool XrCheck();
+  bool XrRefused();
+  bool XrFinish();
+  // The receiver's first handshake, once the file is ready for the data.
+  void XrFirstHandshake();
+  // The pieces of waiting for a block: what a start character does, what
+  // noise does, and what a quiet line does.
+  void XrTakeBlockStart(uint8_t ch);
+  void XrAnswerNoise();
+  void XrNoBlockStart();
+  // The pieces of the check: a good block stored (whether the status call
+  // follows), a bad one answered.
+  bool XrStoreBlock(uint16_t count);
+  void XrAfterBadBlock(uint16_t status, bool damaged);
 };
 
 }  // namespace services

@@ -11,8 +11,12 @@
 
 namespace services {
 
-uint8_t YmReplyChar = kCrcRequest;
-int32_t HeaderDate = 0;
+YmodemGlobals& YmodemState() noexcept {
+  static YmodemGlobals state;
+  return state;
+}
+
+void ResetYmodemState() noexcept { YmodemState() = YmodemGlobals{}; }
 
 namespace {
 
@@ -167,7 +171,7 @@ YmodemTransfer* YmodemTransfer::YmodemInitOptions(SerialPort* port, bool use1K, 
     if (port != nullptr)
       port->ReportError(link::kNoMemory);
     else
-      LinkStatus = link::kNoMemory;
+      LinkState().LinkStatus = link::kNoMemory;
     return nullptr;
   }
   return y;
@@ -189,9 +193,9 @@ void YmodemTransfer::BeginSend() {
   HeaderSent = 0;
   SkippedStatus = 0;
   ResetCounters();
-  LinkStatus = link::kStarting;
+  LinkState().LinkStatus = link::kStarting;
   BeginStatus();
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   YmState = kYsHandshake;
 }
 
@@ -203,9 +207,9 @@ void YmodemTransfer::BeginReceive() {
     return;
   }
   ResetCounters();
-  LinkStatus = link::kStarting;
+  LinkState().LinkStatus = link::kStarting;
   BeginStatus();
-  LinkStatus = 0;
+  LinkState().LinkStatus = 0;
   YmState = kYrNewHeader;
 }
 
@@ -213,13 +217,7 @@ void YmodemTransfer::BeginReceive() {
 
 StepResult YmodemTransfer::YmodemSendStep() {
   if (YmState == kYsFinished) return kStepFinished;
-  if (YmState == kYsFileData) {
-    StepResult r = XmodemSendStep();
-    if (r != kStepFinished) return r;
-    YmState = LinkStatus == 0 ? kYsHandshake : kYsEndBatch;
-    SetProtocolActive(true);
-    return kStepAgain;
-  }
+  if (YmState == kYsFileData) return YsFileData();
   // The batch is ending anyway: a pending abort needs no second cancel.
   if (YmState != kYsWaitEndSent && YmState != kYsEndBatch && CheckUserAbort()) YmState = kYsEndBatch;
   PeriodicStatus();
@@ -239,141 +237,164 @@ StepResult YmodemTransfer::YmodemSendStep() {
 
 void YmodemTransfer::SendAction() {
   switch (YmState) {
-    case kYsHandshake:
-      HandshakeCount = 0;
-      YmState = HandshakeRetry() ? kYsWaitReceiver : kYsEndBatch;
-      return;
-    case kYsWaitReceiver:
-      if (Port->CharReady()) {
-        if (CheckHandshakeReply()) {
-          StartTimer(TransferTimer, 0);
-          ErrorCount = 0;
-          if (GMode != 0) BlockErrorLimit = 0;
-          YmState = kYsNextFile;
-        } else if (LinkStatus == link::kHandshakeCancelled || !HandshakeRetry()) {
-          YmState = kYsEndBatch;
-        }
-      } else if (TimerExpired(ReplyTimer) && !HandshakeRetry()) {
-        YmState = kYsEndBatch;
-      }
-      return;
-    case kYsNextFile: {
-      if (!NextFileName(NextName)) {
-        YmState = kYsEndBatch;
-        return;
-      }
-      NextName = NextName.substr(0, kFileNameMax);
-      FileName = UpcaseCopy(NextName);
-      std::memset(HeaderBuffer, 0, 1024);
-      OpenFileToSend();
-      if (LinkStatus != 0) {
-        // Skipped: the batch goes on with the next file.
-        if (SkippedStatus == 0) SkippedStatus = LinkStatus;
-        LogHook(*this, kLogSendFailed);
-        return;
-      }
-      HeaderSize = FileSize;
-      std::size_t counted = BuildYmodemHeader(HeaderBuffer, NextName, (Options & kOptionHeaderPath) != 0, FileSize, FileDate);
-      bool big = counted > 128;
-      Use1K = big ? 1 : 0;
-      BlockLen = big ? 1024 : 128;
-      StartChar = big ? kStx : kSoh;
-      FileSize = BlockLen;
-      BytesRemaining = BlockLen;
-      BytesTransferred = 0;
-      ElapsedTicks = 0;
-      FileName.clear();
-      YmState = kYsSendHeader;
-      return;
-    }
-    case kYsSendHeader:
-      BlockNum = 0;
-      SendBlock(HeaderBuffer);
-      if (LinkStatus != 0) {
-        YmState = kYsEndBatch;
-        return;
-      }
-      HeaderSent = 1;
-      StartTimer(ReplyTimer, kSendWaitTicks);
-      YmState = kYsWaitSent;
-      return;
-    case kYsWaitSent:
-      if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
-        StartTimer(ReplyTimer, BlockWait);
-        YmState = kYsWaitReply;
-      }
-      return;
-    case kYsWaitReply:
-      if (Port->CharReady()) {
-        if (GMode != 0 || CheckBlockReply()) {
-          YmState = kYsStartFile;
-        } else if (LinkStatus == link::kCancelled) {
-          YmState = kYsEndBatch;
-        } else if (CanCount != 0) {
-          // One CAN: the reply is awaited further.
-        } else if (CountError(BlockErrorLimit)) {
-          Port->ReportError(link::kTooManyErrors);
-          YmState = kYsEndBatch;
-        } else {
-          YmState = kYsSendHeader;
-        }
-      } else if (TimerExpired(ReplyTimer)) {
-        if (CountError(BlockErrorLimit)) {
-          Port->ReportError(link::kTooManyErrors);
-          YmState = kYsEndBatch;
-        } else {
-          YmState = kYsSendHeader;
-        }
-      }
-      return;
-    case kYsStartFile:
-      BytesTransferred = 0;
-      ElapsedTicks = 0;
-      ++StatusNesting;
-      FileName = UpcaseCopy(NextName);
-      FileSize = HeaderSize;
-      BytesRemaining = HeaderSize;
-      Use1K = 1;
-      BlockLen = 1024;
-      StartChar = kStx;
-      FirstBlock = 1;
-      CheckType = kCheckSum;
-      ForceStatus = 1;
-      XmState = kXsStart;
-      ReleaseBlockBuffer();
-      YmState = kYsFileData;
-      return;
-    case kYsEndBatch: {
-      // The end block goes out whatever ended the batch, but it must not
-      // turn a failure into success.
-      uint16_t failure = LinkStatus;
-      CloseFileSent();
-      if (HeaderSent != 0) {
-        std::memset(HeaderBuffer, 0, 128);
-        BlockNum = 0;
-        Use1K = 0;
-        BlockLen = 128;
-        StartChar = kSoh;
-        ErrorCount = 0;
-        SendBlock(HeaderBuffer);
-      }
-      if (failure != 0)
-        LinkStatus = failure;
-      else if (LinkStatus == 0 && SkippedStatus != 0)
-        LinkStatus = SkippedStatus;
-      StartTimer(ReplyTimer, EotExtraWait);
-      YmState = kYsWaitEndSent;
-      return;
-    }
-    case kYsWaitEndSent:
-      if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
-        EndStatus();
-        SetProtocolActive(false);
-        YmState = kYsFinished;
-      }
-      return;
+    case kYsHandshake: YsHandshake(); return;
+    case kYsWaitReceiver: YsWaitReceiver(); return;
+    case kYsNextFile: YsNextFile(); return;
+    case kYsSendHeader: YsSendHeader(); return;
+    case kYsWaitSent: YsWaitSent(); return;
+    case kYsWaitReply: YsWaitReply(); return;
+    case kYsStartFile: YsStartFile(); return;
+    case kYsEndBatch: YsEndBatch(); return;
+    case kYsWaitEndSent: YsWaitEndSent(); return;
     default:
       return;
+  }
+}
+
+void YmodemTransfer::YsHandshake() {
+  HandshakeCount = 0;
+  YmState = HandshakeRetry() ? kYsWaitReceiver : kYsEndBatch;
+}
+
+void YmodemTransfer::YsWaitReceiver() {
+  if (Port->CharReady()) {
+    if (CheckHandshakeReply()) {
+      StartTimer(TransferTimer, 0);
+      ErrorCount = 0;
+      if (GMode != 0) BlockErrorLimit = 0;
+      YmState = kYsNextFile;
+    } else if (LinkState().LinkStatus == link::kHandshakeCancelled || !HandshakeRetry()) {
+      YmState = kYsEndBatch;
+    }
+  } else if (TimerExpired(ReplyTimer) && !HandshakeRetry()) {
+    YmState = kYsEndBatch;
+  }
+}
+
+void YmodemTransfer::YsNextFile() {
+  if (!NextFileName(NextName)) {
+    YmState = kYsEndBatch;
+    return;
+  }
+  NextName = NextName.substr(0, kFileNameMax);
+  FileName = UpcaseCopy(NextName);
+  std::memset(HeaderBuffer, 0, 1024);
+  OpenFileToSend();
+  if (LinkState().LinkStatus != 0) {
+    // Skipped: the batch goes on with the next file.
+    if (SkippedStatus == 0) SkippedStatus = LinkState().LinkStatus;
+    LogHook(*this, kLogSendFailed);
+    return;
+  }
+  HeaderSize = FileSize;
+  std::size_t counted = BuildYmodemHeader(HeaderBuffer, NextName, (Options & kOptionHeaderPath) != 0, FileSize, FileDate);
+  bool big = counted > 128;
+  Use1K = big ? 1 : 0;
+  BlockLen = big ? 1024 : 128;
+  StartChar = big ? kStx : kSoh;
+  FileSize = BlockLen;
+  BytesRemaining = BlockLen;
+  BytesTransferred = 0;
+  ElapsedTicks = 0;
+  FileName.clear();
+  YmState = kYsSendHeader;
+}
+
+void YmodemTransfer::YsSendHeader() {
+  BlockNum = 0;
+  SendBlock(HeaderBuffer);
+  if (LinkState().LinkStatus != 0) {
+    YmState = kYsEndBatch;
+    return;
+  }
+  HeaderSent = 1;
+  StartTimer(ReplyTimer, kSendWaitTicks);
+  YmState = kYsWaitSent;
+}
+
+void YmodemTransfer::YsWaitSent() {
+  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
+    StartTimer(ReplyTimer, BlockWait);
+    YmState = kYsWaitReply;
+  }
+}
+
+void YmodemTransfer::YsWaitReply() {
+  if (Port->CharReady()) {
+    if (GMode != 0 || CheckBlockReply()) {
+      YmState = kYsStartFile;
+    } else if (LinkState().LinkStatus == link::kCancelled) {
+      YmState = kYsEndBatch;
+    } else if (CanCount == 0) {  // after one CAN the reply is awaited further
+      YsHeaderAgain();
+    }
+  } else if (TimerExpired(ReplyTimer)) {
+    YsHeaderAgain();
+  }
+}
+
+void YmodemTransfer::YsHeaderAgain() {
+  if (CountError(BlockErrorLimit)) {
+    Port->ReportError(link::kTooManyErrors);
+    YmState = kYsEndBatch;
+  } else {
+    YmState = kYsSendHeader;
+  }
+}
+
+void YmodemTransfer::YsStartFile() {
+  BytesTransferred = 0;
+  ElapsedTicks = 0;
+  ++StatusNesting;
+  FileName = UpcaseCopy(NextName);
+  FileSize = HeaderSize;
+  BytesRemaining = HeaderSize;
+  Use1K = 1;
+  BlockLen = 1024;
+  StartChar = kStx;
+  FirstBlock = 1;
+  CheckType = kCheckSum;
+  ForceStatus = 1;
+  XmState = kXsStart;
+  ReleaseBlockBuffer();
+  YmState = kYsFileData;
+}
+
+StepResult YmodemTransfer::YsFileData() {
+  StepResult r = XmodemSendStep();
+  if (r != kStepFinished) return r;
+  YmState = LinkState().LinkStatus == 0 ? kYsHandshake : kYsEndBatch;
+  SetProtocolActive(true);
+  return kStepAgain;
+}
+
+void YmodemTransfer::YsEndBatch() {
+  // The end block goes out whatever ended the batch, but it must not
+  // turn a failure into success.
+  uint16_t failure = LinkState().LinkStatus;
+  CloseFileSent();
+  if (HeaderSent != 0) {
+    std::memset(HeaderBuffer, 0, 128);
+    BlockNum = 0;
+    Use1K = 0;
+    BlockLen = 128;
+    StartChar = kSoh;
+    ErrorCount = 0;
+    SendBlock(HeaderBuffer);
+  }
+  if (failure != 0)
+    LinkState().LinkStatus = failure;
+  else if (LinkState().LinkStatus == 0 && SkippedStatus != 0)
+    LinkState().LinkStatus = SkippedStatus;
+  StartTimer(ReplyTimer, EotExtraWait);
+  YmState = kYsWaitEndSent;
+}
+
+void YmodemTransfer::YsWaitEndSent() {
+  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
+    EndStatus();
+    SetProtocolActive(false);
+    YmState = kYsFinished;
   }
 }
 
@@ -381,19 +402,7 @@ void YmodemTransfer::SendAction() {
 
 StepResult YmodemTransfer::YmodemReceiveStep() {
   if (YmState == kYrFinished) return kStepFinished;
-  if (YmState == kYrFileData) {
-    StepResult r = XmodemReceiveStep();
-    if (r != kStepFinished) return r;
-    if (LinkStatus != 0) {
-      YmState = kYrFinish;
-    } else {
-      StartTimer(ReplyTimer, HandshakeWait);
-      ForceStatus = 1;
-      SetProtocolActive(true);
-      YmState = kYrNewHeader;
-    }
-    return kStepAgain;
-  }
+  if (YmState == kYrFileData) return YrFileData();
   if (CheckUserAbort()) YmState = kYrFinish;
   PeriodicStatus();
   ReceiveAction();
@@ -412,177 +421,214 @@ StepResult YmodemTransfer::YmodemReceiveStep() {
 
 void YmodemTransfer::ReceiveAction() {
   switch (YmState) {
-    case kYrNewHeader:
-      FileSize = 0;
-      BytesRemaining = 0;
-      BytesTransferred = 0;
-      ElapsedTicks = 0;
-      BlockNum = 0;
-      FileName.clear();
-      std::memset(HeaderBuffer, 0, 1024);
-      CheckType = kCheckCrc16;
-      Use1K = 0;
-      StartTimer(ReplyTimer, HandshakeDelay);
-      YmState = kYrAsk;
-      return;
-    case kYrAsk:
-      if (TimerExpired(ReplyTimer)) {
-        YmReplyChar = HandshakeChar();
-        Port->PutChar(YmReplyChar);
-        EotCount = 0;
-        CanCount = 0;
-        StartTimer(ReplyTimer, HandshakeWait);
-        FirstBlockPending = 1;
-        YmState = kYrWaitSender;
-      }
-      return;
-    case kYrWaitSender:
-      if (Purging != 0) {
-        if (PurgeStep()) StartTimer(ReplyTimer, HandshakeWait);
-        return;
-      }
-      if (Port->CharReady()) {
-        if (GMode != 0) BlockErrorLimit = 0;
-        YmState = kYrWaitStart;
-      } else if (TimerExpired(ReplyTimer)) {
-        if (CountError(BlockErrorLimit)) {
-          // No sender answered: nothing was received, and that is a failure.
-          Port->ReportError(link::kTimeOut);
-          YmState = kYrFinish;
-          return;
-        }
-        if (ErrorCount > 3) {
-          YmReplyChar = kNak;
-          CheckType = kCheckSum;
-        }
-        Port->PutChar(YmReplyChar);
-        StartTimer(ReplyTimer, HandshakeWait);
-      }
-      return;
-    case kYrWaitStart:
-      if (Port->CharReady()) {
-        uint8_t ch = 0;
-        if (!WaitBlockStart(ch)) {
-          if (GMode != 0 || CountError(BlockErrorLimit)) {
-            GiveUpReceiving();
-            YmState = kYrFinish;
-          } else {
-            // The rest of a header whose start was damaged: asked for
-            // again once it has gone by.
-            BeginPurge(YmReplyChar);
-            StartTimer(ReplyTimer, HandshakeWait);
-            YmState = kYrWaitSender;
-          }
-          return;
-        }
-        if (ch == kSoh || ch == kStx) {
-          BlockLen = ch == kSoh ? 128 : 1024;
-          if (FirstBlockPending != 0) {
-            StartTimer(TransferTimer, 0);
-            FirstBlockPending = 0;
-          }
-          Received = 0;
-          StartTimer(QuietTimer, kQuietTicks);
-          YmState = kYrCollect;
-        } else if (ch == kCan) {
-          EotCount = 0;
-          ++CanCount;
-          if (CanCount > 2) {
-            CancelTransfer();
-            YmState = kYrFinish;
-          }
-        } else {
-          CanCount = 0;
-          ++EotCount;
-          if (EotCount == 1) {
-            Port->PutChar(kNak);
-          } else {
-            // The end of the previous file again: its ACK was lost.  It is
-            // acknowledged and the header asked for anew.
-            Port->PutChar(kAck);
-            if (CountError(BlockErrorLimit)) {
-              Port->ReportError(link::kTimeOut);
-              YmState = kYrFinish;
-            } else {
-              YmState = kYrNewHeader;
-            }
-          }
-        }
-      } else if (TimerExpired(ReplyTimer)) {
-        if (CanCount != 0) {
-          Port->ReportError(link::kCancelled);
-          YmState = kYrFinish;
-        } else if (CountError(BlockErrorLimit)) {
-          Port->ReportError(link::kTimeOut);
-          YmState = kYrFinish;
-        } else {
-          StartTimer(ReplyTimer, HandshakeWait);
-        }
-      }
-      return;
-    case kYrCollect: {
-      uint16_t whole = static_cast<uint16_t>(BlockLen + (CheckType == kCheckCrc16 ? 4 : 3));
-      int taken = 0;
-      for (; taken < 9 && Received < whole && Port->CharReady(); ++taken) {
-        uint8_t ch = 0;
-        Port->GetChar(ch);
-        if (LinkStatus != 0) break;
-        HeaderBuffer[Received++] = ch;
-      }
-      if (taken > 0) StartTimer(QuietTimer, kQuietTicks);
-      if (Received >= whole) {
-        YmState = kYrCheck;
-      } else if (TimerExpired(QuietTimer) || TimerExpired(ReplyTimer)) {
-        // A header that stops short: asked for again once the line is quiet.
-        if (GMode != 0 || CountError(BlockErrorLimit)) {
-          GiveUpReceiving();
-          YmState = kYrFinish;
-        } else {
-          YmReplyChar = kNak;
-          BeginPurge(kNak, TimerExpired(QuietTimer));
-          StartTimer(ReplyTimer, HandshakeWait);
-          YmState = kYrWaitSender;
-        }
-      }
-      return;
-    }
-    case kYrCheck: {
-      uint16_t count = 0;
-      CheckReceivedBlock(HeaderBuffer, count, YmReplyChar);
-      uint16_t saved = LinkStatus;
-      // A damaged header is answered once the line is quiet (as a damaged
-      // block is).
-      bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
-      if (!damaged) SendReplyChar(YmReplyChar);
-      if (saved != 0) {
-        LinkStatus = saved;
-        if (GMode != 0 || saved == link::kBlockNumber) {
-          YmState = kYrFinish;
-        } else if (ErrorCount > BlockErrorLimit) {
-          GiveUpReceiving();
-          YmState = kYrFinish;
-        } else {
-          if (damaged) BeginPurge(kNak);
-          StartTimer(ReplyTimer, HandshakeWait);
-          YmState = kYrWaitSender;
-        }
-        return;
-      }
-      ReadHeader();
-      return;
-    }
-    case kYrPrepare:
-      XmodemBeginReceive();
-      YmState = kYrFileData;
-      return;
-    case kYrFinish:
-      EndStatus();
-      SetProtocolActive(false);
-      YmState = kYrFinished;
-      return;
+    case kYrNewHeader: YrNewHeader(); return;
+    case kYrAsk: YrAsk(); return;
+    case kYrWaitSender: YrWaitSender(); return;
+    case kYrWaitStart: YrWaitStart(); return;
+    case kYrCollect: YrCollect(); return;
+    case kYrCheck: YrCheck(); return;
+    case kYrPrepare: YrPrepare(); return;
+    case kYrFinish: YrFinish(); return;
     default:
       return;
   }
+}
+
+void YmodemTransfer::YrNewHeader() {
+  FileSize = 0;
+  BytesRemaining = 0;
+  BytesTransferred = 0;
+  ElapsedTicks = 0;
+  BlockNum = 0;
+  FileName.clear();
+  std::memset(HeaderBuffer, 0, 1024);
+  CheckType = kCheckCrc16;
+  Use1K = 0;
+  StartTimer(ReplyTimer, HandshakeDelay);
+  YmState = kYrAsk;
+}
+
+void YmodemTransfer::YrAsk() {
+  if (TimerExpired(ReplyTimer)) {
+    uint8_t& reply = YmodemState().YmReplyChar;
+    reply = HandshakeChar();
+    Port->PutChar(reply);
+    EotCount = 0;
+    CanCount = 0;
+    StartTimer(ReplyTimer, HandshakeWait);
+    FirstBlockPending = 1;
+    YmState = kYrWaitSender;
+  }
+}
+
+void YmodemTransfer::YrWaitSender() {
+  if (Purging != 0) {
+    if (PurgeStep()) StartTimer(ReplyTimer, HandshakeWait);
+    return;
+  }
+  if (Port->CharReady()) {
+    if (GMode != 0) BlockErrorLimit = 0;
+    YmState = kYrWaitStart;
+  } else if (TimerExpired(ReplyTimer)) {
+    if (CountError(BlockErrorLimit)) {
+      // No sender answered: nothing was received, and that is a failure.
+      Port->ReportError(link::kTimeOut);
+      YmState = kYrFinish;
+      return;
+    }
+    uint8_t& reply = YmodemState().YmReplyChar;
+    if (ErrorCount > 3) {
+      reply = kNak;
+      CheckType = kCheckSum;
+    }
+    Port->PutChar(reply);
+    StartTimer(ReplyTimer, HandshakeWait);
+  }
+}
+
+void YmodemTransfer::YrWaitStart() {
+  if (Port->CharReady()) {
+    uint8_t ch = 0;
+    if (WaitBlockStart(ch))
+      YrTakeHeaderStart(ch);
+    else
+      YrAnswerNoise();
+  } else if (TimerExpired(ReplyTimer)) {
+    YrNoHeaderStart();
+  }
+}
+
+void YmodemTransfer::YrTakeHeaderStart(uint8_t ch) {
+  if (ch == kSoh || ch == kStx) {
+    BlockLen = ch == kSoh ? 128 : 1024;
+    if (FirstBlockPending != 0) {
+      StartTimer(TransferTimer, 0);
+      FirstBlockPending = 0;
+    }
+    Received = 0;
+    StartTimer(QuietTimer, kQuietTicks);
+    YmState = kYrCollect;
+  } else if (ch == kCan) {
+    EotCount = 0;
+    ++CanCount;
+    if (CanCount > 2) {
+      CancelTransfer();
+      YmState = kYrFinish;
+    }
+  } else {
+    CanCount = 0;
+    ++EotCount;
+    if (EotCount == 1) {
+      Port->PutChar(kNak);
+    } else {
+      // The end of the previous file again: its ACK was lost.  It is
+      // acknowledged and the header asked for anew.
+      Port->PutChar(kAck);
+      if (CountError(BlockErrorLimit)) {
+        Port->ReportError(link::kTimeOut);
+        YmState = kYrFinish;
+      } else {
+        YmState = kYrNewHeader;
+      }
+    }
+  }
+}
+
+void YmodemTransfer::YrAnswerNoise() {
+  if (GMode != 0 || CountError(BlockErrorLimit)) {
+    GiveUpReceiving();
+    YmState = kYrFinish;
+    return;
+  }
+  // The rest of a header whose start was damaged: asked for again once it
+  // has gone by.
+  BeginPurge(YmodemState().YmReplyChar);
+  StartTimer(ReplyTimer, HandshakeWait);
+  YmState = kYrWaitSender;
+}
+
+void YmodemTransfer::YrNoHeaderStart() {
+  if (CanCount != 0) {
+    Port->ReportError(link::kCancelled);
+    YmState = kYrFinish;
+  } else if (CountError(BlockErrorLimit)) {
+    Port->ReportError(link::kTimeOut);
+    YmState = kYrFinish;
+  } else {
+    StartTimer(ReplyTimer, HandshakeWait);
+  }
+}
+
+void YmodemTransfer::YrCollect() {
+  if (CollectBlock(HeaderBuffer, static_cast<uint16_t>(BlockLen + (CheckType == kCheckCrc16 ? 4 : 3)))) {
+    YmState = kYrCheck;
+  } else if (TimerExpired(QuietTimer) || TimerExpired(ReplyTimer)) {
+    // A header that stops short: asked for again once the line is quiet.
+    if (GMode != 0 || CountError(BlockErrorLimit)) {
+      GiveUpReceiving();
+      YmState = kYrFinish;
+    } else {
+      YmodemState().YmReplyChar = kNak;
+      BeginPurge(kNak, TimerExpired(QuietTimer));
+      StartTimer(ReplyTimer, HandshakeWait);
+      YmState = kYrWaitSender;
+    }
+  }
+}
+
+void YmodemTransfer::YrCheck() {
+  uint16_t count = 0;
+  uint8_t& reply = YmodemState().YmReplyChar;
+  CheckReceivedBlock(HeaderBuffer, count, reply);
+  const uint16_t saved = LinkState().LinkStatus;
+  // A damaged header is answered once the line is quiet (as a damaged
+  // block is).
+  const bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
+  if (!damaged) SendReplyChar(reply);
+  if (saved == 0) {
+    ReadHeader();
+    return;
+  }
+  LinkState().LinkStatus = saved;
+  YrAfterBadHeader(saved, damaged);
+}
+
+void YmodemTransfer::YrAfterBadHeader(uint16_t status, bool damaged) {
+  if (GMode != 0 || status == link::kBlockNumber) {
+    YmState = kYrFinish;
+  } else if (ErrorCount > BlockErrorLimit) {
+    GiveUpReceiving();
+    YmState = kYrFinish;
+  } else {
+    if (damaged) BeginPurge(kNak);
+    StartTimer(ReplyTimer, HandshakeWait);
+    YmState = kYrWaitSender;
+  }
+}
+
+void YmodemTransfer::YrPrepare() {
+  XmodemBeginReceive();
+  YmState = kYrFileData;
+}
+
+StepResult YmodemTransfer::YrFileData() {
+  StepResult r = XmodemReceiveStep();
+  if (r != kStepFinished) return r;
+  if (LinkState().LinkStatus != 0) {
+    YmState = kYrFinish;
+  } else {
+    StartTimer(ReplyTimer, HandshakeWait);
+    ForceStatus = 1;
+    SetProtocolActive(true);
+    YmState = kYrNewHeader;
+  }
+  return kStepAgain;
+}
+
+void YmodemTransfer::YrFinish() {
+  EndStatus();
+  SetProtocolActive(false);
+  YmState = kYrFinished;
 }
 
 void YmodemTransfer::ReadHeader() {
@@ -596,12 +642,12 @@ void YmodemTransfer::ReadHeader() {
   FileName = ReceivedFileName(h.name, ReceiveDir, (Options & kOptionKeepPath) != 0);
   FileSize = h.size;
   BytesRemaining = FileSize;
-  HeaderDate = h.date;
+  YmodemState().HeaderDate = h.date;
   if (h.dateGiven && h.date == 0) {
     Port->ReportError(kWarning + link::kBadHeaderDate);
-    HeaderDate = 0;
+    YmodemState().HeaderDate = 0;
     ReportStatus(false, false);
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
   }
   BytesTransferred = 0;
   ElapsedTicks = 0;
@@ -634,18 +680,18 @@ void YmodemTransfer::FinishReceivedFile() {
     if (err == 0) err = f.Truncate();
     if (err != 0) {
       Port->ReportError(static_cast<uint16_t>(kWarning + err));
-      LinkStatus = 0;
+      LinkState().LinkStatus = 0;
     } else {
       FileSize = HeaderSize;
     }
   }
   f.Close();
-  if (HeaderDate != 0) {
-    int32_t packed = UnixSecondsToDosTime(HeaderDate);
+  if (YmodemState().HeaderDate != 0) {
+    int32_t packed = UnixSecondsToDosTime(YmodemState().HeaderDate);
     int err = packed != 0 ? platform::SetFileTime(name, static_cast<uint32_t>(packed)) : 0;
     if (err != 0) {
       Port->ReportError(static_cast<uint16_t>(kWarning + err));
-      LinkStatus = 0;
+      LinkState().LinkStatus = 0;
     }
   }
 }

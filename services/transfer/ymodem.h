@@ -12,16 +12,22 @@
 
 namespace services {
 
-// The receiver's last handshake character.
-extern uint8_t YmReplyChar;
-// The date of the last received header, in seconds since 1970.
-extern int32_t HeaderDate;
+// The module's state, shared by every YmodemTransfer.
+struct YmodemGlobals {
+  // The receiver's last handshake character.
+  uint8_t YmReplyChar = kCrcRequest;
+  // The date of the last received header, in seconds since 1970.
+  int32_t HeaderDate = 0;
+};
+YmodemGlobals& YmodemState() noexcept;
+// Tests: the state as at start.
+void ResetYmodemState() noexcept;
 // The pause, in ticks, before the receiver asks for each header.
 constexpr uint16_t HandshakeDelay = 9;
 constexpr uint16_t DefaultYmodemOptions = 0;
 
 // YmState values: 0 to 10 send, 11 to 21 receive.
-enum YmodemState : uint8_t {
+enum YmStateValue : uint8_t {
   kYsHandshake = 0, kYsWaitReceiver, kYsNextFile, kYsSendHeader, kYsWaitSent, kYsWaitReply, kYsStartFile,
   kYsFileData, kYsEndBatch, kYsWaitEndSent, kYsFinished,
   kYrNewHeader = 11, kYrAsk, kYrWaitSender, kYrWaitStart, kYrCollect, kYrCheck, kYrPrepare = 18, kYrFileData,
@@ -87,8 +93,41 @@ class YmodemTransfer : public XmodemTransfer {
   bool CompleteReceivedFile() override;
 
  private:
+  // The send machine: the action of the step, by YmState, and one function
+  // for each state; the file's data state runs the XMODEM machine and
+  // gives its step's result.
   void SendAction();
+  void YsHandshake();
+  void YsWaitReceiver();
+  void YsNextFile();
+  void YsSendHeader();
+  void YsWaitSent();
+  void YsWaitReply();
+  void YsStartFile();
+  StepResult YsFileData();
+  void YsEndBatch();
+  void YsWaitEndSent();
+  // A header not acknowledged: sent again, or the batch ends.
+  void YsHeaderAgain();
+
+  // The receive machine likewise.
   void ReceiveAction();
+  void YrNewHeader();
+  void YrAsk();
+  void YrWaitSender();
+  void YrWaitStart();
+  void YrCollect();
+  void YrCheck();
+  void YrPrepare();
+  StepResult YrFileData();
+  void YrFinish();
+  // The pieces of waiting for a header: what a start character does, what
+  // noise does, and what a quiet line does; and a bad header answered.
+  void YrTakeHeaderStart(uint8_t ch);
+  void YrAnswerNoise();
+  void YrNoHeaderStart();
+  void YrAfterBadHeader(uint16_t status, bool damaged);
+
   void ReadHeader();
   void FinishReceivedFile();
 };

@@ -44,7 +44,7 @@ class GfxTest : public testing::Test {
     platform::MouseDeviceAttached(true);
     platform::MouseDevicePixel(0, 0, 0);  // no button left held by an earlier test
     platform::MouseReset();
-    platform::HeapError = services::HeapErrorReturnNil;
+    platform::HeapState().HeapError = services::HeapErrorReturnNil;
     gfxui::NoDisplay = 0;
     gfxui::DataDir.clear();
     gfxui::KitHeapInit();
@@ -61,7 +61,7 @@ class GfxTest : public testing::Test {
     platform::ResetRuntime();
     platform::fault::Reset();
     platform::FailNthAllocation(0);
-    platform::HeapError = nullptr;
+    platform::HeapState().HeapError = nullptr;
     platform::GxSetMemoryHooks(nullptr, nullptr, nullptr);
     platform::GxResetAdapterModel();
     platform::MouseDeviceAttached(false);

@@ -82,7 +82,7 @@ TEST_F(Slots, BlocksHoldTheRowsInTheSwapStore) {
   std::vector<uint8_t> block(kSwapBlockSize);
   services::SwapSeek(SlotStore, (s.strips[5].block - 1) * kSwapBlockSize);
   services::SwapRead(SlotStore, block.data(), kSwapBlockSize);
-  ASSERT_EQ(services::SwapError, 0);
+  ASSERT_EQ(services::SwapState().SwapError, 0);
   EXPECT_EQ(std::memcmp(block.data(), background.data() + 120 * 640, 24 * 640), 0);
   Clear();
   RestoreImageSlot(1, 0, 0, 1);
@@ -176,7 +176,7 @@ TEST_F(Slots, EmptyOrBackwardsRectanglesSaveNothing) {
 TEST_F(Slots, WithoutAStoreTheProgramEndsWithAnErrorLine) {
   services::SwapClose(SlotStore);
   SlotStore = nullptr;
-  services::SwapError = 8005;
+  services::SwapState().SwapError = 8005;
   try {
     SaveImageSlot(1, 0, 0, 9, 9, 3);
     FAIL() << "the program went on";

@@ -164,7 +164,7 @@ class RemotePtyTest : public remotetest::RemoteUiBase {
     uart_ = &pc_.AddUart(0x3F8, 4);
     uart_->AttachLine(line_.get());
     services::UartSerialPort* port = services::UartSerialPort::Open({.baud = 115200});
-    ASSERT_NE(port, nullptr) << services::LinkStatus;
+    ASSERT_NE(port, nullptr) << services::LinkState().LinkStatus;
     port_ = port;
     UiLayer().port.reset(port);
     UiLayer().commMode = 1;

@@ -125,7 +125,7 @@ struct RemoteLine {
       far.OnByte(b);
       return true;
     };
-    services::LinkStatus = 0;
+    services::LinkState().LinkStatus = 0;
   }
   ~RemoteLine() {
     UiLayerState& ui = UiLayer();
@@ -135,7 +135,7 @@ struct RemoteLine {
     ui.remoteFlag = 0;
     ui.localOnly = 1;
     ResetRemoteSender();
-    services::LinkStatus = 0;
+    services::LinkState().LinkStatus = 0;
   }
   RemoteLine(const RemoteLine&) = delete;
   RemoteLine& operator=(const RemoteLine&) = delete;
@@ -300,7 +300,7 @@ TEST_F(RemoteLineTest, LongBlocksGoInPiecesThatFitTheLine) {
   std::string text;
   for (int i = 0; i < 1300; ++i) text += static_cast<char>('a' + i % 26);
   SendRemoteString(text);
-  EXPECT_EQ(services::LinkStatus, 0);
+  EXPECT_EQ(services::LinkState().LinkStatus, 0);
   EXPECT_EQ(Sent(), text);
 }
 
@@ -407,7 +407,7 @@ class TimedPort final : public services::SerialPort {
 
   void SetModemLines(bool, bool) override {}
   void GetChar(uint8_t& ch) override {
-    services::LinkStatus = 0;
+    services::LinkState().LinkStatus = 0;
     if (!CharReady()) {
       ReportError(services::kWarning + services::link::kTimeOut);
       return;
@@ -416,13 +416,13 @@ class TimedPort final : public services::SerialPort {
     nextByte += 10000;
   }
   void PutChar(uint8_t ch) override {
-    services::LinkStatus = 0;
+    services::LinkState().LinkStatus = 0;
     sent += static_cast<char>(ch);
   }
   bool CharReady() override { return StillBabbling() && platform::NowMicros() >= nextByte; }
   bool CanSend() override { return true; }
   void PutBlock(const uint8_t* buffer, uint16_t count, uint16_t& done) override {
-    services::LinkStatus = 0;
+    services::LinkState().LinkStatus = 0;
     sent.append(reinterpret_cast<const char*>(buffer), count);
     done = count;
   }
@@ -666,7 +666,7 @@ TEST_F(RemoteUiTest, AFieldTextWithAtPushesTheFileThenHandshakes) {
   ASSERT_GE(line->far.blocks.size(), 3u);
   EXPECT_EQ(line->far.blocks.back().data, std::string(128, '\0')) << "the batch ends";
   EXPECT_EQ(sent.substr(sent.size() - 5), "@ZQtS");
-  EXPECT_EQ(services::LinkStatus, 0);
+  EXPECT_EQ(services::LinkState().LinkStatus, 0);
 }
 
 TEST_F(RemoteUiTest, APushedNameIsAPlainNameInTheCurrentFolder) {

@@ -70,7 +70,7 @@ class FileUtilsTest : public ::testing::Test {
     try {
       textui::CopyFile(from, to);
     } catch (const platform::ProgramHalt& h) {
-      return platform::ErrorCode;
+      return platform::RuntimeState().ErrorCode;
     }
     return -1;
   }
@@ -179,7 +179,7 @@ TEST_F(FileUtilsTest, NoMemoryForTheBufferLeavesTheTargetAlone) {
   platform::FailNthAllocation(1);
   EXPECT_EQ(textui::CopyFile("\\SRC.DAT", "\\DST.DAT"), platform::kDosNotEnoughMemory);
   EXPECT_EQ(Get("DST.DAT"), "old");
-  platform::HeapError = nullptr;
+  platform::HeapState().HeapError = nullptr;
 }
 
 TEST_F(FileUtilsTest, FileSizeOf) {

@@ -88,7 +88,7 @@ TEST_F(Runner, EntriesAreKeptWhole) {
 }
 
 TEST_F(Runner, AllocationFailuresLeaveNilSlotsOrNothing) {
-  platform::HeapError = [](std::size_t) { return 1; };
+  platform::HeapState().HeapError = [](std::size_t) { return 1; };
   platform::FailNthAllocation(1);  // the table itself
   SetEnvValue("A=1");
   EXPECT_EQ(PrivateEnvTable(), nullptr);
@@ -102,7 +102,7 @@ TEST_F(Runner, AllocationFailuresLeaveNilSlotsOrNothing) {
   ASSERT_EQ(PrivateEnvTable()->size(), n + 1);
   EXPECT_EQ(PrivateEnvTable()->back(), nullptr);
   EXPECT_EQ(GetEnvValue("C"), "");
-  platform::HeapError = nullptr;
+  platform::HeapState().HeapError = nullptr;
 }
 
 TEST_F(Runner, TheChildsEnvironmentIsThePrivateTableAndOnlyWhenAskedFor) {
@@ -147,10 +147,10 @@ TEST_F(Runner, NoMemoryForTheEnvironmentBlock) {
   platform::SetConventionalMemory(&arena);
   Program("CHILD.EXE");
   SetEnvValue("PROMPT=$p$g");
-  platform::HeapError = [](std::size_t) { return 1; };
+  platform::HeapState().HeapError = [](std::size_t) { return 1; };
   platform::FailNthAllocation(1);
   EXPECT_EQ(RunProgram("CHILD", "", 1, 0xFFFF, true), kRunNoEnvMemory);
-  platform::HeapError = nullptr;
+  platform::HeapState().HeapError = nullptr;
   // A block too large for what the program keeps while the child runs.
   SetEnvValue("HUGE=" + std::string(0x1000 * 16, 'h'));
   EXPECT_EQ(RunProgram("CHILD", "", 1, 0xFFFF, true), kRunNoEnvMemory);

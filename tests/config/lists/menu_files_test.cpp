@@ -206,8 +206,9 @@ TEST_F(MenuFiles, AFailureWhileItemsMoveEndsWithARunTimeError) {
     f.InsertItem(0, Record(Item(9)));
     FAIL() << "no run-time error";
   } catch (const platform::ProgramHalt&) {
-    EXPECT_EQ(platform::ErrorCode, platform::kDosInvalidHandle);
-    EXPECT_NE(platform::ErrorDetail.find("MENUS\\MAIN.MNU"), std::string::npos) << platform::ErrorDetail;
+    EXPECT_EQ(platform::RuntimeState().ErrorCode, platform::kDosInvalidHandle);
+    EXPECT_NE(platform::RuntimeState().ErrorDetail.find("MENUS\\MAIN.MNU"), std::string::npos)
+        << platform::RuntimeState().ErrorDetail;
   }
   platform::ResetRuntime();
   platform::fault::FailNth(platform::fault::Op::Write, 1, platform::kDosDiskFull);

@@ -489,8 +489,9 @@ TEST_F(RecordLists, AnUnexpectedFailureInTheMiddleEndsWithARunTimeError) {
     list.RemoveRow(1);
     FAIL() << "no run-time error";
   } catch (const platform::ProgramHalt&) {
-    EXPECT_EQ(platform::ErrorCode, 6);
-    EXPECT_NE(platform::ErrorDetail.find("KIVODATA\\MSGBASE.DAT"), std::string::npos) << platform::ErrorDetail;
+    EXPECT_EQ(platform::RuntimeState().ErrorCode, 6);
+    EXPECT_NE(platform::RuntimeState().ErrorDetail.find("KIVODATA\\MSGBASE.DAT"), std::string::npos)
+        << platform::RuntimeState().ErrorDetail;
   }
   textui::HideNoteBox();
   list.Done();

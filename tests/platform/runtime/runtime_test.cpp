@@ -22,17 +22,17 @@ ExitProcedure g_savedA = nullptr, g_savedB = nullptr, g_savedC = nullptr;
 
 void ProcA() {
   g_ran.push_back("A");
-  ExitProc = g_savedA;
+  RuntimeState().ExitProc = g_savedA;
 }
 void ProcB() {
   g_ran.push_back("B");
-  ExitProc = g_savedB;
+  RuntimeState().ExitProc = g_savedB;
 }
 // Ends the chain: does not hand over to the procedure before it.
 void ProcStop() { g_ran.push_back("stop"); }
 void ProcHalts() {
   g_ran.push_back("halts");
-  ExitProc = g_savedC;
+  RuntimeState().ExitProc = g_savedC;
   Halt(7);
 }
 
@@ -49,37 +49,59 @@ class Runtime : public ::testing::Test {
 };
 
 TEST_F(Runtime, ExitChainRunsTheLastInstalledFirst) {
-  g_savedA = ExitProc;
-  ExitProc = ProcA;
-  g_savedB = ExitProc;
-  ExitProc = ProcB;
+  g_savedA = RuntimeState().ExitProc;
+  RuntimeState().ExitProc = ProcA;
+  g_savedB = RuntimeState().ExitProc;
+  RuntimeState().ExitProc = ProcB;
   RunExitChain();
   EXPECT_EQ(g_ran, (std::vector<std::string>{"B", "A"}));
-  EXPECT_EQ(ExitProc, nullptr);
+  EXPECT_EQ(RuntimeState().ExitProc, nullptr);
 }
 
 TEST_F(Runtime, AProcedureThatDoesNotHandOverEndsTheChain) {
-  g_savedA = ExitProc;
-  ExitProc = ProcA;
-  ExitProc = ProcStop;
+  g_savedA = RuntimeState().ExitProc;
+  RuntimeState().ExitProc = ProcA;
+  RuntimeState().ExitProc = ProcStop;
   RunExitChain();
   EXPECT_EQ(g_ran, (std::vector<std::string>{"stop"}));
 }
 
 TEST_F(Runtime, HaltInAnExitProcedureChangesTheCodeAndGoesOn) {
-  g_savedA = ExitProc;
-  ExitProc = ProcA;
-  g_savedC = ExitProc;
-  ExitProc = ProcHalts;
-  ExitCode = 3;
+  g_savedA = RuntimeState().ExitProc;
+  RuntimeState().ExitProc = ProcA;
+  g_savedC = RuntimeState().ExitProc;
+  RuntimeState().ExitProc = ProcHalts;
+  RuntimeState().ExitCode = 3;
   RunExitChain();
   EXPECT_EQ(g_ran, (std::vector<std::string>{"halts", "A"}));
-  EXPECT_EQ(ExitCode, 7);
+  EXPECT_EQ(RuntimeState().ExitCode, 7);
+}
+
+ExitLink g_link;
+void ProcLinked() {
+  g_ran.push_back("linked");
+  g_link.HandOver();
+}
+
+TEST_F(Runtime, AnExitLinkIsInTheChainOnceUntilItHasRun) {
+  g_link = ExitLink{};
+  g_savedA = RuntimeState().ExitProc;
+  RuntimeState().ExitProc = ProcA;
+  g_link.Install(ProcLinked);
+  g_link.Install(ProcLinked);  // a second start-up: still once
+  EXPECT_EQ(RuntimeState().ExitProc, &ProcLinked);
+  RunExitChain();
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"linked", "A"}));
+  EXPECT_FALSE(g_link.installed);
+  // After it has run it may join the chain again.
+  g_link.Install(ProcLinked);
+  RunExitChain();
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"linked", "A", "linked"}));
 }
 
 int MainThatFails(const std::vector<std::string>&) {
-  g_savedA = ExitProc;
-  ExitProc = ProcA;
+  g_savedA = RuntimeState().ExitProc;
+  RuntimeState().ExitProc = ProcA;
   RunError(2, "C:\\KIVOZQ\\KIVODATA\\X.DAT: file not found");
 }
 
@@ -252,14 +274,14 @@ TEST_F(FatalSignalFiles, PathsThatCannotBeKeptAreRefused) {
 }
 
 TEST_F(Runtime, FailedAllocationWithoutAPolicyIsRunError203) {
-  HeapError = nullptr;
+  HeapState().HeapError = nullptr;
   FailNthAllocation(1);
   try {
     GetMem(16);
     ADD_FAILURE() << "no run-time error";
   } catch (const ProgramHalt& h) {
     EXPECT_EQ(h.code, 203);
-    EXPECT_EQ(ErrorCode, 203);
+    EXPECT_EQ(RuntimeState().ErrorCode, 203);
   }
 }
 

@@ -22,7 +22,7 @@ class LayerStatusTest : public ::testing::Test {
   void SetUp() override {
     platform::SetInterruptHost(&host_);
     state_.BiosPort = 1;
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     FossilRegisters() = Registers{};
   }
   void TearDown() override { platform::SetInterruptHost(nullptr); }
@@ -43,7 +43,7 @@ TEST_F(LayerStatusTest, BiosPutCharStatusWords) {
     state_.LineStatusBits = 0x02;
     state_.ModemStatusBits = 0xB0;
     BiosPutChar(state_, 'Q');
-    EXPECT_EQ(LinkStatus, c.status) << int(c.ah);
+    EXPECT_EQ(LinkState().LinkStatus, c.status) << int(c.ah);
     EXPECT_EQ(state_.ModemStatusBits, 0xB0) << "AL is the character, not a status";
     if (c.status == 0) {
       EXPECT_EQ(state_.LineStatusBits, 0x02 | c.ah) << "gathered, earlier errors kept";
@@ -64,36 +64,36 @@ TEST_F(LayerStatusTest, FossilPutCharChoosesItsFunctionByTheFlagsWord) {
   });
   answer = 0;  // 0Bh refused
   FossilPutChar(state_, 'a');
-  EXPECT_EQ(LinkStatus, 12921);
+  EXPECT_EQ(LinkState().LinkStatus, 12921);
   answer = 1;
   state_.ModemStatusBits = 0x80;
   FossilPutChar(state_, 'b');
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(state_.ModemStatusBits, 0x80) << "0Bh's AX = 1 is no status";
 
   FossilWaitForRoom(true);
   answer = 0x6188;
   FossilPutChar(state_, 'c');
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(state_.LineStatusBits, 0x01);
   EXPECT_EQ(state_.ModemStatusBits, 0x80);
   answer = 0x0000;
   FossilPutChar(state_, 'd');
-  EXPECT_EQ(LinkStatus, 0) << "01h's AX = 0 is a status, not a refusal";
+  EXPECT_EQ(LinkState().LinkStatus, 0) << "01h's AX = 0 is a status, not a refusal";
   answer = 0xE008;
   FossilPutChar(state_, 'e');
-  EXPECT_EQ(LinkStatus, 12921) << "the driver's time-out bit";
+  EXPECT_EQ(LinkState().LinkStatus, 12921) << "the driver's time-out bit";
   FossilWaitForRoom(false);
   EXPECT_EQ(functions, (std::vector<uint8_t>{0x0B, 0x0B, 0x01, 0x01, 0x01}));
 }
 
 TEST_F(LayerStatusTest, SetUartOfEachLayer) {
   BiosSetUart(0, 0x3F8, 4, 0x0C);
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   FossilSetUart(0, 0x3F8, 4, 0x0C);
-  EXPECT_EQ(LinkStatus, 18911);
+  EXPECT_EQ(LinkState().LinkStatus, 18911);
   NoDeviceSetUart(0, 0x3F8, 4, 0x0C);
-  EXPECT_EQ(LinkStatus, 8905);
+  EXPECT_EQ(LinkState().LinkStatus, 8905);
 }
 
 namespace {
@@ -110,7 +110,7 @@ class BiosFossilPortTest : public serialtest::SerialMachineTest {
     for (int i = 0; i < 20000 && got.size() < want; ++i) {
       uint8_t ch = 0;
       WaitGetChar(port, 18, ch);
-      if (LinkStatus == 0) got += static_cast<char>(ch);
+      if (LinkState().LinkStatus == 0) got += static_cast<char>(ch);
     }
     return got;
   }
@@ -129,9 +129,9 @@ class BiosFossilPortTest : public serialtest::SerialMachineTest {
 
 TEST_F(BiosFossilPortTest, BiosPortRoundTrip) {
   EXPECT_EQ(BiosSerialPort::Open(0, 19200), nullptr);
-  EXPECT_EQ(LinkStatus, link::kBadSettings);
+  EXPECT_EQ(LinkState().LinkStatus, link::kBadSettings);
   EXPECT_EQ(BiosSerialPort::Open(1), nullptr) << "the BIOS has no COM2";
-  EXPECT_EQ(LinkStatus, link::kBiosFailed);
+  EXPECT_EQ(LinkState().LinkStatus, link::kBiosFailed);
   BiosSerialPort* p = BiosSerialPort::Open(0, 9600);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(uart_->CharMicros(), 1041u);
@@ -150,9 +150,9 @@ TEST_F(BiosFossilPortTest, BiosPortRoundTrip) {
   EXPECT_EQ(p->ModemControl() & 0x03, 0x01);
   uint8_t ch;
   p->GetChar(ch);
-  EXPECT_EQ(LinkStatus, 12923) << "nothing waiting";
+  EXPECT_EQ(LinkState().LinkStatus, 12923) << "nothing waiting";
   delete p;
-  for (PortState* e : OpenPortTable) EXPECT_EQ(e, nullptr);
+  for (PortState* e : PortTableState().OpenPortTable) EXPECT_EQ(e, nullptr);
 }
 
 TEST_F(BiosFossilPortTest, BiosPortReportsTheBiosTimeOut) {
@@ -160,7 +160,7 @@ TEST_F(BiosFossilPortTest, BiosPortReportsTheBiosTimeOut) {
   ASSERT_NE(p, nullptr);
   Line().SetPeerLines(platform::SerialLine::kDsr);
   p->PutChar('x');
-  EXPECT_EQ(LinkStatus, 12921) << "no CTS: the BIOS gave up";
+  EXPECT_EQ(LinkState().LinkStatus, 12921) << "no CTS: the BIOS gave up";
   delete p;
 }
 
@@ -171,7 +171,7 @@ TEST_F(BiosFossilPortTest, ClosingSendsWhatTheDriverAndTheLineStillHold) {
   ASSERT_NE(b, nullptr);
   for (char c : text.substr(0, 20)) {
     b->PutChar(static_cast<uint8_t>(c));
-    ASSERT_EQ(LinkStatus, 0);
+    ASSERT_EQ(LinkState().LinkStatus, 0);
   }
   delete b;
   EXPECT_EQ(Peer().ReadAvailable(), text.substr(0, 20));
@@ -181,7 +181,7 @@ TEST_F(BiosFossilPortTest, ClosingSendsWhatTheDriverAndTheLineStillHold) {
   ASSERT_NE(f, nullptr);
   for (char c : text) {
     f->PutChar(static_cast<uint8_t>(c));
-    ASSERT_EQ(LinkStatus, 0);
+    ASSERT_EQ(LinkState().LinkStatus, 0);
   }
   delete f;
   EXPECT_EQ(Peer().ReadAvailable(), text);
@@ -189,13 +189,13 @@ TEST_F(BiosFossilPortTest, ClosingSendsWhatTheDriverAndTheLineStillHold) {
 
 TEST_F(BiosFossilPortTest, FossilPortNeedsTheDriver) {
   EXPECT_EQ(FossilSerialPort::Open(0), nullptr);
-  EXPECT_EQ(LinkStatus, link::kNoFossil);
+  EXPECT_EQ(LinkState().LinkStatus, link::kNoFossil);
 }
 
 TEST_F(BiosFossilPortTest, FossilPortRoundTripThroughTheDriversBuffers) {
   platform::FossilDriver* driver = pc_.InstallFossil(0, 256, 64);
   FossilSerialPort* p = FossilSerialPort::Open(0, 38400);
-  ASSERT_NE(p, nullptr) << LinkStatus;
+  ASSERT_NE(p, nullptr) << LinkState().LinkStatus;
   EXPECT_TRUE(driver->Active());
   std::string block = serialtest::Pattern(700, 9);
   uint16_t done = 0;
@@ -203,7 +203,7 @@ TEST_F(BiosFossilPortTest, FossilPortRoundTripThroughTheDriversBuffers) {
   // driver's buffer of 64 fills and drains meanwhile.
   WaitPutBlock(*p, 18, reinterpret_cast<const uint8_t*>(block.data()), 700, done);
   EXPECT_EQ(done, 700);
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(Collect(700), block);
   EXPECT_EQ(p->OutputCount(), 0);
 

@@ -24,7 +24,7 @@ TEST_F(PortTableTest, ExitHandlerClosesEveryOpenPortAndHandsOn) {
   platform::RunExitChain();
   platform::ResetRuntime();
   g_beforeRan = 0;
-  platform::ExitProc = Before;
+  platform::RuntimeState().ExitProc = Before;
   serialtest::StartLayers();
 
   AddPort(0x3F8, 4);
@@ -40,7 +40,7 @@ TEST_F(PortTableTest, ExitHandlerClosesEveryOpenPortAndHandsOn) {
   EXPECT_TRUE(driver->Active());
 
   platform::RunExitChain();
-  for (PortState* e : OpenPortTable) EXPECT_EQ(e, nullptr);
+  for (PortState* e : PortTableState().OpenPortTable) EXPECT_EQ(e, nullptr);
   EXPECT_FALSE(uart->IsOpen());
   EXPECT_FALSE(bios->IsOpen());
   EXPECT_FALSE(fossil->IsOpen());
@@ -58,7 +58,7 @@ TEST_F(PortTableTest, StartUpTwiceKeepsOneHandlerOnTheChain) {
   platform::RunExitChain();
   platform::ResetRuntime();
   g_beforeRan = 0;
-  platform::ExitProc = Before;
+  platform::RuntimeState().ExitProc = Before;
   PortTableInit();
   PortTableInit();
   UartLayerInit();
@@ -73,10 +73,10 @@ TEST_F(PortTableTest, EntriesWithoutACloseAreForgotten) {
   PortState second;
   ASSERT_EQ(EnterOpenPort(second), kUartEntries + 1);
   LeaveOpenPort(orphan);
-  EXPECT_EQ(OpenPortTable[kUartEntries], nullptr);
+  EXPECT_EQ(PortTableState().OpenPortTable[kUartEntries], nullptr);
   EXPECT_EQ(orphan.TableEntry, -1);
   platform::RunExitChain();
-  EXPECT_EQ(OpenPortTable[kUartEntries + 1], nullptr);
+  EXPECT_EQ(PortTableState().OpenPortTable[kUartEntries + 1], nullptr);
 }
 
 TEST_F(PortTableTest, TableFullRefusesAPort) {
@@ -84,6 +84,6 @@ TEST_F(PortTableTest, TableFullRefusesAPort) {
   for (int i = kUartEntries; i < kOpenPortEntries; ++i) ASSERT_EQ(EnterOpenPort(states[i]), i);
   AddPort(0x3F8, 4);
   EXPECT_EQ(BiosSerialPort::Open(0), nullptr);
-  EXPECT_EQ(LinkStatus, link::kPortBusy);
-  for (PortState*& e : OpenPortTable) e = nullptr;
+  EXPECT_EQ(LinkState().LinkStatus, link::kPortBusy);
+  for (PortState*& e : PortTableState().OpenPortTable) e = nullptr;
 }

@@ -20,7 +20,7 @@ class RecordingPort final : public SerialPort {
   void SetModemLines(bool, bool) override {}
   void GetChar(uint8_t&) override {}
   void PutChar(uint8_t ch) override {
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     if (acceptLeft-- <= 0) {
       ReportError(kWarning + link::kNotAccepted);
       return;
@@ -48,7 +48,7 @@ void Recorder(void* data, uint16_t& code) {
   g_seenData = data;
 }
 void Zeroing(void*, uint16_t& code) { code = 0; }
-void Rewriting(void*, uint16_t&) { LinkStatus = 12345; }
+void Rewriting(void*, uint16_t&) { LinkState().LinkStatus = 12345; }
 
 bool g_abort = false;
 bool AbortNow() { return g_abort; }
@@ -60,12 +60,12 @@ TEST(ReportError, WarningsKeepTheirClassWithoutAHook) {
   for (uint8_t active : {0, 1}) {
     port.state.ProtocolActive = active;
     port.ReportError(19914);
-    EXPECT_EQ(LinkStatus, 19914) << int(active);
+    EXPECT_EQ(LinkState().LinkStatus, 19914) << int(active);
   }
   port.state.ErrorHook = nullptr;  // nil counts as no hook
   port.state.ProtocolActive = 1;
   port.ReportError(19914);
-  EXPECT_EQ(LinkStatus, 19914);
+  EXPECT_EQ(LinkState().LinkStatus, 19914);
 }
 
 TEST(ReportError, AHookSeesTheCodeAndATransferDropsTheClass) {
@@ -76,10 +76,10 @@ TEST(ReportError, AHookSeesTheCodeAndATransferDropsTheClass) {
   g_seen.clear();
   port.state.ProtocolActive = 1;
   port.ReportError(19914);
-  EXPECT_EQ(LinkStatus, 9914);
+  EXPECT_EQ(LinkState().LinkStatus, 9914);
   port.state.ProtocolActive = 0;
   port.ReportError(19914);
-  EXPECT_EQ(LinkStatus, 19914);
+  EXPECT_EQ(LinkState().LinkStatus, 19914);
   EXPECT_EQ(g_seen, (std::vector<uint16_t>{19914, 19914}));
   EXPECT_EQ(g_seenData, &data);
 }
@@ -89,25 +89,25 @@ TEST(ReportError, TheHooksArgumentDoesNotReachTheStatusButItsOwnWriteDoes) {
   port.state.ProtocolActive = 1;
   port.state.ErrorHook = Zeroing;
   port.ReportError(12923);
-  EXPECT_EQ(LinkStatus, 2923);
+  EXPECT_EQ(LinkState().LinkStatus, 2923);
   port.state.ErrorHook = Rewriting;
   port.ReportError(12923);
-  EXPECT_EQ(LinkStatus, 2345) << "the hook's own status, then without its class";
+  EXPECT_EQ(LinkState().LinkStatus, 2345) << "the hook's own status, then without its class";
   port.state.ProtocolActive = 0;
   port.ReportError(12923);
-  EXPECT_EQ(LinkStatus, 12345);
+  EXPECT_EQ(LinkState().LinkStatus, 12345);
 }
 
 TEST(PutString, SendsInOrderAndStopsAtTheFirstRefusal) {
   RecordingPort port;
   port.PutString(std::string("\x18\x18\x18\x08\x08\x08", 6));
   EXPECT_EQ(port.sent, "\x18\x18\x18\x08\x08\x08");
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   port.sent.clear();
   port.acceptLeft = 2;
   port.PutString("abcdef");
   EXPECT_EQ(port.sent, "ab");
-  EXPECT_EQ(LinkStatus, 12921);
+  EXPECT_EQ(LinkState().LinkStatus, 12921);
   port.sent.clear();
   port.acceptLeft = 1000;
   port.PutString(std::string(300, 'x'));

@@ -34,7 +34,7 @@ class ScriptedPort final : public SerialPort {
   bool Arrived() const { return !arrivals.empty() && platform::BiosTickCount() >= arrivals.front().first; }
   void SetModemLines(bool dtr, bool rts) override { lineCalls.push_back({dtr, rts}); }
   void GetChar(uint8_t& ch) override {
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     if (!Arrived()) {
       ReportError(12923);
       return;
@@ -43,13 +43,13 @@ class ScriptedPort final : public SerialPort {
     arrivals.pop_front();
   }
   void PutChar(uint8_t ch) override {
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     sent += static_cast<char>(ch);
   }
   bool CharReady() override { return Arrived(); }
   bool CanSend() override { return canSend; }
   void PutBlock(const uint8_t* b, uint16_t count, uint16_t& done) override {
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     ++putBlocks;
     done = count < room ? count : room;
     sent.append(reinterpret_cast<const char*>(b), done);
@@ -79,7 +79,7 @@ class PortWaitTest : public ::testing::Test {
   void SetUp() override {
     pctest::StartVirtualClock();
     platform::SetVirtualAutoAdvance(1000);
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     g_hooked.clear();
   }
   void TearDown() override { platform::UseRealClock(); }
@@ -95,7 +95,7 @@ TEST_F(PortWaitTest, GetCharTakesAWaitingCharacterAtOnce) {
   uint8_t ch = 0;
   WaitGetChar(port, 18, ch);
   EXPECT_EQ(ch, 'k');
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
 }
 
 TEST_F(PortWaitTest, GetCharWaitsForALateCharacter) {
@@ -103,7 +103,7 @@ TEST_F(PortWaitTest, GetCharWaitsForALateCharacter) {
   uint8_t ch = 0;
   WaitGetChar(port, 18, ch);
   EXPECT_EQ(ch, 'z');
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
 }
 
 TEST_F(PortWaitTest, GetCharTimesOutWithFFh) {
@@ -111,14 +111,14 @@ TEST_F(PortWaitTest, GetCharTimesOutWithFFh) {
   uint8_t ch = 0;
   WaitGetChar(port, 18, ch);
   EXPECT_EQ(ch, 0xFF);
-  EXPECT_EQ(LinkStatus, 12923);
+  EXPECT_EQ(LinkState().LinkStatus, 12923);
   EXPECT_GE(Now() - start, 18);
   EXPECT_LE(Now() - start, 20);
 
   port.state.ErrorHook = Hook;
   port.state.ProtocolActive = 1;
   WaitGetChar(port, 1, ch);
-  EXPECT_EQ(LinkStatus, 2923);
+  EXPECT_EQ(LinkState().LinkStatus, 2923);
   EXPECT_EQ(g_hooked, std::vector<uint16_t>{12923});
 }
 
@@ -127,21 +127,21 @@ TEST_F(PortWaitTest, AbortEndsTheWaitsAsAWarning) {
   uint8_t ch = 0;
   WaitGetChar(port, 1000, ch);
   EXPECT_EQ(ch, 0xFF);
-  EXPECT_EQ(LinkStatus, 12926);
+  EXPECT_EQ(LinkState().LinkStatus, 12926);
   port.canSend = false;
   WaitPutChar(port, 1000, 'x');
-  EXPECT_EQ(LinkStatus, 12926);
+  EXPECT_EQ(LinkState().LinkStatus, 12926);
   EXPECT_EQ(port.sent, "");
 }
 
 TEST_F(PortWaitTest, PutCharSendsWhenThePortCanTakeIt) {
   WaitPutChar(port, 18, 'a');
   EXPECT_EQ(port.sent, "a");
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   port.canSend = false;
   WaitPutChar(port, 18, 'b');
   EXPECT_EQ(port.sent, "a");
-  EXPECT_EQ(LinkStatus, 12923);
+  EXPECT_EQ(LinkState().LinkStatus, 12923);
 }
 
 TEST_F(PortWaitTest, TimedOutOrAbortedNamesWhich) {
@@ -150,10 +150,10 @@ TEST_F(PortWaitTest, TimedOutOrAbortedNamesWhich) {
   EXPECT_FALSE(TimedOutOrAborted(port, t));
   port.abort = true;
   EXPECT_TRUE(TimedOutOrAborted(port, t));
-  EXPECT_EQ(LinkStatus, 2926);
+  EXPECT_EQ(LinkState().LinkStatus, 2926);
   StartTimer(t, -1);
   EXPECT_TRUE(TimedOutOrAborted(port, t));
-  EXPECT_EQ(LinkStatus, 2923) << "the time-out is tested first";
+  EXPECT_EQ(LinkState().LinkStatus, 2923) << "the time-out is tested first";
 }
 
 TEST_F(PortWaitTest, EmptyBlockIsRefused) {
@@ -161,7 +161,7 @@ TEST_F(PortWaitTest, EmptyBlockIsRefused) {
   uint16_t done = 99;
   uint8_t b = 0;
   WaitPutBlock(port, 18, &b, 0, done);
-  EXPECT_EQ(LinkStatus, 18904);
+  EXPECT_EQ(LinkState().LinkStatus, 18904);
   EXPECT_EQ(done, 0);
   EXPECT_EQ(port.putBlocks, 0);
 }
@@ -171,7 +171,7 @@ TEST_F(PortWaitTest, BlockWaitsForRoomThenGoesWhole) {
   std::string block(100, 'B');
   uint16_t done = 0;
   WaitPutBlock(port, 18, reinterpret_cast<const uint8_t*>(block.data()), 100, done);
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(done, 100);
   EXPECT_EQ(port.sent, block);
 }
@@ -183,7 +183,7 @@ TEST_F(PortWaitTest, BlockWithoutRoomFailsOrIsHandedOverByTheFlag) {
   auto* data = reinterpret_cast<const uint8_t*>(block.data());
   uint16_t done = 9;
   WaitPutBlock(port, 18, data, 100, done);
-  EXPECT_EQ(LinkStatus, 12921);
+  EXPECT_EQ(LinkState().LinkStatus, 12921);
   EXPECT_EQ(done, 0);
   EXPECT_EQ(port.putBlocks, 0) << "nothing sent";
 
@@ -191,7 +191,7 @@ TEST_F(PortWaitTest, BlockWithoutRoomFailsOrIsHandedOverByTheFlag) {
   WaitPutBlock(port, 18, data, 100, done);
   EXPECT_EQ(port.putBlocks, 1);
   EXPECT_EQ(done, 40);
-  EXPECT_EQ(LinkStatus, 12923) << "the port's partial refusal shows as the time-out";
+  EXPECT_EQ(LinkState().LinkStatus, 12923) << "the port's partial refusal shows as the time-out";
 }
 
 TEST_F(PortWaitTest, HandOverThatSucceedsReportsTheTimeOut) {
@@ -207,7 +207,7 @@ TEST_F(PortWaitTest, HandOverThatSucceedsReportsTheTimeOut) {
     bool CharReady() override { return false; }
     bool CanSend() override { return true; }
     void PutBlock(const uint8_t*, uint16_t count, uint16_t& done) override {
-      LinkStatus = 0;
+      LinkState().LinkStatus = 0;
       done = taken = count;
     }
     void PutBlockDirect(const uint8_t*, uint16_t, uint16_t&) override {}
@@ -227,7 +227,7 @@ TEST_F(PortWaitTest, HandOverThatSucceedsReportsTheTimeOut) {
   WaitPutBlock(generous, 5, data, 50, done);
   EXPECT_EQ(done, 50);
   EXPECT_EQ(generous.taken, 50);
-  EXPECT_EQ(LinkStatus, 12923);
+  EXPECT_EQ(LinkState().LinkStatus, 12923);
 }
 
 TEST_F(PortWaitTest, AbortedBlockIsNeverHandedOver) {
@@ -239,7 +239,7 @@ TEST_F(PortWaitTest, AbortedBlockIsNeverHandedOver) {
     port.state.Flags = flags;
     uint16_t done = 7;
     WaitPutBlock(port, 1000, data, 50, done);
-    EXPECT_EQ(LinkStatus, 12926) << flags;
+    EXPECT_EQ(LinkState().LinkStatus, 12926) << flags;
     EXPECT_EQ(done, 0);
     EXPECT_EQ(port.putBlocks, 0);
   }
@@ -255,7 +255,7 @@ TEST_F(PortWaitTest, PortWithoutBlocksSendsCharacterByCharacter) {
   port.canSend = false;
   WaitPutBlock(port, 3, reinterpret_cast<const uint8_t*>(block.data()), 5, done);
   EXPECT_EQ(done, 0);
-  EXPECT_EQ(LinkStatus, 12923);
+  EXPECT_EQ(LinkState().LinkStatus, 12923);
 }
 
 TEST_F(PortWaitTest, LineHelpers) {

@@ -97,7 +97,7 @@ TEST_F(PtyPeerTest, CatEchoesEveryByteThroughTheInterruptDrivenPort) {
   platform::HostLine line(echo.Master());
   pc_.AddUart(0x3F8, 4).AttachLine(&line);
   UartSerialPort* port = UartSerialPort::Open({.baud = 115200});
-  ASSERT_NE(port, nullptr) << LinkStatus;
+  ASSERT_NE(port, nullptr) << LinkState().LinkStatus;
 
   std::string message = serialtest::Pattern(3000, 42);
   std::string got;
@@ -112,7 +112,7 @@ TEST_F(PtyPeerTest, CatEchoesEveryByteThroughTheInterruptDrivenPort) {
     }
     uint8_t ch = 0;
     WaitGetChar(*port, 2, ch);
-    if (LinkStatus == 0) got += static_cast<char>(ch);
+    if (LinkState().LinkStatus == 0) got += static_cast<char>(ch);
     while (port->CharReady()) {
       port->GetChar(ch);
       got += static_cast<char>(ch);

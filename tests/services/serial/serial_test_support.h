@@ -34,9 +34,9 @@ inline void ResetComTables() {
   static constexpr uint8_t kIrqs[8] = {4, 3, 4, 3, 3, 3, 3, 3};
   static constexpr uint8_t kVectors[8] = {0x0C, 0x0B, 0x0C, 0x0B, 0x0B, 0x0B, 0x0B, 0x0B};
   for (int i = 0; i < 8; ++i) {
-    services::UartComBase[i] = kBases[i];
-    services::UartComIrq[i] = kIrqs[i];
-    services::UartComVector[i] = kVectors[i];
+    services::UartLayerState().UartComBase[i] = kBases[i];
+    services::UartLayerState().UartComIrq[i] = kIrqs[i];
+    services::UartLayerState().UartComVector[i] = kVectors[i];
   }
 }
 
@@ -45,11 +45,13 @@ class SerialMachineTest : public ::testing::Test {
   void SetUp() override {
     platform::RunExitChain();
     platform::ResetRuntime();
+    services::ResetPortTable();
+    services::ResetUartLayer();
     pctest::StartVirtualClock();
     ResetComTables();
     platform::SetCurrentPc(&pc_);
     StartLayers();
-    services::LinkStatus = 0;
+    services::LinkState().LinkStatus = 0;
   }
   void TearDown() override {
     platform::RunExitChain();

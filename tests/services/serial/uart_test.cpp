@@ -25,7 +25,7 @@ class UartLayerTest : public serialtest::SerialMachineTest {
   UartSerialPort* OpenCom1(UartPortSettings s = {}) {
     s.baud = 115200;
     UartSerialPort* p = UartSerialPort::Open(s);
-    EXPECT_NE(p, nullptr) << LinkStatus;
+    EXPECT_NE(p, nullptr) << LinkState().LinkStatus;
     return p;
   }
   // Reads everything the port receives until want bytes came or the line
@@ -36,7 +36,7 @@ class UartLayerTest : public serialtest::SerialMachineTest {
       while (port.CharReady() && got.size() < want) {
         uint8_t ch = 0;
         port.GetChar(ch);
-        EXPECT_EQ(LinkStatus, 0);
+        EXPECT_EQ(LinkState().LinkStatus, 0);
         got += static_cast<char>(ch);
       }
       Advance(87);
@@ -58,34 +58,34 @@ class UartLayerTest : public serialtest::SerialMachineTest {
 TEST(SetUart, DerivesTheVectorFromTheIrqAndTheIrqFromTheVector) {
   serialtest::ResetComTables();
   SetUart(2, 0, 5, 0);
-  EXPECT_EQ(UartComIrq[2], 5);
-  EXPECT_EQ(UartComVector[2], 0x0D);
-  EXPECT_EQ(UartComBase[2], 0x3E8);
+  EXPECT_EQ(UartLayerState().UartComIrq[2], 5);
+  EXPECT_EQ(UartLayerState().UartComVector[2], 0x0D);
+  EXPECT_EQ(UartLayerState().UartComBase[2], 0x3E8);
   SetUart(2, 0, 0, 0x72);
-  EXPECT_EQ(UartComVector[2], 0x72);
-  EXPECT_EQ(UartComIrq[2], 10);
+  EXPECT_EQ(UartLayerState().UartComVector[2], 0x72);
+  EXPECT_EQ(UartLayerState().UartComIrq[2], 10);
   SetUart(3, 0x3228, 11, 0);
-  EXPECT_EQ(UartComBase[3], 0x3228);
-  EXPECT_EQ(UartComVector[3], 0x73);
+  EXPECT_EQ(UartLayerState().UartComBase[3], 0x3228);
+  EXPECT_EQ(UartLayerState().UartComVector[3], 0x73);
   SetUart(1, 0, 3, 0x0C);
-  EXPECT_EQ(UartComIrq[1], 3) << "both given: both kept";
-  EXPECT_EQ(UartComVector[1], 0x0C);
+  EXPECT_EQ(UartLayerState().UartComIrq[1], 3) << "both given: both kept";
+  EXPECT_EQ(UartLayerState().UartComVector[1], 0x0C);
   SetUart(8, 0x1234, 1, 1);  // beyond COM8: nothing to set
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   serialtest::ResetComTables();
 }
 
 TEST_F(UartLayerTest, LayerStartUpsLeaveTheBiosLayerCurrent) {
-  EXPECT_EQ(SetUartProc, BiosSetUart);
-  EXPECT_EQ(PutCharProc, BiosPutChar);
+  EXPECT_EQ(PortTableState().SetUartProc, BiosSetUart);
+  EXPECT_EQ(PortTableState().PutCharProc, BiosPutChar);
   SelectUartLayer();
-  EXPECT_EQ(SetUartProc, SetUart);
+  EXPECT_EQ(PortTableState().SetUartProc, SetUart);
   SelectFossilLayer();
-  SetUartProc(0, 0, 0, 0);
-  EXPECT_EQ(LinkStatus, 18911);
+  PortTableState().SetUartProc(0, 0, 0, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 18911);
   SelectNoDevice();
-  SetUartProc(0, 0, 0, 0);
-  EXPECT_EQ(LinkStatus, 8905);
+  PortTableState().SetUartProc(0, 0, 0, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 8905);
 }
 
 TEST_F(UartLayerTest, FifoAndPrioritySettersWriteTheirCommands) {
@@ -138,13 +138,13 @@ TEST_F(UartLayerTest, OpenRefusesWhatItCannotServe) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UartSerialPort::Open(c.s), nullptr);
-    EXPECT_EQ(LinkStatus, c.status) << int(c.s.com) << " " << c.s.baud;
+    EXPECT_EQ(LinkState().LinkStatus, c.status) << int(c.s.com) << " " << c.s.baud;
   }
   UartSerialPort* p = UartSerialPort::Open({});
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(UartSerialPort::Open({}), nullptr);
-  EXPECT_EQ(LinkStatus, link::kPortBusy);
-  UartComBase[2] = 0x3F8;
+  EXPECT_EQ(LinkState().LinkStatus, link::kPortBusy);
+  UartLayerState().UartComBase[2] = 0x3F8;
   EXPECT_EQ(UartSerialPort::Open({.com = 2}), nullptr) << "same base by another name";
   delete p;
   p = UartSerialPort::Open({});
@@ -162,11 +162,11 @@ TEST_F(UartLayerTest, FourInterruptEntriesServeFourPorts) {
   std::vector<UartSerialPort*> open;
   for (uint8_t i = 0; i < 4; ++i) {
     open.push_back(UartSerialPort::Open({.com = i, .baud = 115200}));
-    ASSERT_NE(open.back(), nullptr) << int(i) << " " << LinkStatus;
-    EXPECT_EQ(OpenPortTable[i], open.back()->State);
+    ASSERT_NE(open.back(), nullptr) << int(i) << " " << LinkState().LinkStatus;
+    EXPECT_EQ(PortTableState().OpenPortTable[i], open.back()->State);
   }
   EXPECT_EQ(UartSerialPort::Open({.com = 4}), nullptr);
-  EXPECT_EQ(LinkStatus, link::kPortBusy);
+  EXPECT_EQ(LinkState().LinkStatus, link::kPortBusy);
   // Each port hears its own line.
   for (std::size_t i = 0; i < 4; ++i) Peer(i).Write(std::string(1, static_cast<char>('A' + i)));
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(Receive(*open[i], 1), std::string(1, static_cast<char>('A' + i)));
@@ -199,7 +199,7 @@ TEST_F(UartLayerTest, OpenProgramsTheUartAndHooksItsInterrupt) {
   EXPECT_EQ(u.Mcr(), 0x00);
   EXPECT_EQ(pc_.In(kCom1 + 1), 0x00);
   EXPECT_FALSE(u.FifoActive());
-  EXPECT_EQ(OpenPortTable[0], nullptr);
+  EXPECT_EQ(PortTableState().OpenPortTable[0], nullptr);
 }
 
 TEST_F(UartLayerTest, InterruptDrivenBytesCrossBothWaysUnchanged) {
@@ -243,9 +243,9 @@ TEST_F(UartLayerTest, PutCharQueuesUntilTheRingIsFull) {
   int taken = 0;
   for (int i = 0; i < 20; ++i) {
     p->PutChar(static_cast<uint8_t>('a' + i));
-    if (LinkStatus == 0) ++taken;
+    if (LinkState().LinkStatus == 0) ++taken;
   }
-  EXPECT_EQ(LinkStatus, 12921);
+  EXPECT_EQ(LinkState().LinkStatus, 12921);
   EXPECT_GE(taken, 8) << "the ring and whatever the transmitter took at once";
   EXPECT_LE(taken, 10);
   EXPECT_FALSE(p->CanSend());
@@ -288,7 +288,7 @@ TEST_F(UartLayerTest, EmptyRingAnswersAWarning) {
   UartSerialPort* p = OpenCom1();
   uint8_t ch = 'q';
   p->GetChar(ch);
-  EXPECT_EQ(LinkStatus, 12923);
+  EXPECT_EQ(LinkState().LinkStatus, 12923);
   EXPECT_EQ(ch, 'q');
   delete p;
 }
@@ -400,7 +400,7 @@ TEST_F(UartLayerTest, SlaveIrqEndsTheInterruptAtBothControllers) {
   AddPort(0x3E8, 10);
   SetUart(2, 0, 10, 0);
   UartSerialPort* p = UartSerialPort::Open({.com = 2, .baud = 115200});
-  ASSERT_NE(p, nullptr) << LinkStatus;
+  ASSERT_NE(p, nullptr) << LinkState().LinkStatus;
   EXPECT_EQ(p->State->Flags & kFlagSlaveIrq, kFlagSlaveIrq);
   EXPECT_EQ(pc_.Vector(0x72), UartInterrupt1);
   EXPECT_EQ(pc_.Pic().Imr(true) & 0x04, 0);
@@ -420,7 +420,7 @@ TEST_F(UartLayerTest, ErrorHookSeesTheLayersWarningsDuringATransfer) {
   p->State->ErrorHook = [](void*, uint16_t& code) { seen.push_back(code); };
   p->State->ProtocolActive = 1;
   for (int i = 0; i < 5; ++i) p->PutChar('x');
-  EXPECT_EQ(LinkStatus, 2921);
+  EXPECT_EQ(LinkState().LinkStatus, 2921);
   EXPECT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), 12921);
   delete p;
@@ -431,10 +431,10 @@ TEST_F(UartLayerTest, SendNowWritesOutsideTheRing) {
   UartSerialPort* p = OpenCom1();
   platform::SetVirtualAutoAdvance(10);
   UartSendNow(*p->State, '!');
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(p->State->OutCount, 0);
   UartSendNow(*p->State, '?');  // waits for the holding register
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(Collect(2), "!?");
   platform::SetVirtualAutoAdvance(0);
   delete p;
@@ -479,7 +479,7 @@ TEST_F(UartLayerTest, WaitRoutinesRunOverTheInterruptDrivenPort) {
   uint8_t ch = 0;
   WaitGetChar(*p, 18, ch);
   EXPECT_EQ(ch, 0xFF);
-  EXPECT_EQ(LinkStatus, 12923);
+  EXPECT_EQ(LinkState().LinkStatus, 12923);
   Peer().Write("Y");
   WaitGetChar(*p, 18, ch);
   EXPECT_EQ(ch, 'Y');
@@ -487,7 +487,7 @@ TEST_F(UartLayerTest, WaitRoutinesRunOverTheInterruptDrivenPort) {
   uint16_t done = 0;
   WaitPutBlock(*p, 182, reinterpret_cast<const uint8_t*>(block.data()), 1024, done);
   EXPECT_EQ(done, 1024);
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   platform::SetVirtualAutoAdvance(0);
   EXPECT_EQ(Collect(1024), block);
   delete p;

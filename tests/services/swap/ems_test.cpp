@@ -14,10 +14,13 @@
 #include "services/swap/ems_driver.h"
 #include "services/swap/store.h"
 #include "services/system/support.h"
+#include "tests/services/swap/swap_test_support.h"
 
 using namespace services;
 
 namespace {
+
+using swaptest::Read;
 
 constexpr int32_t kPage = kEmsPageSize;
 
@@ -27,37 +30,8 @@ std::vector<uint8_t> Pattern(std::size_t n, unsigned seed = 1) {
   return v;
 }
 
-// EMS stores over the emulated driver, with 100 pages unless a test says
-// otherwise; every store a test leaves open is closed through the exit
-// chain.
-class EmsStoreTest : public testing::Test {
+class EmsStoreTest : public swaptest::EmsStores {
  protected:
-  void SetUp() override {
-    platform::SetInterruptHost(nullptr);
-    platform::RunExitChain();
-    platform::ResetRuntime();
-    Driver(100);
-  }
-  void TearDown() override {
-    platform::RunExitChain();
-    platform::ResetRuntime();
-    platform::HeapError = nullptr;
-    platform::FailNthAllocation(0);
-    platform::SetInterruptHost(nullptr);
-    platform::EmsConfigure(0);
-    ResetEmsDriverState();
-  }
-
-  static void Driver(int pages) {
-    platform::EmsConfigure(pages * 16);
-    ResetEmsDriverState();
-  }
-  static EmsStore* Ems(SwapHandle* h) { return static_cast<EmsStore*>(h->store); }
-  static std::vector<uint16_t> BlockPages(const EmsStore* s) {
-    std::vector<uint16_t> v;
-    for (const EmsBlock* b = s->blocks; b != nullptr; b = b->next) v.push_back(b->pages);
-    return v;
-  }
   // The bytes of one of the store's logical pages, straight from the driver.
   static std::vector<uint8_t> LogicalPage(const EmsStore* s, int page) {
     for (const EmsBlock* b = s->blocks; b != nullptr; b = b->next) {
@@ -71,13 +45,6 @@ class EmsStoreTest : public testing::Test {
     ADD_FAILURE() << "no logical page " << page;
     return {};
   }
-  static std::vector<uint8_t> Read(SwapHandle* h, int32_t at, int32_t n) {
-    std::vector<uint8_t> v(static_cast<std::size_t>(n), 0xCC);
-    SwapSeek(h, at);
-    EXPECT_EQ(SwapError, kSwapOk) << "seek " << at;
-    SwapRead(h, v.data(), n);
-    return v;
-  }
 };
 
 TEST_F(EmsStoreTest, StoresTakeWholePagesAtLeastOne) {
@@ -89,13 +56,13 @@ TEST_F(EmsStoreTest, StoresTakeWholePagesAtLeastOne) {
   for (const Case& c : cases) {
     SwapHandle* h = SwapCreate(kSwapEms, c.initial, 1 << 30);
     ASSERT_NE(h, nullptr) << c.initial;
-    EXPECT_EQ(SwapError, kSwapOk);
+    EXPECT_EQ(SwapState().SwapError, kSwapOk);
     EXPECT_EQ(Ems(h)->pages, c.pages) << c.initial;
     EXPECT_EQ(Ems(h)->frameSegment, platform::kEmsFrameSegment);
     EXPECT_EQ(Ems(h)->position, 0);
     EXPECT_EQ(platform::EmsFreePages(), 100 - c.pages) << c.initial;
     SwapClose(h);
-    EXPECT_EQ(SwapError, kSwapOk);
+    EXPECT_EQ(SwapState().SwapError, kSwapOk);
     EXPECT_EQ(platform::EmsFreePages(), 100);
     EXPECT_EQ(platform::EmsOpenHandles(), 0);
   }
@@ -117,7 +84,7 @@ TEST_F(EmsStoreTest, CreationFailuresGiveTheirCodesAndKeepNoPages) {
   for (const Case& c : cases) {
     platform::EmsFailNth(c.function, 1, c.status);
     EXPECT_EQ(SwapCreate(kSwapEms, 3 * kPage, 1 << 20), nullptr) << c.what;
-    EXPECT_EQ(SwapError, c.code) << c.what;
+    EXPECT_EQ(SwapState().SwapError, c.code) << c.what;
     EXPECT_EQ(platform::EmsFreePages(), 100) << c.what;
     EXPECT_EQ(platform::EmsOpenHandles(), 0) << c.what;
     EXPECT_EQ(EmsStoreList(), nullptr) << c.what;
@@ -126,7 +93,7 @@ TEST_F(EmsStoreTest, CreationFailuresGiveTheirCodesAndKeepNoPages) {
   SwapHandle* all = SwapCreate(kSwapEms, 100 * kPage, 100 * kPage);
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr);
-  EXPECT_EQ(SwapError, 9136);
+  EXPECT_EQ(SwapState().SwapError, 9136);
   SwapClose(all);
 }
 
@@ -134,13 +101,13 @@ TEST_F(EmsStoreTest, WithoutADriverNothingIsMadeAndNoHandlerInstalled) {
   platform::EmsConfigure(0);
   ResetEmsDriverState();
   EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr);
-  EXPECT_EQ(SwapError, kSwapEmsBase);
-  EXPECT_EQ(EmsDriverState, kSwapEmsBase);
-  EXPECT_EQ(platform::ExitProc, nullptr);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase);
+  EXPECT_EQ(EmsDriver().EmsDriverState, kSwapEmsBase);
+  EXPECT_EQ(platform::RuntimeState().ExitProc, nullptr);
   // Once found absent it stays absent, even when memory turns up later.
   platform::EmsConfigure(1024);
   EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr);
-  EXPECT_EQ(SwapError, kSwapEmsBase);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase);
   uint16_t total = 0, free = 0;
   EXPECT_EQ(EmsPageCounts(total, free), kSwapEmsBase);
 }
@@ -154,10 +121,10 @@ TEST_F(EmsStoreTest, TheDriverIsFoundByItsDeviceNameOnly) {
   host.OnAny(0x67, [](platform::Registers& r) { r.set_ah(0); });
   platform::SetInterruptHost(&host);
   EXPECT_FALSE(EmsDetect());
-  EXPECT_EQ(EmsDriverState, kSwapEmsBase);
+  EXPECT_EQ(EmsDriver().EmsDriverState, kSwapEmsBase);
   host.Poke(platform::Linear(0x1000, 0x000A), "EMMXXXX0");
   EXPECT_TRUE(EmsDetect());
-  EXPECT_EQ(EmsDriverState, 1);
+  EXPECT_EQ(EmsDriver().EmsDriverState, 1);
 }
 
 TEST_F(EmsStoreTest, BytesWrittenAcrossPagesReadBack) {
@@ -166,12 +133,12 @@ TEST_F(EmsStoreTest, BytesWrittenAcrossPagesReadBack) {
   const std::vector<uint8_t> data = Pattern(50000);
   SwapSeek(h, 10000);
   SwapWrite(h, data.data(), 50000);
-  ASSERT_EQ(SwapError, kSwapOk);
+  ASSERT_EQ(SwapState().SwapError, kSwapOk);
   EXPECT_EQ(Ems(h)->position, 60000);
   EXPECT_EQ(Ems(h)->offsetInPage, 60000 % kPage);
   EXPECT_EQ(Ems(h)->sizeUsed, 60000);
   EXPECT_EQ(Read(h, 10000, 50000), data);
-  EXPECT_EQ(SwapError, kSwapOk);
+  EXPECT_EQ(SwapState().SwapError, kSwapOk);
   // Every page holds its own part, in place.
   for (int page = 0; page < 4; ++page) {
     const std::vector<uint8_t> bytes = LogicalPage(Ems(h), page);
@@ -184,7 +151,7 @@ TEST_F(EmsStoreTest, BytesWrittenAcrossPagesReadBack) {
   // A short write over a page boundary goes to both pages.
   SwapSeek(h, kPage - 4);
   SwapWrite(h, "ABCDEFGHIJ", 10);
-  ASSERT_EQ(SwapError, kSwapOk);
+  ASSERT_EQ(SwapState().SwapError, kSwapOk);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(LogicalPage(Ems(h), 0).data()) + kPage - 4, 4), "ABCD");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(LogicalPage(Ems(h), 1).data()), 6), "EFGHIJ");
   const std::vector<uint8_t> back = Read(h, kPage - 6, 14);
@@ -203,7 +170,7 @@ TEST_F(EmsStoreTest, SeekingToAPageBoundaryMapsThatPageAtItsStart) {
   }
   for (uint8_t k = 0; k < 4; ++k) {
     SwapSeek(h, k * kPage);
-    ASSERT_EQ(SwapError, kSwapOk);
+    ASSERT_EQ(SwapState().SwapError, kSwapOk);
     EXPECT_EQ(Ems(h)->offsetInPage, 0);
     const uint8_t* frame = platform::EmsFramePage(0);
     ASSERT_NE(frame, nullptr);
@@ -232,7 +199,7 @@ TEST_F(EmsStoreTest, StoresGrowByTheStepWhileItIsFree) {
     SwapHandle* h = SwapCreate(kSwapEms, 1, 1 << 30);
     ASSERT_NE(h, nullptr) << c.what;
     SwapSeek(h, c.seekTo);
-    EXPECT_EQ(SwapError, kSwapOk) << c.what;
+    EXPECT_EQ(SwapState().SwapError, kSwapOk) << c.what;
     EXPECT_EQ(BlockPages(Ems(h)), c.blocks) << c.what;
     int total = 0;
     for (uint16_t p : c.blocks) total += p;
@@ -252,69 +219,13 @@ TEST_F(EmsStoreTest, APageThatCannotBeHadFailsTheWriteWithTheDriversStatus) {
   const std::vector<uint8_t> data = Pattern(200);
   SwapSeek(a, kPage - 100);
   SwapWrite(a, data.data(), 200);
-  EXPECT_EQ(SwapError, kSwapEmsBase + platform::kEmsMoreThanFree);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase + platform::kEmsMoreThanFree);
   // Nothing of it was written: the first part is still zeros.
   EXPECT_EQ(Read(a, kPage - 100, 100), std::vector<uint8_t>(100, 0));
   EXPECT_EQ(Ems(a)->pages, 1);
   EXPECT_EQ(Ems(a)->sizeUsed, 0);
   SwapClose(a);
   SwapClose(b);
-}
-
-TEST_F(EmsStoreTest, TheMaximumSizeHoldsAndAFullStoreCanBeFilled) {
-  Driver(4);
-  SwapHandle* h = SwapCreate(kSwapEms, 4 * kPage, 4 * kPage);
-  ASSERT_NE(h, nullptr);
-  EXPECT_EQ(platform::EmsFreePages(), 0);
-  // Every byte of all the memory there is can be written and read, with
-  // no page wanted past the end.
-  const std::vector<uint8_t> data = Pattern(4 * kPage, 3);
-  SwapWrite(h, data.data(), 4 * kPage);
-  EXPECT_EQ(SwapError, kSwapOk);
-  EXPECT_EQ(Read(h, 0, 4 * kPage), data);
-  EXPECT_EQ(SwapError, kSwapOk);
-  // At the maximum size: a seek succeeds, nothing more goes in.
-  SwapSeek(h, 4 * kPage);
-  EXPECT_EQ(SwapError, kSwapOk);
-  SwapWrite(h, "x", 1);
-  EXPECT_EQ(SwapError, kSwapEmsBeyondMax);
-  SwapSeek(h, 4 * kPage - 1);
-  SwapWrite(h, "xy", 2);
-  EXPECT_EQ(SwapError, kSwapEmsBeyondMax);
-  EXPECT_EQ(Read(h, 4 * kPage - 1, 1)[0], data.back());
-  for (int32_t bad : {4 * kPage + 1, -1, INT32_MIN}) {
-    SwapSeek(h, 100);
-    SwapSeek(h, bad);
-    EXPECT_EQ(SwapError, kSwapEmsBeyondMax) << bad;
-    EXPECT_EQ(Ems(h)->position, 100) << bad;
-  }
-  // A read past the maximum gives nothing but zeros and its error.
-  std::vector<uint8_t> past(10, 0xCC);
-  SwapSeek(h, 4 * kPage - 5);
-  SwapRead(h, past.data(), 10);
-  EXPECT_EQ(SwapError, kSwapEmsBeyondMax);
-  EXPECT_EQ(past, std::vector<uint8_t>(10, 0));
-  SwapClose(h);
-}
-
-TEST_F(EmsStoreTest, NeverWrittenRangesReadAsZerosWithoutGrowing) {
-  SwapHandle* h = SwapCreate(kSwapEms, 2 * kPage, 50 * kPage);
-  ASSERT_NE(h, nullptr);
-  SwapSeek(h, 100);
-  SwapWrite(h, "data", 4);
-  // Inside the pages held, then running past them, then wholly past them.
-  std::vector<uint8_t> within = Read(h, 104, 1000);
-  EXPECT_EQ(within, std::vector<uint8_t>(1000, 0));
-  std::vector<uint8_t> across = Read(h, 2 * kPage - 10, 30);
-  EXPECT_EQ(across, std::vector<uint8_t>(30, 0));
-  EXPECT_EQ(Ems(h)->position, 2 * kPage + 20);
-  std::vector<uint8_t> beyond(5000, 0xCC);
-  SwapRead(h, beyond.data(), 5000);
-  EXPECT_EQ(SwapError, kSwapOk);
-  EXPECT_EQ(beyond, std::vector<uint8_t>(5000, 0));
-  EXPECT_EQ(Ems(h)->pages, 2);
-  EXPECT_EQ(platform::EmsFreePages(), 98);
-  SwapClose(h);
 }
 
 TEST_F(EmsStoreTest, StoresUsedInTurnKeepTheirOwnBytes) {
@@ -358,83 +269,10 @@ TEST_F(EmsStoreTest, AFailedMappingIsReportedAndLeavesZeros) {
   platform::EmsFailNth(platform::kEmsMapPage, 2, platform::kEmsHardwareFault);
   std::vector<uint8_t> back(20, 0xCC);
   SwapRead(h, back.data(), 20);
-  EXPECT_EQ(SwapError, kSwapEmsBase + platform::kEmsHardwareFault);
+  EXPECT_EQ(SwapState().SwapError, kSwapEmsBase + platform::kEmsHardwareFault);
   EXPECT_TRUE(std::equal(back.begin(), back.begin() + 10, data.end() - 10));
   EXPECT_EQ(std::vector<uint8_t>(back.begin() + 10, back.end()), std::vector<uint8_t>(10, 0));
   SwapClose(h);
-}
-
-TEST_F(EmsStoreTest, CloseReleasesEveryBlockEvenPastAFailure) {
-  SwapHandle* h = SwapCreate(kSwapEms, 1, 1 << 30);
-  ASSERT_NE(h, nullptr);
-  SwapSeek(h, kPage);        // a second block
-  SwapSeek(h, 30 * kPage);   // and a third
-  ASSERT_EQ(BlockPages(Ems(h)).size(), 3u);
-  EXPECT_EQ(platform::EmsOpenHandles(), 3);
-  platform::EmsFailNth(platform::kEmsDeallocate, 2, platform::kEmsInternalError);
-  SwapClose(h);
-  EXPECT_EQ(SwapError, kSwapEmsBase + platform::kEmsInternalError);
-  // Only the block the driver refused is still held.
-  EXPECT_EQ(platform::EmsOpenHandles(), 1);
-  EXPECT_EQ(EmsStoreList(), nullptr);
-}
-
-TEST_F(EmsStoreTest, RecordsThatCannotBeAllocatedGiveNilAndKeepNoPages) {
-  platform::HeapError = HeapErrorReturnNil;
-  for (int nth : {2, 3}) {  // the store record, then its block record
-    platform::FailNthAllocation(nth);
-    EXPECT_EQ(SwapCreate(kSwapEms, 1, 100), nullptr) << nth;
-    EXPECT_EQ(SwapError, kSwapNoMemory) << nth;
-    EXPECT_EQ(platform::EmsOpenHandles(), 0) << nth;
-  }
-  // The record of a block the store grows by.
-  SwapHandle* h = SwapCreate(kSwapEms, 1, 1 << 20);
-  ASSERT_NE(h, nullptr);
-  platform::FailNthAllocation(1);
-  SwapSeek(h, kPage);
-  EXPECT_EQ(SwapError, kSwapNoMemory);
-  EXPECT_EQ(platform::EmsOpenHandles(), 1);
-  EXPECT_EQ(Ems(h)->pages, 1);
-  SwapClose(h);
-}
-
-namespace {
-std::vector<std::string>* g_log = nullptr;
-platform::ExitProcedure g_before = nullptr;
-void EarlierExitProc() {
-  platform::ExitProc = g_before;
-  if (g_log) g_log->push_back("earlier");
-}
-}  // namespace
-
-TEST_F(EmsStoreTest, TheExitChainClosesEveryStoreThenRunsTheEarlierHandlers) {
-  std::vector<std::string> log;
-  g_log = &log;
-  g_before = platform::ExitProc;
-  platform::ExitProc = EarlierExitProc;
-  std::vector<SwapHandle*> handles;
-  for (int i = 0; i < 3; ++i) {
-    handles.push_back(SwapCreate(kSwapEms, 1, 1 << 20));
-    ASSERT_NE(handles.back(), nullptr);
-    SwapSeek(handles.back(), 2 * kPage);  // each with two blocks
-  }
-  const platform::ExitProcedure installed = platform::ExitProc;
-  EXPECT_NE(installed, &EarlierExitProc);
-  EXPECT_EQ(platform::EmsOpenHandles(), 6);
-  platform::RunExitChain();
-  EXPECT_EQ(log, std::vector<std::string>{"earlier"});
-  EXPECT_EQ(platform::EmsFreePages(), 100);
-  EXPECT_EQ(platform::EmsOpenHandles(), 0);
-  EXPECT_EQ(EmsStoreList(), nullptr);
-  for (SwapHandle* h : handles) delete h;
-  // A store made after the chain ran installs the handler again.
-  SwapHandle* late = SwapCreate(kSwapEms, 1, 100);
-  ASSERT_NE(late, nullptr);
-  EXPECT_NE(platform::ExitProc, nullptr);
-  platform::RunExitChain();
-  EXPECT_EQ(platform::EmsOpenHandles(), 0);
-  delete late;
-  g_log = nullptr;
 }
 
 }  // namespace

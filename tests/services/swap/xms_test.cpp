@@ -14,10 +14,13 @@
 #include "services/swap/store.h"
 #include "services/swap/xms_driver.h"
 #include "services/system/support.h"
+#include "tests/services/swap/swap_test_support.h"
 
 using namespace services;
 
 namespace {
+
+using swaptest::Read;
 
 constexpr int32_t kKb = 1024;
 
@@ -27,37 +30,8 @@ std::vector<uint8_t> Pattern(std::size_t n, unsigned seed = 1) {
   return v;
 }
 
-// XMS stores over the emulated driver, with 4 MB unless a test says
-// otherwise; every store a test leaves open is closed through the exit
-// chain.
-class XmsStoreTest : public testing::Test {
+class XmsStoreTest : public swaptest::XmsStores {
  protected:
-  void SetUp() override {
-    platform::SetInterruptHost(nullptr);
-    platform::RunExitChain();
-    platform::ResetRuntime();
-    Driver(4096);
-  }
-  void TearDown() override {
-    platform::RunExitChain();
-    platform::ResetRuntime();
-    platform::HeapError = nullptr;
-    platform::FailNthAllocation(0);
-    platform::SetInterruptHost(nullptr);
-    platform::XmsConfigure(0);
-    ResetXmsEntry();
-  }
-
-  static void Driver(int kb) {
-    platform::XmsConfigure(kb);
-    ResetXmsEntry();
-  }
-  static XmsStore* Xms(SwapHandle* h) { return static_cast<XmsStore*>(h->store); }
-  static std::vector<int32_t> BlockSizes(const XmsStore* s) {
-    std::vector<int32_t> v;
-    for (const XmsBlock* b = s->blocks; b != nullptr; b = b->next) v.push_back(b->size);
-    return v;
-  }
   // Bytes of a block straight from the driver.
   static std::vector<uint8_t> BlockBytes(const XmsBlock* b, int32_t from, int32_t n) {
     std::vector<uint8_t> v(static_cast<std::size_t>(n));
@@ -67,14 +41,6 @@ class XmsStoreTest : public testing::Test {
     m.sourceOffset = static_cast<uint64_t>(from);
     m.destOffset = PtrToLinear(v.data());
     EXPECT_EQ(XmsMove(m), kSwapOk);
-    return v;
-  }
-  static std::vector<uint8_t> Read(SwapHandle* h, int32_t at, int32_t n) {
-    // Exactly n bytes on the heap, so a move past them is caught.
-    std::vector<uint8_t> v(static_cast<std::size_t>(n), 0xCC);
-    SwapSeek(h, at);
-    EXPECT_EQ(SwapError, kSwapOk) << "seek " << at;
-    SwapRead(h, v.data(), n);
     return v;
   }
 };
@@ -91,13 +57,13 @@ TEST_F(XmsStoreTest, SizesAreRaisedToWholeKilobytes) {
   for (const Case& c : cases) {
     SwapHandle* h = SwapCreate(kSwapXms, c.initial, c.max);
     ASSERT_NE(h, nullptr) << c.initial;
-    EXPECT_EQ(SwapError, kSwapOk);
+    EXPECT_EQ(SwapState().SwapError, kSwapOk);
     EXPECT_EQ(BlockSizes(Xms(h)), std::vector<int32_t>{c.block}) << c.initial;
     EXPECT_EQ(Xms(h)->allocated, c.block) << c.initial;
     EXPECT_EQ(Xms(h)->maxSize, c.maxSize) << c.initial;
     EXPECT_EQ(platform::XmsFreeKb(), 4096 - c.block / kKb) << c.initial;
     SwapClose(h);
-    EXPECT_EQ(SwapError, kSwapOk);
+    EXPECT_EQ(SwapState().SwapError, kSwapOk);
     EXPECT_EQ(platform::XmsFreeKb(), 4096);
     EXPECT_EQ(platform::XmsOpenHandles(), 0);
   }
@@ -106,19 +72,19 @@ TEST_F(XmsStoreTest, SizesAreRaisedToWholeKilobytes) {
   ASSERT_NE(h, nullptr);
   const std::vector<uint8_t> data = Pattern(kKb);
   SwapWrite(h, data.data(), kKb);
-  EXPECT_EQ(SwapError, kSwapOk);
+  EXPECT_EQ(SwapState().SwapError, kSwapOk);
   SwapClose(h);
 }
 
 TEST_F(XmsStoreTest, CreationFailuresGiveTheirCodesAndKeepNoMemory) {
   platform::XmsFailNth(platform::kXmsAllocate, 1, platform::kXmsAllHandlesInUse);
   EXPECT_EQ(SwapCreate(kSwapXms, 10, 100), nullptr);
-  EXPECT_EQ(SwapError, 7161);
+  EXPECT_EQ(SwapState().SwapError, 7161);
   EXPECT_EQ(XmsStoreList(), nullptr);
   SwapHandle* all = SwapCreate(kSwapXms, 4096 * kKb, 4096 * kKb);
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(SwapCreate(kSwapXms, 1, 100), nullptr);
-  EXPECT_EQ(SwapError, 7160);
+  EXPECT_EQ(SwapState().SwapError, 7160);
   SwapClose(all);
   EXPECT_EQ(platform::XmsFreeKb(), 4096);
   EXPECT_EQ(platform::XmsOpenHandles(), 0);
@@ -127,9 +93,9 @@ TEST_F(XmsStoreTest, CreationFailuresGiveTheirCodesAndKeepNoMemory) {
 TEST_F(XmsStoreTest, WithoutADriverNothingIsMadeAndNoHandlerInstalled) {
   Driver(0);
   EXPECT_EQ(SwapCreate(kSwapXms, 1, 100), nullptr);
-  EXPECT_EQ(SwapError, kSwapXmsBase);
-  EXPECT_FALSE(XmsEntry.Known());
-  EXPECT_EQ(platform::ExitProc, nullptr);
+  EXPECT_EQ(SwapState().SwapError, kSwapXmsBase);
+  EXPECT_FALSE(XmsDriver().XmsEntry.Known());
+  EXPECT_EQ(platform::RuntimeState().ExitProc, nullptr);
   int32_t largest = 0, total = 0;
   EXPECT_EQ(XmsQueryFree(largest, total), kSwapXmsBase);
   uint16_t handle = 0;
@@ -138,7 +104,7 @@ TEST_F(XmsStoreTest, WithoutADriverNothingIsMadeAndNoHandlerInstalled) {
   platform::XmsConfigure(64);
   SwapHandle* h = SwapCreate(kSwapXms, 1, 100);
   ASSERT_NE(h, nullptr);
-  EXPECT_EQ(XmsEntry.segment, platform::kXmsEntrySegment);
+  EXPECT_EQ(XmsDriver().XmsEntry.segment, platform::kXmsEntrySegment);
   SwapClose(h);
 }
 
@@ -178,7 +144,7 @@ TEST_F(XmsStoreTest, StoresGrowByTheStepWhileItIsFree) {
     SwapHandle* h = SwapCreate(kSwapXms, 1, INT32_MAX);
     ASSERT_NE(h, nullptr) << c.what;
     SwapSeek(h, c.seekTo);
-    EXPECT_EQ(SwapError, kSwapOk) << c.what;
+    EXPECT_EQ(SwapState().SwapError, kSwapOk) << c.what;
     EXPECT_EQ(BlockSizes(Xms(h)), c.blocks) << c.what;
     int32_t total = 0;
     for (int32_t b : c.blocks) total += b;
@@ -200,11 +166,11 @@ TEST_F(XmsStoreTest, BytesWrittenAcrossBlocksReadBack) {
   const std::vector<uint8_t> data = Pattern(100000);
   SwapSeek(h, 500);
   SwapWrite(h, data.data(), 100000);
-  ASSERT_EQ(SwapError, kSwapOk);
+  ASSERT_EQ(SwapState().SwapError, kSwapOk);
   EXPECT_EQ(Xms(h)->position, 100500);
   EXPECT_EQ(Xms(h)->sizeUsed, 100500);
   EXPECT_EQ(Read(h, 500, 100000), data);
-  EXPECT_EQ(SwapError, kSwapOk);
+  EXPECT_EQ(SwapState().SwapError, kSwapOk);
   // The first part up to the boundary is in the first block, the rest at
   // the start of the second.
   const XmsBlock* first = Xms(h)->blocks;
@@ -214,7 +180,7 @@ TEST_F(XmsStoreTest, BytesWrittenAcrossBlocksReadBack) {
   const std::vector<uint8_t> more = Pattern(300000, 9);
   SwapSeek(h, 200000);
   SwapWrite(h, more.data(), 300000);
-  ASSERT_EQ(SwapError, kSwapOk);
+  ASSERT_EQ(SwapState().SwapError, kSwapOk);
   EXPECT_EQ(BlockSizes(Xms(h)).size(), 3u);
   EXPECT_EQ(Read(h, 200000, 300000), more);
   EXPECT_EQ(Read(h, 500, 1000), std::vector<uint8_t>(data.begin(), data.begin() + 1000));
@@ -241,7 +207,7 @@ TEST_F(XmsStoreTest, OddChunksMoveWholeAndLeaveTheirNeighbours) {
     const std::vector<uint8_t> part = Pattern(static_cast<std::size_t>(c.count), seed++);
     SwapSeek(h, c.at);
     SwapWrite(h, part.data(), c.count);
-    ASSERT_EQ(SwapError, kSwapOk) << c.at;
+    ASSERT_EQ(SwapState().SwapError, kSwapOk) << c.at;
     std::copy(part.begin(), part.end(), expected.begin() + c.at);
     EXPECT_EQ(Read(h, 0, 2 * kKb), expected) << c.at << "+" << c.count;
     EXPECT_EQ(Read(h, c.at, c.count), part) << c.at << "+" << c.count;
@@ -250,53 +216,8 @@ TEST_F(XmsStoreTest, OddChunksMoveWholeAndLeaveTheirNeighbours) {
   auto one = std::make_unique<uint8_t[]>(1);
   SwapSeek(h, 2 * kKb - 1);
   SwapRead(h, one.get(), 1);
-  EXPECT_EQ(SwapError, kSwapOk);
+  EXPECT_EQ(SwapState().SwapError, kSwapOk);
   EXPECT_EQ(one[0], expected.back());
-  SwapClose(h);
-}
-
-TEST_F(XmsStoreTest, TheMaximumSizeHoldsAndAFullStoreCanBeFilled) {
-  Driver(64);
-  SwapHandle* h = SwapCreate(kSwapXms, 64 * kKb, 64 * kKb);
-  ASSERT_NE(h, nullptr);
-  EXPECT_EQ(platform::XmsFreeKb(), 0);
-  const std::vector<uint8_t> data = Pattern(64 * kKb, 5);
-  SwapWrite(h, data.data(), 64 * kKb);
-  EXPECT_EQ(SwapError, kSwapOk);
-  EXPECT_EQ(Read(h, 0, 64 * kKb), data);
-  SwapSeek(h, 64 * kKb);
-  EXPECT_EQ(SwapError, kSwapOk);
-  SwapWrite(h, "x", 1);
-  EXPECT_EQ(SwapError, kSwapXmsBeyondMax);
-  for (int32_t bad : {64 * kKb + 1, -1, INT32_MIN}) {
-    SwapSeek(h, 100);
-    SwapSeek(h, bad);
-    EXPECT_EQ(SwapError, kSwapXmsBeyondMax) << bad;
-    EXPECT_EQ(Xms(h)->position, 100) << bad;
-  }
-  std::vector<uint8_t> past(10, 0xCC);
-  SwapSeek(h, 64 * kKb - 5);
-  SwapRead(h, past.data(), 10);
-  EXPECT_EQ(SwapError, kSwapXmsBeyondMax);
-  EXPECT_EQ(past, std::vector<uint8_t>(10, 0));
-  EXPECT_EQ(BlockSizes(Xms(h)).size(), 1u);
-  SwapClose(h);
-}
-
-TEST_F(XmsStoreTest, NeverWrittenRangesReadAsZerosWithoutGrowing) {
-  SwapHandle* h = SwapCreate(kSwapXms, 4 * kKb, 1 << 24);
-  ASSERT_NE(h, nullptr);
-  SwapSeek(h, 100);
-  SwapWrite(h, "data", 4);
-  EXPECT_EQ(Read(h, 104, 1000), std::vector<uint8_t>(1000, 0));
-  EXPECT_EQ(Read(h, 4 * kKb - 10, 31), std::vector<uint8_t>(31, 0));
-  EXPECT_EQ(Xms(h)->position, 4 * kKb + 21);
-  std::vector<uint8_t> beyond(5001, 0xCC);
-  SwapRead(h, beyond.data(), 5001);
-  EXPECT_EQ(SwapError, kSwapOk);
-  EXPECT_EQ(beyond, std::vector<uint8_t>(5001, 0));
-  EXPECT_EQ(Xms(h)->allocated, 4 * kKb);
-  EXPECT_EQ(platform::XmsFreeKb(), 4092);
   SwapClose(h);
 }
 
@@ -307,97 +228,30 @@ TEST_F(XmsStoreTest, DriverFailuresGiveTheirCodes) {
   // A write whose move fails.
   platform::XmsFailNth(platform::kXmsMoveBlock, 1, platform::kXmsParityError);
   SwapWrite(h, data.data(), 3000);
-  EXPECT_EQ(SwapError, kSwapXmsBase + platform::kXmsParityError);
+  EXPECT_EQ(SwapState().SwapError, kSwapXmsBase + platform::kXmsParityError);
   // A read whose move fails leaves zeros.
   SwapSeek(h, 0);
   SwapWrite(h, data.data(), 3000);
-  ASSERT_EQ(SwapError, kSwapOk);
+  ASSERT_EQ(SwapState().SwapError, kSwapOk);
   platform::XmsFailNth(platform::kXmsMoveBlock, 1, platform::kXmsParityError);
   std::vector<uint8_t> back(3000, 0xCC);
   SwapSeek(h, 0);
   SwapRead(h, back.data(), 3000);
-  EXPECT_EQ(SwapError, kSwapXmsBase + platform::kXmsParityError);
+  EXPECT_EQ(SwapState().SwapError, kSwapXmsBase + platform::kXmsParityError);
   EXPECT_EQ(back, std::vector<uint8_t>(3000, 0));
   // Growth that the driver refuses changes nothing.
   platform::XmsFailNth(platform::kXmsAllocate, 1, platform::kXmsAllHandlesInUse);
   SwapSeek(h, 3000);
   SwapWrite(h, data.data(), 3000);
-  EXPECT_EQ(SwapError, 7161);
+  EXPECT_EQ(SwapState().SwapError, 7161);
   EXPECT_EQ(Xms(h)->allocated, 4 * kKb);
   EXPECT_EQ(Xms(h)->sizeUsed, 3000);
   EXPECT_EQ(Read(h, 3000, 1096), std::vector<uint8_t>(1096, 0));
   // Growth past all the memory there is.
   SwapSeek(h, 5000 * kKb);
-  EXPECT_EQ(SwapError, 7160);
+  EXPECT_EQ(SwapState().SwapError, 7160);
   SwapClose(h);
-  EXPECT_EQ(SwapError, kSwapOk);
-}
-
-TEST_F(XmsStoreTest, CloseFreesEveryBlockEvenPastAFailure) {
-  SwapHandle* h = SwapCreate(kSwapXms, 1, INT32_MAX);
-  ASSERT_NE(h, nullptr);
-  SwapSeek(h, kKb);
-  SwapSeek(h, 2 * XmsGrowStep);
-  ASSERT_EQ(BlockSizes(Xms(h)).size(), 3u);
-  platform::XmsFailNth(platform::kXmsFreeBlock, 1, platform::kXmsBlockLocked);
-  SwapClose(h);
-  EXPECT_EQ(SwapError, kSwapXmsBase + platform::kXmsBlockLocked);
-  EXPECT_EQ(platform::XmsOpenHandles(), 1);  // only the refused one
-  EXPECT_EQ(XmsStoreList(), nullptr);
-}
-
-TEST_F(XmsStoreTest, RecordsThatCannotBeAllocatedGiveNilAndKeepNoMemory) {
-  platform::HeapError = HeapErrorReturnNil;
-  for (int nth : {2, 3}) {  // the store record, then its block record
-    platform::FailNthAllocation(nth);
-    EXPECT_EQ(SwapCreate(kSwapXms, 1, 100), nullptr) << nth;
-    EXPECT_EQ(SwapError, kSwapNoMemory) << nth;
-    EXPECT_EQ(platform::XmsOpenHandles(), 0) << nth;
-  }
-  SwapHandle* h = SwapCreate(kSwapXms, 1, 1 << 20);
-  ASSERT_NE(h, nullptr);
-  platform::FailNthAllocation(1);
-  SwapSeek(h, kKb);
-  EXPECT_EQ(SwapError, kSwapNoMemory);
-  EXPECT_EQ(platform::XmsOpenHandles(), 1);
-  EXPECT_EQ(platform::XmsFreeKb(), 4095);
-  SwapClose(h);
-}
-
-namespace {
-std::vector<std::string>* g_log = nullptr;
-platform::ExitProcedure g_before = nullptr;
-void EarlierExitProc() {
-  platform::ExitProc = g_before;
-  if (g_log) g_log->push_back("earlier");
-}
-}  // namespace
-
-TEST_F(XmsStoreTest, TheExitChainClosesEveryStoreThenRunsTheEarlierHandlers) {
-  std::vector<std::string> log;
-  g_log = &log;
-  g_before = platform::ExitProc;
-  platform::ExitProc = EarlierExitProc;
-  std::vector<SwapHandle*> handles;
-  for (int i = 0; i < 3; ++i) {
-    handles.push_back(SwapCreate(kSwapXms, 1, 1 << 20));
-    ASSERT_NE(handles.back(), nullptr);
-    SwapSeek(handles.back(), 2 * kKb);
-  }
-  EXPECT_EQ(platform::XmsOpenHandles(), 6);
-  EXPECT_LT(platform::XmsFreeKb(), 4096);
-  platform::RunExitChain();
-  EXPECT_EQ(log, std::vector<std::string>{"earlier"});
-  EXPECT_EQ(platform::XmsFreeKb(), 4096);
-  EXPECT_EQ(platform::XmsOpenHandles(), 0);
-  EXPECT_EQ(XmsStoreList(), nullptr);
-  for (SwapHandle* h : handles) delete h;
-  SwapHandle* late = SwapCreate(kSwapXms, 1, 100);
-  ASSERT_NE(late, nullptr);
-  platform::RunExitChain();
-  EXPECT_EQ(platform::XmsOpenHandles(), 0);
-  delete late;
-  g_log = nullptr;
+  EXPECT_EQ(SwapState().SwapError, kSwapOk);
 }
 
 }  // namespace

@@ -57,11 +57,11 @@ platform::ExitProcedure g_beforeLater = nullptr;
 bool g_leftGraphics = false;
 
 void EarlierExitProc() {
-  platform::ExitProc = g_beforeEarlier;
+  platform::RuntimeState().ExitProc = g_beforeEarlier;
   if (g_log) g_log->push_back("earlier");
 }
 void LaterExitProc() {
-  platform::ExitProc = g_beforeLater;
+  platform::RuntimeState().ExitProc = g_beforeLater;
   if (g_log) g_log->push_back("later");
 }
 void LeaveGraphics() { g_leftGraphics = true; }
@@ -69,11 +69,11 @@ void LeaveGraphics() { g_leftGraphics = true; }
 // The start-up of the graphical program as far as the trap goes: an exit
 // procedure installed before it, the trap, one installed after it.
 void StartUp() {
-  g_beforeEarlier = platform::ExitProc;
-  platform::ExitProc = EarlierExitProc;
+  g_beforeEarlier = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = EarlierExitProc;
   InstallErrorTrap();
-  g_beforeLater = platform::ExitProc;
-  platform::ExitProc = LaterExitProc;
+  g_beforeLater = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = LaterExitProc;
 }
 
 uint64_t Offset(void (*f)()) { return static_cast<uint64_t>(platform::ImageOffsetOf(reinterpret_cast<void*>(f))); }
@@ -104,20 +104,18 @@ class ErrorReport : public testing::Test {
   void SetUp() override {
     platform::ResetRuntime();
     platform::ClearCallTrace();
-    ErrorReportLeaveGraphics = nullptr;
+    ResetErrorReport();
     g_leftGraphics = false;
     log_.clear();
     g_log = &log_;
-    AbortLog = AbortLogRecord{};
-    AbortHook = nullptr;
   }
   void TearDown() override {
-    platform::ExitCode = 0;
+    platform::RuntimeState().ExitCode = 0;
     platform::RunExitChain();
     platform::ResetRuntime();
     platform::ClearCallTrace();
     platform::SetConsoleBackend(nullptr);
-    ErrorReportLeaveGraphics = nullptr;
+    ResetErrorReport();
     g_log = nullptr;
   }
 
@@ -183,10 +181,10 @@ TEST_F(ErrorReport, ANormalEndAndCode255GiveNoReportAndTheChainGoesOn) {
     platform::SetTextMode(50);
     platform::WriteText("the program's screen");
     StartUp();
-    platform::ExitCode = code;
+    platform::RuntimeState().ExitCode = code;
     platform::RunExitChain();
     EXPECT_EQ(log_, (std::vector<std::string>{"later", "earlier"})) << code;
-    EXPECT_EQ(platform::ExitCode, code);
+    EXPECT_EQ(platform::RuntimeState().ExitCode, code);
     EXPECT_EQ(platform::TextRows(), 50) << code;
     EXPECT_EQ(platform::ScreenRowText(1).substr(0, 20), "the program's screen") << code;
   }
@@ -200,7 +198,7 @@ int MainWithAnError(const std::vector<std::string>&) {
 }
 
 TEST_F(ErrorReport, ARunErrorIsReportedWithItsChainAndEndsTheProgramAtOnce) {
-  ErrorReportLeaveGraphics = LeaveGraphics;
+  ErrorReportState().ErrorReportLeaveGraphics = LeaveGraphics;
   platform::SetTextMode(50);
   const int code = Run(MainWithAnError);
   EXPECT_EQ(code, 2);
@@ -297,9 +295,9 @@ TEST_F(ErrorReport, ALongChainStopsAtTheFootOfTheScreen) {
 TEST_F(ErrorReport, DetailsFromOutsideCannotMoveTheCursor) {
   platform::MemoryConsole& console = platform::MemoryConsole::Install();
   StartUp();
-  platform::ErrorCode = 2;
-  platform::ErrorDetail = "A\r\nB\x07";
-  platform::ExitCode = 2;
+  platform::RuntimeState().ErrorCode = 2;
+  platform::RuntimeState().ErrorDetail = "A\r\nB\x07";
+  platform::RuntimeState().ExitCode = 2;
   platform::RunExitChain();
   EXPECT_EQ(platform::ScreenRowText(5).substr(0, 17), " Detail [ A??B? ]");
   EXPECT_EQ(console.bells, 0);
@@ -308,7 +306,7 @@ TEST_F(ErrorReport, DetailsFromOutsideCannotMoveTheCursor) {
 TEST_F(ErrorReport, WithoutATerminalTheReportGoesToTheErrorOutput) {
   platform::SetConsoleBackend(nullptr);
   StartUp();
-  platform::ExitCode = 105;
+  platform::RuntimeState().ExitCode = 105;
   testing::internal::CaptureStderr();
   platform::RunExitChain();
   const std::string err = testing::internal::GetCapturedStderr();
@@ -320,17 +318,17 @@ TEST_F(ErrorReport, WithoutATerminalTheReportGoesToTheErrorOutput) {
 
 TEST_F(ErrorReport, TheTrapIsInstalledOnceUntilItHasRun) {
   InstallErrorTrap();
-  const platform::ExitProcedure trap = platform::ExitProc;
+  const platform::ExitProcedure trap = platform::RuntimeState().ExitProc;
   EXPECT_EQ(trap, &ErrorTrapExitProc);
-  g_beforeLater = platform::ExitProc;
-  platform::ExitProc = LaterExitProc;
+  g_beforeLater = platform::RuntimeState().ExitProc;
+  platform::RuntimeState().ExitProc = LaterExitProc;
   InstallErrorTrap();  // would make the trap its own predecessor
-  EXPECT_EQ(platform::ExitProc, &LaterExitProc);
+  EXPECT_EQ(platform::RuntimeState().ExitProc, &LaterExitProc);
   platform::RunExitChain();
   EXPECT_EQ(log_, std::vector<std::string>{"later"});
-  EXPECT_EQ(platform::ExitProc, nullptr);
+  EXPECT_EQ(platform::RuntimeState().ExitProc, nullptr);
   InstallErrorTrap();
-  EXPECT_EQ(platform::ExitProc, &ErrorTrapExitProc);
+  EXPECT_EQ(platform::RuntimeState().ExitProc, &ErrorTrapExitProc);
 }
 
 TEST_F(ErrorReport, AFatalSignalEndsInTheReportAfterTheLaterHandlers) {
@@ -341,9 +339,9 @@ TEST_F(ErrorReport, AFatalSignalEndsInTheReportAfterTheLaterHandlers) {
         StartUp();
         // One more, after the trap: it must still run.
         static platform::ExitProcedure before = nullptr;
-        before = platform::ExitProc;
-        platform::ExitProc = [] {
-          platform::ExitProc = before;
+        before = platform::RuntimeState().ExitProc;
+        platform::RuntimeState().ExitProc = [] {
+          platform::RuntimeState().ExitProc = before;
           std::fputs("the later handler ran\n", stderr);
         };
         std::raise(SIGSEGV);
@@ -357,11 +355,11 @@ TEST_F(ErrorReport, AFatalSignalEndsInTheReportAfterTheLaterHandlers) {
 
 TEST_F(ErrorReport, TheAbortLogKeepsTenLinesOfEightyCharacters) {
   for (int i = 1; i <= 11; ++i) AddAbortLine("line " + std::to_string(i));
-  EXPECT_EQ(AbortLog.count, 10);
-  EXPECT_EQ(AbortLog.lines[9], "line 10");
-  AbortLog = AbortLogRecord{};
+  EXPECT_EQ(ErrorReportState().AbortLog.count, 10);
+  EXPECT_EQ(ErrorReportState().AbortLog.lines[9], "line 10");
+  ErrorReportState().AbortLog = AbortLogRecord{};
   AddAbortLine(std::string(100, 'x'));
-  EXPECT_EQ(AbortLog.lines[0], std::string(80, 'x'));
+  EXPECT_EQ(ErrorReportState().AbortLog.lines[0], std::string(80, 'x'));
 }
 
 TEST_F(ErrorReport, AbortProgramStartsTheLogAnewAndHalts) {
@@ -380,26 +378,26 @@ TEST_F(ErrorReport, AbortProgramStartsTheLogAnewAndHalts) {
     } catch (const platform::ProgramHalt& h) {
       EXPECT_EQ(h.code, c.code);
     }
-    EXPECT_EQ(AbortLog.count, 2);
-    EXPECT_EQ(AbortLog.lines[0], "Program aborted. Out of paper.");
-    EXPECT_EQ(AbortLog.lines[1], c.codeLine);
-    EXPECT_EQ(AbortLog.lines[2], "");
+    EXPECT_EQ(ErrorReportState().AbortLog.count, 2);
+    EXPECT_EQ(ErrorReportState().AbortLog.lines[0], "Program aborted. Out of paper.");
+    EXPECT_EQ(ErrorReportState().AbortLog.lines[1], c.codeLine);
+    EXPECT_EQ(ErrorReportState().AbortLog.lines[2], "");
   }
 }
 
 TEST_F(ErrorReport, TheHaltHookHaltsThroughTheAbortLog) {
-  EXPECT_EQ(AbortHook, nullptr);
+  EXPECT_EQ(ErrorReportState().AbortHook, nullptr);
   InstallHaltHook();
-  ASSERT_EQ(AbortHook, &HaltHandler);
+  ASSERT_EQ(ErrorReportState().AbortHook, &HaltHandler);
   try {
-    AbortHook(3);
+    ErrorReportState().AbortHook(3);
     ADD_FAILURE() << "no halt";
   } catch (const platform::ProgramHalt& h) {
     EXPECT_EQ(h.code, 3);
   }
-  EXPECT_EQ(AbortLog.count, 2);
-  EXPECT_EQ(AbortLog.lines[0], "Program aborted. Program halted.");
-  EXPECT_EQ(AbortLog.lines[1], "  Return Error code [0003-3]");
+  EXPECT_EQ(ErrorReportState().AbortLog.count, 2);
+  EXPECT_EQ(ErrorReportState().AbortLog.lines[0], "Program aborted. Program halted.");
+  EXPECT_EQ(ErrorReportState().AbortLog.lines[1], "  Return Error code [0003-3]");
 }
 
 }  // namespace

@@ -9,10 +9,10 @@ namespace {
 
 class SupportTest : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = platform::HeapError; }
+  void SetUp() override { saved_ = platform::HeapState().HeapError; }
   void TearDown() override {
     platform::FailNthAllocation(0);
-    platform::HeapError = saved_;
+    platform::HeapState().HeapError = saved_;
   }
   platform::HeapErrorFunction saved_ = nullptr;
 };
@@ -25,7 +25,7 @@ TEST_F(SupportTest, HeapErrorAnswers) {
 
 TEST_F(SupportTest, FailedAllocationGivesNilOnceInstalled) {
   services::SupportUnitInit();
-  EXPECT_EQ(platform::HeapError, &services::HeapErrorReturnNil);
+  EXPECT_EQ(platform::HeapState().HeapError, &services::HeapErrorReturnNil);
   platform::FailNthAllocation(2);
   void* a = nullptr;
   void* b = reinterpret_cast<void*>(1);
@@ -40,7 +40,7 @@ TEST_F(SupportTest, FailedAllocationGivesNilOnceInstalled) {
 }
 
 TEST_F(SupportTest, WithoutThePolicyAFailedAllocationIsARunError) {
-  platform::HeapError = nullptr;
+  platform::HeapState().HeapError = nullptr;
   platform::FailNthAllocation(1);
   void* p = nullptr;
   try {

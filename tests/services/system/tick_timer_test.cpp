@@ -147,7 +147,7 @@ TEST_F(TickTimerTest, TimerIsPassedByValueAndRestartedByStartingAgain) {
 TEST_F(TickTimerTest, CalibrationEndsOnAFrozenClock) {
   platform::SetVirtualAutoAdvance(0);
   TimerUnitInit();
-  EXPECT_NE(DelayLoopsPerMs, 0xFFFF);
+  EXPECT_NE(TimerUnitState().DelayLoopsPerMs, 0xFFFF);
 }
 
 TEST_F(TickTimerTest, CalibrationWaitsForAtMostTwoTickEdges) {
@@ -156,17 +156,17 @@ TEST_F(TickTimerTest, CalibrationWaitsForAtMostTwoTickEdges) {
   uint64_t before = platform::NowMicros();
   TimerUnitInit();
   EXPECT_LT(platform::NowMicros() - before, 2 * 54926u + 60000u);
-  EXPECT_NE(DelayLoopsPerMs, 0xFFFF);
+  EXPECT_NE(TimerUnitState().DelayLoopsPerMs, 0xFFFF);
 }
 
 TEST_F(TickTimerTest, CalibrationCountsMorePassesOnAFasterMachine) {
   // A read that costs less clock time stands for a faster machine.
   platform::SetVirtualAutoAdvance(1);
   CalibrateDelay();
-  int fast = DelayLoopsPerMs;
+  int fast = TimerUnitState().DelayLoopsPerMs;
   platform::SetVirtualAutoAdvance(4);
   CalibrateDelay();
-  int slow = DelayLoopsPerMs;
+  int slow = TimerUnitState().DelayLoopsPerMs;
   EXPECT_GT(slow, 0);
   EXPECT_GE(fast, 3 * slow);
   EXPECT_LE(fast, 5 * slow);
@@ -175,8 +175,8 @@ TEST_F(TickTimerTest, CalibrationCountsMorePassesOnAFasterMachine) {
 TEST(TickTimerRealClock, CalibrationEndsAndMeasuresSomething) {
   platform::UseRealClock();
   TimerUnitInit();
-  EXPECT_GT(DelayLoopsPerMs, 0);
-  EXPECT_NE(DelayLoopsPerMs, 0xFFFF);
+  EXPECT_GT(TimerUnitState().DelayLoopsPerMs, 0);
+  EXPECT_NE(TimerUnitState().DelayLoopsPerMs, 0xFFFF);
   TickTimer t;
   StartTimer(t, 0);
   EXPECT_GE(TicksElapsed(t), 0);

@@ -27,8 +27,8 @@ struct StatusCall {
 };
 
 void RecordStatus(TransferEngine& e, bool starting, bool ending) {
-  static_cast<std::vector<StatusCall>*>(e.HookData)->push_back({starting, ending, LinkStatus});
-  LinkStatus = 4711;  // whatever the hook does to the status is undone
+  static_cast<std::vector<StatusCall>*>(e.HookData)->push_back({starting, ending, LinkState().LinkStatus});
+  LinkState().LinkStatus = 4711;  // whatever the hook does to the status is undone
 }
 
 TEST_F(TransferEngineTest, ProtocolsStartWithTheirDefaults) {
@@ -87,7 +87,7 @@ TEST_F(TransferEngineTest, StatusBracketsShowOneStartAndOneEnd) {
   x.HookData = &calls;
   x.StatusHook = RecordStatus;
 
-  LinkStatus = 7;
+  LinkState().LinkStatus = 7;
   x.EndStatus();
   EXPECT_TRUE(calls.empty());
 
@@ -97,14 +97,14 @@ TEST_F(TransferEngineTest, StatusBracketsShowOneStartAndOneEnd) {
   x.EndStatus();
   x.EndStatus();
   EXPECT_EQ(calls, (std::vector<StatusCall>{{true, false, 7}, {false, false, 7}, {false, false, 7}, {false, true, 7}}));
-  EXPECT_EQ(LinkStatus, 7);
+  EXPECT_EQ(LinkState().LinkStatus, 7);
   EXPECT_EQ(x.StatusNesting, 0);
 
   calls.clear();
-  LinkStatus = link::kHidden;
+  LinkState().LinkStatus = link::kHidden;
   x.ReportStatus(false, false);
   EXPECT_EQ(calls, (std::vector<StatusCall>{{false, false, 0}}));
-  EXPECT_EQ(LinkStatus, link::kHidden);
+  EXPECT_EQ(LinkState().LinkStatus, link::kHidden);
 }
 
 bool g_abort = false;
@@ -125,7 +125,7 @@ TEST_F(TransferEngineTest, UserAbortCancelsAndLeaves9902) {
   x.LogHook = [](TransferEngine&, uint16_t code) { s_logs->push_back(code); };
   x.FileName = "A.DAT";
   x.BeginSend();
-  ASSERT_EQ(LinkStatus, 0);
+  ASSERT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(port.State->ProtocolActive, 1);
   port.Feed("C");
   ASSERT_TRUE(xfertest::StepUntil(x, true, [&] { return port.sent.size() >= 133; }));
@@ -134,7 +134,7 @@ TEST_F(TransferEngineTest, UserAbortCancelsAndLeaves9902) {
   StepResult r;
   do r = x.SendStep();
   while (r != kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kCancelled);
+  EXPECT_EQ(LinkState().LinkStatus, link::kCancelled);
   EXPECT_EQ(port.sent.substr(133), std::string("\x18\x18\x18\x08\x08\x08"));
   EXPECT_EQ(logs, (std::vector<uint16_t>{kLogSendBegins, kLogSendFailed}));
   EXPECT_EQ(port.State->ProtocolActive, 0);
@@ -158,14 +158,14 @@ TEST_F(TransferEngineTest, NoMemoryForTheObjects) {
   MemoryPort port;
   platform::FailNthAllocation(1);
   EXPECT_EQ(YmodemTransfer::YmodemInit(&port, true, false), nullptr);
-  EXPECT_EQ(LinkStatus, link::kNoMemory);
+  EXPECT_EQ(LinkState().LinkStatus, link::kNoMemory);
   // The object itself is made; its header buffer is not.
   platform::FailNthAllocation(2);
   EXPECT_EQ(YmodemTransfer::YmodemInit(&port, true, false), nullptr);
-  EXPECT_EQ(LinkStatus, link::kNoMemory);
+  EXPECT_EQ(LinkState().LinkStatus, link::kNoMemory);
   platform::FailNthAllocation(1);
   EXPECT_EQ(XmodemTransfer::Create(&port, true, false), nullptr);
-  EXPECT_EQ(LinkStatus, link::kNoMemory);
+  EXPECT_EQ(LinkState().LinkStatus, link::kNoMemory);
 
   // The block buffer: the machines finish at once.
   board.Write("A.DAT", "abc");
@@ -174,7 +174,7 @@ TEST_F(TransferEngineTest, NoMemoryForTheObjects) {
   x.BeginSend();
   platform::FailNthAllocation(1);
   EXPECT_EQ(x.SendStep(), kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kNoMemory);
+  EXPECT_EQ(LinkState().LinkStatus, link::kNoMemory);
   EXPECT_EQ(port.State->ProtocolActive, 0);
   x.FileName = "B.DAT";
   x.BeginReceive();
@@ -182,7 +182,7 @@ TEST_F(TransferEngineTest, NoMemoryForTheObjects) {
   StepResult r;
   do r = x.ReceiveStep();
   while (r != kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kNoMemory);
+  EXPECT_EQ(LinkState().LinkStatus, link::kNoMemory);
   EXPECT_FALSE(board.Exists("B.DAT"));
   EXPECT_EQ(x.StatusNesting, 0);
 }

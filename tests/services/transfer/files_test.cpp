@@ -96,7 +96,7 @@ TEST_F(TransferFilesTest, DosDatesAndSecondsSince1970BothWays) {
   EXPECT_EQ(UnixSecondsToDosTime(315532800), pack(1980, 1, 1, 0, 0, 0));
   EXPECT_EQ(UnixSecondsToDosTime(315532802), pack(1980, 1, 1, 0, 0, 2));
 
-  TimeZoneHours = 2;
+  TransferFilesState().TimeZoneHours = 2;
   EXPECT_EQ(DosTimeToUnixSeconds(pack(1990, 1, 1, 2, 0, 0)), 631152000);
   EXPECT_EQ(UnixSecondsToDosTime(631152000), pack(1990, 1, 1, 2, 0, 0));
 }
@@ -122,7 +122,7 @@ TEST_F(TransferFilesTest, SendWindowCountsAndPadsTheLastBlock) {
     board.Write("SEND.DAT", content);
     engine.FileName = "SEND.DAT";
     engine.OpenFileToSend();
-    ASSERT_EQ(LinkStatus, 0);
+    ASSERT_EQ(LinkState().LinkStatus, 0);
     EXPECT_EQ(engine.FileSize, static_cast<int32_t>(c.size));
     std::string data;
     EXPECT_EQ(ReadAll(c.len, data), c.reads);
@@ -140,7 +140,7 @@ TEST_F(TransferFilesTest, SendWindowServesBlocksOutOfOrderAndAcrossItsEnd) {
   board.Write("BIG.DAT", content);
   engine.FileName = "BIG.DAT";
   engine.OpenFileToSend();
-  ASSERT_EQ(LinkStatus, 0);
+  ASSERT_EQ(LinkState().LinkStatus, 0);
   uint8_t block[1024];
   // Forward, back (a resend), across the window's end, far ahead, back.
   for (int32_t pos : {0, 1024, 512, 8000, 7900, 16384, 29500, 100, 28976}) {
@@ -177,7 +177,7 @@ TEST_F(TransferFilesTest, OpeningTheFileToSendFails) {
     platform::FailNthAllocation(c.allocation);
     engine.FileName = c.name;
     engine.OpenFileToSend();
-    EXPECT_EQ(LinkStatus, c.status);
+    EXPECT_EQ(LinkState().LinkStatus, c.status);
     EXPECT_EQ(engine.FileOpen, 0);
     EXPECT_EQ(engine.FileBuffer, nullptr);
     platform::fault::Reset();
@@ -185,7 +185,7 @@ TEST_F(TransferFilesTest, OpeningTheFileToSendFails) {
   // Sending needs only reading: a read-only file goes.
   engine.FileName = "RO.DAT";
   engine.OpenFileToSend();
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(engine.FileSize, 9);
   engine.CloseFileSent();
 }
@@ -194,13 +194,13 @@ TEST_F(TransferFilesTest, AReadErrorEndsTheFileWithTheError) {
   board.Write("SEND.DAT", Pattern(20000));
   engine.FileName = "SEND.DAT";
   engine.OpenFileToSend();
-  ASSERT_EQ(LinkStatus, 0);
+  ASSERT_EQ(LinkState().LinkStatus, 0);
   platform::fault::FailNth(platform::fault::Op::Read, 1, 5);
   uint8_t block[128];
   uint16_t count = 128;
   EXPECT_TRUE(engine.ReadFileBlock(block, count));
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(LinkStatus, 5);
+  EXPECT_EQ(LinkState().LinkStatus, 5);
   engine.CloseFileSent();
 }
 
@@ -208,7 +208,7 @@ TEST_F(TransferFilesTest, ReceiveWindowWritesEveryBlockOnce) {
   std::string content = Pattern(20000, 3);
   engine.FileName = "RECV.DAT";
   engine.CreateReceivedFile();
-  ASSERT_EQ(LinkStatus, 0);
+  ASSERT_EQ(LinkState().LinkStatus, 0);
   engine.FilePos = 0;
   for (std::size_t pos = 0; pos < content.size(); pos += 1024) {
     uint16_t n = static_cast<uint16_t>(std::min<std::size_t>(1024, content.size() - pos));
@@ -216,7 +216,7 @@ TEST_F(TransferFilesTest, ReceiveWindowWritesEveryBlockOnce) {
     engine.FilePos += n;
   }
   engine.CloseReceivedFile();
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(engine.FileSize, 20000);
   EXPECT_EQ(engine.FileOpen, 0);
   EXPECT_EQ(engine.FileBuffer, nullptr);
@@ -228,7 +228,7 @@ TEST_F(TransferFilesTest, ReceiveWindowTakesARewrittenBlock) {
   std::string content = Pattern(3000, 4);
   engine.FileName = "RECV.DAT";
   engine.CreateReceivedFile();
-  ASSERT_EQ(LinkStatus, 0);
+  ASSERT_EQ(LinkState().LinkStatus, 0);
   std::string junk(1024, 'x');
   auto write = [&](int32_t pos, const std::string& bytes) {
     engine.FilePos = pos;
@@ -247,7 +247,7 @@ TEST_F(TransferFilesTest, ReceiveWindowTakesARewrittenBlock) {
 TEST_F(TransferFilesTest, ReceiveWindowReportsDiskErrors) {
   engine.FileName = "RECV.DAT";
   engine.CreateReceivedFile();
-  ASSERT_EQ(LinkStatus, 0);
+  ASSERT_EQ(LinkState().LinkStatus, 0);
   platform::fault::FailNth(platform::fault::Op::Write, 1, 101);
   std::string block(1024, 'a');
   bool failed = false;
@@ -259,12 +259,12 @@ TEST_F(TransferFilesTest, ReceiveWindowReportsDiskErrors) {
   // The window is flushed when the ninth block no longer fits.
   EXPECT_TRUE(failed);
   EXPECT_EQ(engine.FilePos, 8192);
-  EXPECT_EQ(LinkStatus, 101);
+  EXPECT_EQ(LinkState().LinkStatus, 101);
   engine.CloseReceivedFile();
 
   XmodemTransfer closed(&port, false, false);
   EXPECT_TRUE(closed.WriteFileBlock(reinterpret_cast<const uint8_t*>(block.data()), 128));
-  EXPECT_EQ(LinkStatus, link::kFileNotOpen);
+  EXPECT_EQ(LinkState().LinkStatus, link::kFileNotOpen);
 }
 
 TEST_F(TransferFilesTest, ReceiveWindowHoldsTheSenderOffWithRtsWhileWriting) {
@@ -277,7 +277,7 @@ TEST_F(TransferFilesTest, ReceiveWindowHoldsTheSenderOffWithRtsWhileWriting) {
     engine.FileName = "RTS.DAT";
     engine.ExistingFilePolicy = 2;
     engine.CreateReceivedFile();
-    ASSERT_EQ(LinkStatus, 0);
+    ASSERT_EQ(LinkState().LinkStatus, 0);
     std::string block(1024, 'r');
     engine.FilePos = 0;
     for (int i = 0; i < 9; ++i) {
@@ -311,12 +311,12 @@ TEST_F(TransferFilesTest, ExistingFilePolicy) {
     std::vector<uint16_t> seen;
     engine.HookData = &seen;
     engine.StatusHook = [](TransferEngine& e, bool, bool) {
-      static_cast<std::vector<uint16_t>*>(e.HookData)->push_back(LinkStatus);
+      static_cast<std::vector<uint16_t>*>(e.HookData)->push_back(LinkState().LinkStatus);
     };
     engine.ExistingFilePolicy = c.policy;
     engine.FileName = "SUB\\REPORT.TXT";
     engine.CreateReceivedFile();
-    EXPECT_EQ(LinkStatus, c.status);
+    EXPECT_EQ(LinkState().LinkStatus, c.status);
     if (*c.written == 0) {
       EXPECT_EQ(engine.FileOpen, 0);
       EXPECT_EQ(engine.FileBuffer, nullptr);
@@ -352,7 +352,7 @@ TEST_F(TransferFilesTest, AReceivedFileTakesItsNameOnlyWhenPlaced) {
     engine.FileName = name;
     engine.ExistingFilePolicy = policy;
     engine.CreateReceivedFile();
-    EXPECT_EQ(LinkStatus, 0);
+    EXPECT_EQ(LinkState().LinkStatus, 0);
     engine.FilePos = 0;
     engine.WriteFileBlock(reinterpret_cast<const uint8_t*>("fresh"), 5);
     engine.FilePos = 5;
@@ -389,14 +389,14 @@ TEST_F(TransferFilesTest, AReceivedFileTakesItsNameOnlyWhenPlaced) {
   receive("IN\\LATE.TXT", 0);
   board.Write("IN/LATE.TXT", "came meanwhile");
   EXPECT_FALSE(engine.PlaceReceivedFile());
-  EXPECT_EQ(LinkStatus, link::kRefusedExisting);
+  EXPECT_EQ(LinkState().LinkStatus, link::kRefusedExisting);
   EXPECT_EQ(board.Read("IN/LATE.TXT"), "came meanwhile");
 
   // The rename fails: the work file goes, and the error is told.
   receive("IN\\NEW.TXT", 0);
   platform::fault::FailNth(platform::fault::Op::Create, 1, 5);
   EXPECT_FALSE(engine.PlaceReceivedFile());
-  EXPECT_EQ(LinkStatus, 5);
+  EXPECT_EQ(LinkState().LinkStatus, 5);
   EXPECT_FALSE(board.Exists("IN/NEW.TXT"));
 
   // An engine that goes with its work file open takes the file along.
@@ -404,7 +404,7 @@ TEST_F(TransferFilesTest, AReceivedFileTakesItsNameOnlyWhenPlaced) {
     XmodemTransfer x(&port, false, false);
     x.FileName = "IN\\GONE.TXT";
     x.CreateReceivedFile();
-    ASSERT_EQ(LinkStatus, 0);
+    ASSERT_EQ(LinkState().LinkStatus, 0);
   }
   EXPECT_FALSE(board.Exists("IN/GONE.TXT"));
   std::size_t left = 0;
@@ -422,23 +422,23 @@ TEST_F(TransferFilesTest, CreatingTheReceivedFileFails) {
   // A read-only file of the name fails the reception instead of being renamed.
   engine.FileName = "RO.TXT";
   engine.CreateReceivedFile();
-  EXPECT_EQ(LinkStatus, 5);
+  EXPECT_EQ(LinkState().LinkStatus, 5);
   EXPECT_EQ(engine.FileBuffer, nullptr);
   EXPECT_FALSE(board.Exists("$O.TXT"));
 
   engine.FileName = "NODIR\\NEW.TXT";
   engine.CreateReceivedFile();
-  EXPECT_EQ(LinkStatus, 3);
+  EXPECT_EQ(LinkState().LinkStatus, 3);
 
   platform::fault::FailNth(platform::fault::Op::Create, 1, 5);
   engine.FileName = "NEW.TXT";
   engine.CreateReceivedFile();
-  EXPECT_EQ(LinkStatus, 5);
+  EXPECT_EQ(LinkState().LinkStatus, 5);
   EXPECT_EQ(engine.FileOpen, 0);
 
   platform::FailNthAllocation(1);
   engine.CreateReceivedFile();
-  EXPECT_EQ(LinkStatus, link::kNoMemory);
+  EXPECT_EQ(LinkState().LinkStatus, link::kNoMemory);
   EXPECT_FALSE(board.Exists("NEW.TXT"));
 }
 
@@ -451,27 +451,27 @@ TEST_F(TransferFilesTest, MaskWalk) {
   engine.SetFileMask("");
   engine.FindFirstPending = 1;
   EXPECT_FALSE(NextFileByMask(engine, name));
-  EXPECT_EQ(LinkStatus, link::kNoMask);
+  EXPECT_EQ(LinkState().LinkStatus, link::kNoMask);
 
   engine.SetFileMask("NOPE\\*.*");
   engine.FindFirstPending = 1;
   EXPECT_FALSE(NextFileByMask(engine, name));
-  EXPECT_EQ(LinkStatus, link::kMaskPathNotFound);
+  EXPECT_EQ(LinkState().LinkStatus, link::kMaskPathNotFound);
   EXPECT_EQ(name, "");
 
   engine.SetFileMask("DATA\\*.XYZ");
   engine.FindFirstPending = 1;
   EXPECT_FALSE(NextFileByMask(engine, name));
-  EXPECT_EQ(LinkStatus, link::kNoMatch);
+  EXPECT_EQ(LinkState().LinkStatus, link::kNoMatch);
 
   engine.SetFileMask("DATA\\*.BIN");
   engine.FindFirstPending = 1;
   std::vector<std::string> names;
   while (engine.NextFileName(name)) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"DATA\\A.BIN", "DATA\\B.BIN"}));
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_FALSE(engine.NextFileName(name));
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
 
   engine.SetFileMask(std::string(100, 'M'));
   EXPECT_EQ(engine.FileMask.size(), kFileNameMax);

@@ -124,7 +124,7 @@ class LrzszTest : public ::testing::Test {
     }
     pc_.AddUart(0x3F8, 4).AttachLine(cable);
     port_ = UartSerialPort::Open({.baud = 115200});
-    ASSERT_NE(port_, nullptr) << LinkStatus;
+    ASSERT_NE(port_, nullptr) << LinkState().LinkStatus;
   }
   // Our side is done: the transfer object is gone already, the port closes
   // now, and from here on nothing serves the line.  The peer must end by
@@ -186,13 +186,13 @@ void SendToRx(LrzszTest& t, XmodemMode m, std::size_t size) {
   t.Tune(*x);
   x->FileName = "SEND.BIN";
   x->BeginSend();
-  ASSERT_EQ(LinkStatus, 0);
+  ASSERT_EQ(LinkState().LinkStatus, 0);
   StepResult r;
   do {
     r = x->SendStep();
     if (r == kStepWaiting) x->IdleHook(*x);
   } while (r != kStepFinished);
-  EXPECT_EQ(LinkStatus, 0) << ReadHost(t.PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(t.PeerLog());
   EXPECT_EQ(x->CheckType, m.checksum ? kCheckSum : kCheckCrc16);
   x.reset();
   t.ExpectPeerEndsByItself();
@@ -220,7 +220,7 @@ void ReceiveFromSx(LrzszTest& t, XmodemMode m, std::size_t size) {
   if (m.checksum) x->CheckType = kCheckSum;
   x->FileName = "IN\\GOT.BIN";
   x->ReceiveFiles();
-  EXPECT_EQ(LinkStatus, 0) << ReadHost(t.PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(t.PeerLog());
   x.reset();
   t.ExpectPeerEndsByItself();
   std::string got = ReadHost(t.board_->Path("IN/GOT.BIN"));
@@ -261,7 +261,7 @@ void BatchToRb(LrzszTest& t, bool use1K, bool useG, const std::vector<PeerFile>&
   t.Tune(*y);
   y->SetFileMask("OUT\\*.*");
   y->SendFiles();
-  EXPECT_EQ(LinkStatus, 0) << ReadHost(t.PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(t.PeerLog());
   // rb has no G mode: a G sender goes on as plain YMODEM.
   EXPECT_EQ(y->GMode, 0);
   y.reset();
@@ -291,7 +291,7 @@ void BatchFromSb(LrzszTest& t, bool useG, const std::vector<PeerFile>& files) {
   t.Tune(*y);
   y->ReceiveDir = "IN";
   y->ReceiveFiles();
-  EXPECT_EQ(LinkStatus, 0) << ReadHost(t.PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(t.PeerLog());
   y.reset();
   t.ExpectPeerEndsByItself();
   for (const PeerFile& f : files) {
@@ -331,7 +331,7 @@ TEST_F(LrzszTest, ANoisyReceptionFromSxArrivesIntact) {
   Tune(*x);
   x->FileName = "IN\\NOISY.BIN";
   x->ReceiveFiles();
-  EXPECT_EQ(LinkStatus, 0) << ReadHost(PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(PeerLog());
   EXPECT_GT(x->TotalErrors, 0);
   x.reset();
   EXPECT_GT(noisy_->FlipsIn() + noisy_->DropsIn(), 3);
@@ -352,7 +352,7 @@ TEST_F(LrzszTest, ANoisyYmodem1KReceptionFromSbArrivesIntact) {
   Tune(*y);
   y->ReceiveDir = "IN";
   y->ReceiveFiles();
-  EXPECT_EQ(LinkStatus, 0) << ReadHost(PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(PeerLog());
   y.reset();
   EXPECT_GT(noisy_->FlipsIn() + noisy_->DropsIn(), 3);
   ExpectPeerEndsByItself();
@@ -377,7 +377,7 @@ TEST_F(LrzszTest, ASenderKilledHalfWayLeavesNoFile) {
   y->ReceiveDir = "IN";
   y->ExistingFilePolicy = 2;  // overwrite, once the new file is complete
   y->BeginReceive();
-  ASSERT_EQ(LinkStatus, 0);
+  ASSERT_EQ(LinkState().LinkStatus, 0);
   bool killed = false;
   StepResult r;
   do {
@@ -389,7 +389,7 @@ TEST_F(LrzszTest, ASenderKilledHalfWayLeavesNoFile) {
     if (r == kStepWaiting) y->IdleHook(*y);
   } while (r != kStepFinished);
   EXPECT_TRUE(killed);
-  EXPECT_NE(LinkStatus, 0);
+  EXPECT_NE(LinkState().LinkStatus, 0);
   y.reset();
   EXPECT_EQ(ReadHost(board_->Path("IN/SRC.BIN")), "the older file");
   EXPECT_EQ(MtimeOf(board_->Path("IN/SRC.BIN")), kDateB);

@@ -20,6 +20,7 @@
 #include "services/system/support.h"
 #include "services/transfer/engine.h"
 #include "services/transfer/files.h"
+#include "services/transfer/ymodem.h"
 #include "tests/platform/pc/pc_test_support.h"
 #include "tests/support/temp_board.h"
 
@@ -69,7 +70,7 @@ class MemoryPort final : public services::SerialPort {
     state_.ModemControlBits = static_cast<uint8_t>((dtr ? 1 : 0) | (rts ? 2 : 0));
   }
   void GetChar(uint8_t& ch) override {
-    services::LinkStatus = 0;
+    services::LinkState().LinkStatus = 0;
     if (input.empty()) {
       ReportError(services::kWarning + services::link::kTimeOut);
       return;
@@ -78,14 +79,14 @@ class MemoryPort final : public services::SerialPort {
     input.pop_front();
   }
   void PutChar(uint8_t ch) override {
-    services::LinkStatus = 0;
+    services::LinkState().LinkStatus = 0;
     Send(ch);
   }
   bool CharReady() override { return !input.empty(); }
   bool CanSend() override { return true; }
   void PutBlock(const uint8_t* buffer, uint16_t count, uint16_t& done) override { PutBlockDirect(buffer, count, done); }
   void PutBlockDirect(const uint8_t* buffer, uint16_t count, uint16_t& done) override {
-    services::LinkStatus = 0;
+    services::LinkState().LinkStatus = 0;
     for (uint16_t i = 0; i < count; ++i) Send(buffer[i]);
     done = count;
   }
@@ -133,18 +134,18 @@ struct Side {
   bool done = false;
 
   void Begin() {
-    services::LinkStatus = 0;
+    services::LinkState().LinkStatus = 0;
     if (sending)
       engine->BeginSend();
     else
       engine->BeginReceive();
-    status = services::LinkStatus;
+    status = services::LinkState().LinkStatus;
     done = status != 0;
   }
   services::StepResult Step() {
-    services::LinkStatus = status;
+    services::LinkState().LinkStatus = status;
     services::StepResult r = sending ? engine->SendStep() : engine->ReceiveStep();
-    status = services::LinkStatus;
+    status = services::LinkState().LinkStatus;
     if (r == services::kStepFinished) done = true;
     return r;
   }
@@ -243,16 +244,18 @@ class TransferTest : public ::testing::Test {
     platform::SetCurrentPc(nullptr);
     platform::FailNthAllocation(0);
     platform::fault::Reset();
-    savedHeapError_ = platform::HeapError;
+    savedHeapError_ = platform::HeapState().HeapError;
     services::SupportUnitInit();
-    services::TransferUnitInit();
-    services::LinkStatus = 0;
+    services::ResetTransferFiles();
+    services::ResetXmodemState();
+    services::ResetYmodemState();
+    services::LinkState().LinkStatus = 0;
   }
   void TearDown() override {
     platform::FailNthAllocation(0);
     platform::fault::Reset();
-    platform::HeapError = savedHeapError_;
-    services::TimeZoneHours = 0;
+    platform::HeapState().HeapError = savedHeapError_;
+    services::TransferFilesState().TimeZoneHours = 0;
     platform::UseRealClock();
   }
 

@@ -89,7 +89,7 @@ class XmodemTest : public xfertest::TransferTest {
     sender_->FileName = "SEND.DAT";
     sender_->LogHook = RecordLog;
     sender_->BeginSend();
-    EXPECT_EQ(LinkStatus, 0);
+    EXPECT_EQ(LinkState().LinkStatus, 0);
     return *sender_;
   }
   // Runs the sender until it finishes; false when virtual maxSeconds pass.
@@ -111,7 +111,7 @@ class XmodemTest : public xfertest::TransferTest {
     receiver_->FileName = "RECV.DAT";
     receiver_->LogHook = RecordLog;
     receiver_->BeginReceive();
-    EXPECT_EQ(LinkStatus, 0);
+    EXPECT_EQ(LinkState().LinkStatus, 0);
     return *receiver_;
   }
   // Steps the receiver until it has answered, or finished, or waited long.
@@ -173,7 +173,7 @@ TEST_F(XmodemTest, SendsChecksumBlocksWhenTheReceiverAsksWithNak) {
   rx.onEot = [](int n) { return n == 0 ? kNakS : kAckS; };
   port.Feed(kNakS);
   ASSERT_TRUE(RunSender(x, rx));
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(x.CheckType, kCheckSum);
   ASSERT_EQ(rx.blocks.size(), 3u);
   for (int i = 0; i < 3; ++i) {
@@ -199,7 +199,7 @@ TEST_F(XmodemTest, SendsCrc1KBlocksWhenTheReceiverAsksWithC) {
   ScriptedReceiver rx{port};
   port.Feed("C");
   ASSERT_TRUE(RunSender(x, rx));
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   ASSERT_EQ(rx.blocks.size(), 3u);
   for (const LineBlock& b : rx.blocks) {
     EXPECT_EQ(b.start, kStx);
@@ -214,7 +214,7 @@ TEST_F(XmodemTest, AnEmptyFileGoesStraightToTheEnd) {
   ScriptedReceiver rx{port};
   port.Feed("C");
   ASSERT_TRUE(RunSender(x, rx));
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_TRUE(rx.blocks.empty());
   EXPECT_EQ(rx.eots, 1);
 }
@@ -225,7 +225,7 @@ TEST_F(XmodemTest, ABlockIsSentAgainUntilTheErrorsRunOut) {
   rx.onBlock = [](const LineBlock&, int) { return kNakS; };
   port.Feed("C");
   ASSERT_TRUE(RunSender(x, rx));
-  EXPECT_EQ(LinkStatus, link::kTooManyErrors);
+  EXPECT_EQ(LinkState().LinkStatus, link::kTooManyErrors);
   ASSERT_EQ(rx.blocks.size(), 6u);
   for (const LineBlock& b : rx.blocks) EXPECT_EQ(b.number, 1);
   EXPECT_EQ(rx.other, kCancelSequence);
@@ -239,7 +239,7 @@ TEST_F(XmodemTest, ABlockWithoutReplyIsSentAgain) {
   rx.onBlock = [](const LineBlock&, int i) { return i < 2 ? std::string() : kAckS; };
   port.Feed("C");
   ASSERT_TRUE(RunSender(x, rx));
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   ASSERT_EQ(rx.blocks.size(), 4u);
   EXPECT_EQ(rx.blocks[2].number, 1);
   EXPECT_EQ(rx.blocks[3].number, 2);
@@ -258,7 +258,7 @@ TEST_F(XmodemTest, A1KSenderFallsBackTo128ByteBlocksWithoutLosingTheEnd) {
     rx.onBlock = [](const LineBlock& b, int) { return b.start == kStx ? kNakS : kAckS; };
     port.Feed("C");
     ASSERT_TRUE(RunSender(x, rx));
-    EXPECT_EQ(LinkStatus, 0);
+    EXPECT_EQ(LinkState().LinkStatus, 0);
     std::size_t big = 0;
     std::string data;
     for (const LineBlock& b : rx.blocks) {
@@ -282,7 +282,7 @@ TEST_F(XmodemTest, BlockNumbersWrapAfter255) {
   ScriptedReceiver rx{port};
   port.Feed("C");
   ASSERT_TRUE(RunSender(x, rx));
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   ASSERT_EQ(rx.blocks.size(), 257u);
   EXPECT_EQ(rx.blocks[254].number, 255);
   EXPECT_EQ(rx.blocks[255].number, 0);
@@ -300,7 +300,7 @@ TEST_F(XmodemTest, AGHandshakeMakesTheSenderStream) {
   rx.onBlock = [](const LineBlock&, int) { return std::string(); };  // no acknowledgements
   port.Feed("G");
   ASSERT_TRUE(RunSender(x, rx));
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(x.GMode, 1);
   EXPECT_EQ(x.CheckType, kCheckCrc16);
   EXPECT_EQ(rx.Data().substr(0, 5000), content);
@@ -318,7 +318,7 @@ TEST_F(XmodemTest, ACHandshakeTakesAGSenderOutOfGMode) {
   rx.onBlock = [](const LineBlock&, int i) { return i == 0 ? std::string() : kAckS; };
   port.Feed("C");
   ASSERT_TRUE(RunSender(x, rx));
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(x.GMode, 0);
   EXPECT_EQ(x.ProtocolKind, kKindXmodem1K);
   EXPECT_EQ(x.TurnaroundMs, 1000);
@@ -336,7 +336,7 @@ TEST_F(XmodemTest, CancelsFromTheReceiver) {
   rx.onBlock = [](const LineBlock&, int i) { return i == 0 ? kCanS + kAckS : kCanS + kCanS; };
   port.Feed("C");
   ASSERT_TRUE(RunSender(x, rx));
-  EXPECT_EQ(LinkStatus, link::kCancelled);
+  EXPECT_EQ(LinkState().LinkStatus, link::kCancelled);
   ASSERT_EQ(rx.blocks.size(), 2u);
   EXPECT_EQ(rx.blocks[1].number, 2);
   EXPECT_EQ(g_logs.back(), kLogSendFailed);
@@ -349,7 +349,7 @@ TEST_F(XmodemTest, ASingleCanOnTheLastBlockDoesNotLoseIt) {
   rx.onBlock = [](const LineBlock&, int i) { return i == 1 ? kCanS : kAckS; };
   port.Feed("C");
   ASSERT_TRUE(RunSender(x, rx));
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   ASSERT_EQ(rx.blocks.size(), 3u);
   EXPECT_EQ(rx.blocks[2].number, 2);
   EXPECT_EQ(rx.Data().substr(0, 200), content);
@@ -360,7 +360,7 @@ TEST_F(XmodemTest, HandshakeFailures) {
     XmodemTransfer& x = Sender("abc");
     ScriptedReceiver rx{port};
     ASSERT_TRUE(RunSender(x, rx, 3600));
-    EXPECT_EQ(LinkStatus, link::kTimeOut);
+    EXPECT_EQ(LinkState().LinkStatus, link::kTimeOut);
     EXPECT_EQ(x.HandshakeCount, 11);
   }
   {
@@ -371,14 +371,14 @@ TEST_F(XmodemTest, HandshakeFailures) {
     ASSERT_TRUE(xfertest::StepUntil(x, true, [&] { return x.HandshakeCount == 2; }));
     port.Feed("C");
     ASSERT_TRUE(RunSender(x, rx));
-    EXPECT_EQ(LinkStatus, 0);
+    EXPECT_EQ(LinkState().LinkStatus, 0);
   }
   {
     XmodemTransfer& x = Sender("abc");
     ScriptedReceiver rx{port};
     port.Feed(kCanS);
     ASSERT_TRUE(RunSender(x, rx));
-    EXPECT_EQ(LinkStatus, link::kHandshakeCancelled);
+    EXPECT_EQ(LinkState().LinkStatus, link::kHandshakeCancelled);
     EXPECT_TRUE(rx.blocks.empty());
   }
 }
@@ -389,7 +389,7 @@ TEST_F(XmodemTest, EndOfFileIsRepeatedButNotForEver) {
   rx.onEot = [](int) { return std::string(); };
   port.Feed("C");
   ASSERT_TRUE(RunSender(x, rx, 3600));
-  EXPECT_EQ(LinkStatus, link::kTooManyErrors);
+  EXPECT_EQ(LinkState().LinkStatus, link::kTooManyErrors);
   EXPECT_EQ(rx.eots, 7);
 
   // A receiver that keeps refusing: from the third NAK on they count.
@@ -399,7 +399,7 @@ TEST_F(XmodemTest, EndOfFileIsRepeatedButNotForEver) {
   ry.onEot = [](int) { return kNakS; };
   port.Feed("C");
   ASSERT_TRUE(RunSender(y, ry, 3600));
-  EXPECT_EQ(LinkStatus, link::kTooManyErrors);
+  EXPECT_EQ(LinkState().LinkStatus, link::kTooManyErrors);
   EXPECT_EQ(ry.eots, 9);
 }
 
@@ -415,18 +415,18 @@ TEST_F(XmodemTest, TheCancelSequenceDrainsTheLineForABlockTime) {
     XmodemTransfer x(&p, c.use1K, false);
     p.Feed("rest of a block");
     int32_t before = platform::BiosTickCount();
-    LinkStatus = 0;
+    LinkState().LinkStatus = 0;
     x.CancelTransfer();
     int32_t took = platform::BiosTickCount() - before;
-    EXPECT_EQ(LinkStatus, link::kCancelled);
+    EXPECT_EQ(LinkState().LinkStatus, link::kCancelled);
     EXPECT_EQ(p.sent, kCancelSequence);
     EXPECT_TRUE(p.input.empty());
     EXPECT_GE(took, c.ticks);
     EXPECT_LE(took, c.ticks + 2);
     // An earlier failure stays what the caller sees.
-    LinkStatus = 5;
+    LinkState().LinkStatus = 5;
     x.CancelTransfer();
-    EXPECT_EQ(LinkStatus, 5);
+    EXPECT_EQ(LinkState().LinkStatus, 5);
   }
 }
 
@@ -435,7 +435,7 @@ TEST_F(XmodemTest, TheCancelSequenceDrainsTheLineForABlockTime) {
 TEST_F(XmodemTest, ReceiverFallsBackToTheChecksumAndGivesUp) {
   XmodemTransfer& x = Receiver();
   EXPECT_EQ(Finish(x, false), kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kTimeOut);
+  EXPECT_EQ(LinkState().LinkStatus, link::kTimeOut);
   EXPECT_EQ(port.sent, "CCCC" + std::string(6, '\x15'));
   EXPECT_EQ(x.CheckType, kCheckSum);
   EXPECT_EQ(x.TrailerLen, 3);
@@ -462,7 +462,7 @@ TEST_F(XmodemTest, ReceiverTakesGoodBlocksAndAnswersTheRest) {
   EXPECT_EQ(Answer(x, kEotS), kNakS);  // the first EOT is refused
   EXPECT_EQ(Answer(x, kEotS), kAckS);
   EXPECT_EQ(Finish(x, false), kStepFinished);
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(board.Read("RECV.DAT"), one + two);
   EXPECT_EQ(x.FileSize, 1152);
   EXPECT_EQ(g_logs, (std::vector<uint16_t>{kLogReceiveBegins, kLogReceived}));
@@ -526,7 +526,7 @@ TEST_F(XmodemTest, ReceiverAnswersADamagedBlockOnceTheLineIsQuiet) {
     EXPECT_EQ(Answer(x, kEotS), kNakS);
     EXPECT_EQ(Answer(x, kEotS), kAckS);
     EXPECT_EQ(Finish(x, false), kStepFinished);
-    EXPECT_EQ(LinkStatus, 0);
+    EXPECT_EQ(LinkState().LinkStatus, 0);
     EXPECT_EQ(board.Read("RECV.DAT"), one + two);
     EXPECT_EQ(x.TotalErrors, 1);
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), kWarning + link::kBlockCheck) +
@@ -552,7 +552,7 @@ TEST_F(XmodemTest, ReceiverAsksAgainWithItsHandshakeAfterEarlyNoise) {
   EXPECT_EQ(Answer(x, kEotS), kNakS);
   EXPECT_EQ(Answer(x, kEotS), kAckS);
   EXPECT_EQ(Finish(x, false), kStepFinished);
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(board.Read("RECV.DAT"), one);
 }
 
@@ -570,7 +570,7 @@ TEST_F(XmodemTest, ReceiverTakesChecksumBlocks) {
   EXPECT_EQ(Answer(x, kEotS), kNakS);
   EXPECT_EQ(Answer(x, kEotS), kAckS);
   EXPECT_EQ(Finish(x, false), kStepFinished);
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(board.Read("RECV.DAT"), one);
 }
 
@@ -589,7 +589,7 @@ TEST_F(XmodemTest, ReceiverCancelsOnBlockNumberErrors) {
     EXPECT_EQ(Answer(x, MakeBlock(2, "b")), kAckS);
     port.Feed(c.bad);
     EXPECT_EQ(Finish(x, false), kStepFinished);
-    EXPECT_EQ(LinkStatus, link::kBlockNumber);
+    EXPECT_EQ(LinkState().LinkStatus, link::kBlockNumber);
     EXPECT_EQ(port.TakeSent().substr(0, 6), kCancelSequence);
     EXPECT_EQ(g_logs.back(), kLogReceiveFailed);
   }
@@ -603,7 +603,7 @@ TEST_F(XmodemTest, ReceiverRefusesWhatTheAcceptHookRefuses) {
   x.AcceptHook = [](TransferEngine& e) { return e.FileName != "RECV.DAT"; };
   x.BeginReceive();
   EXPECT_EQ(Finish(x, false), kStepFinished);
-  EXPECT_EQ(LinkStatus, kWarning + link::kRefusedByHook);
+  EXPECT_EQ(LinkState().LinkStatus, kWarning + link::kRefusedByHook);
   EXPECT_EQ(port.sent, kCancelSequence);
   EXPECT_EQ(g_logs, (std::vector<uint16_t>{kLogReceiveBegins, kLogRefused}));
   EXPECT_FALSE(board.Exists("RECV.DAT"));
@@ -612,7 +612,7 @@ TEST_F(XmodemTest, ReceiverRefusesWhatTheAcceptHookRefuses) {
   x.FileName = "";
   x.BeginReceive();
   EXPECT_EQ(Finish(x, false), kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kNoReceiveName);
+  EXPECT_EQ(LinkState().LinkStatus, link::kNoReceiveName);
 }
 
 TEST_F(XmodemTest, ReceiverDoesNotTakeAnUnfinishedCancelForAnEnd) {
@@ -621,7 +621,7 @@ TEST_F(XmodemTest, ReceiverDoesNotTakeAnUnfinishedCancelForAnEnd) {
   EXPECT_EQ(Answer(x, MakeBlock(1, "a")), kAckS);
   port.Feed(kCanS + kCanS);
   EXPECT_EQ(Finish(x, false), kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kCancelled);
+  EXPECT_EQ(LinkState().LinkStatus, link::kCancelled);
   EXPECT_EQ(g_logs.back(), kLogReceiveFailed);
 
   // Three CANs cancel at once.
@@ -629,7 +629,7 @@ TEST_F(XmodemTest, ReceiverDoesNotTakeAnUnfinishedCancelForAnEnd) {
   ASSERT_TRUE(xfertest::StepUntil(y, false, [&] { return !port.sent.empty(); }));
   port.Feed(kCanS + kCanS + kCanS);
   EXPECT_EQ(Finish(y, false), kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kCancelled);
+  EXPECT_EQ(LinkState().LinkStatus, link::kCancelled);
 }
 
 TEST_F(XmodemTest, ReceiverEndsALineOfNoise) {
@@ -645,7 +645,7 @@ TEST_F(XmodemTest, ReceiverEndsALineOfNoise) {
   ASSERT_EQ(r, kStepFinished);
   // An exhausted error count is the receiver's time-out; the sender is
   // told to stop.
-  EXPECT_EQ(LinkStatus, link::kTimeOut);
+  EXPECT_EQ(LinkState().LinkStatus, link::kTimeOut);
   EXPECT_NE(port.sent.find(kCancelSequence), std::string::npos);
 }
 
@@ -666,7 +666,7 @@ TEST_F(XmodemTest, ReceiverEndsABlockThatNeverCompletes) {
     if (r == kStepWaiting) platform::AdvanceVirtualClock(1000);
   }
   ASSERT_EQ(r, kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kTimeOut);
+  EXPECT_EQ(LinkState().LinkStatus, link::kTimeOut);
 }
 
 TEST_F(XmodemTest, ReceiverEndsASenderOfOnlyBadBlocks) {
@@ -682,7 +682,7 @@ TEST_F(XmodemTest, ReceiverEndsASenderOfOnlyBadBlocks) {
     r = x.ReceiveStep();
   }
   EXPECT_EQ(Finish(x, false), kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kTimeOut);
+  EXPECT_EQ(LinkState().LinkStatus, link::kTimeOut);
   EXPECT_EQ(naks, 5);  // the sixth bad block ends it
   EXPECT_NE(port.sent.find(kCancelSequence), std::string::npos);
 }

@@ -294,7 +294,7 @@ TEST_F(YmodemTest, ABatchWithNoFileSendsNoHeader) {
   port.Feed("C");
   xfertest::StepUntil(tx, true, [] { return false; });
   EXPECT_EQ(tx.SendStep(), kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kNoMatch);
+  EXPECT_EQ(LinkState().LinkStatus, link::kNoMatch);
   EXPECT_EQ(port.sent, "");
   EXPECT_TRUE(port.input.empty());
 }
@@ -308,7 +308,7 @@ TEST_F(YmodemTest, AHeaderWithoutReplyIsSentAgainThenTheBatchEnds) {
   port.Feed("C");
   xfertest::StepUntil(tx, true, [] { return false; }, 600000);
   EXPECT_EQ(tx.SendStep(), kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kTooManyErrors);
+  EXPECT_EQ(LinkState().LinkStatus, link::kTooManyErrors);
   std::size_t pos = 0;
   xfertest::LineBlock b;
   std::vector<std::string> blocks;
@@ -330,7 +330,7 @@ TEST_F(YmodemTest, TheReceiverCancelsWhileTheHeaderTravels) {
   port.Feed("\x18\x18");
   xfertest::StepUntil(tx, true, [] { return false; });
   EXPECT_EQ(tx.SendStep(), kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kCancelled);
+  EXPECT_EQ(LinkState().LinkStatus, link::kCancelled);
   // The header went once, then the end block; no data.
   std::size_t pos = 0;
   xfertest::LineBlock b;
@@ -355,7 +355,7 @@ class YmodemReceiveTest : public YmodemTest {
     port.State->ErrorHook = RecordError;
     port.State->UserData = &warnings;
     rx->BeginReceive();
-    ASSERT_EQ(LinkStatus, 0);
+    ASSERT_EQ(LinkState().LinkStatus, 0);
   }
   // Steps until the receiver has said something new and waits again;
   // returns what it said.
@@ -401,7 +401,7 @@ TEST_F(YmodemReceiveTest, ThePaddingOfTheLastBlockIsCutAwayByTheAnnouncedSize) {
   SendFile(std::string("a.dat\0" "1000 14573545470", 22), {MakeBlock(1, a, true, true)});
   SendFile(std::string("b.dat\0" "5000", 10), {MakeBlock(1, b, true, true)});
   EndBatch();
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(board.Read("IN/A.DAT"), a);
   EXPECT_EQ(DateOf("IN\\A.DAT"), static_cast<uint32_t>(UnixSecondsToDosTime(1710148408)));
   // Announced as longer than what came: left as it came.
@@ -415,7 +415,7 @@ TEST_F(YmodemReceiveTest, AnUnreadableDateIsAWarningAndTheFileKeepsItsOwn) {
   platform::GetFileTime("PROBE", before);
   SendFile(std::string("a.dat\0" "3 9", 9), {MakeBlock(1, "xyz", true, false)});
   EndBatch();
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(board.Read("IN/A.DAT"), "xyz");
   EXPECT_EQ(std::count(warnings.begin(), warnings.end(), kWarning + link::kBadHeaderDate), 1);
   EXPECT_EQ(DateOf("IN\\A.DAT") >> 16, before >> 16);  // today, not 1970
@@ -426,7 +426,7 @@ TEST_F(YmodemReceiveTest, NamesFromTheHeaderCannotLeaveTheReceiveFolder) {
   SendFile(std::string("../../x.txt\0" "2", 13), {MakeBlock(1, "ab")});
   SendFile(std::string("C:\\windows\\evil.exe\0" "1", 21), {MakeBlock(1, "e")});
   EndBatch();
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(board.Read("IN/X.TXT"), "was here");
   EXPECT_EQ(board.Read("IN/$.TXT"), "ab");  // the existing file is kept
   EXPECT_EQ(board.Read("IN/EVIL.EXE"), "e");
@@ -445,7 +445,7 @@ TEST_F(YmodemReceiveTest, ARepeatedEndOfFileIsAnsweredAndTheBatchGoesOn) {
   EXPECT_EQ(Say(MakeBlock(1, "b")), kAckS);
   EXPECT_EQ(Say(kEotS), kAckS);
   EndBatch();
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(board.Read("IN/A.DAT"), "a");
   EXPECT_EQ(board.Read("IN/B.DAT"), "b");
 }
@@ -459,14 +459,14 @@ TEST_F(YmodemReceiveTest, ADamagedHeaderIsAskedForAgain) {
   EXPECT_EQ(Say(MakeBlock(1, "a")), kAckS);
   EXPECT_EQ(Say(kEotS), kAckS);
   EndBatch();
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(board.Read("IN/A.DAT"), "a");
 }
 
 TEST_F(YmodemReceiveTest, NoSenderIsATimeOutNotASuccess) {
   xfertest::StepUntil(*rx, false, [] { return false; }, 600000);
   EXPECT_EQ(rx->ReceiveStep(), kStepFinished);
-  EXPECT_EQ(LinkStatus % kWarning, link::kTimeOut);
+  EXPECT_EQ(LinkState().LinkStatus % kWarning, link::kTimeOut);
   EXPECT_EQ(port.sent, "CCCC\x15\x15");
   EXPECT_EQ(port.State->ProtocolActive, 0);
   EXPECT_EQ(rx->StatusNesting, 0);
@@ -476,7 +476,7 @@ TEST_F(YmodemReceiveTest, AHeaderDateBefore1980IsItsFirstMoment) {
   // 100000000 s: 1973-03-03 09:46:40.
   SendFile(std::string("old.dat\0" "3 575360400", 17), {MakeBlock(1, "old", true, false)});
   EndBatch();
-  EXPECT_EQ(LinkStatus, 0);
+  EXPECT_EQ(LinkState().LinkStatus, 0);
   EXPECT_EQ(board.Read("IN/OLD.DAT"), "old");
   EXPECT_EQ(DateOf("IN\\OLD.DAT"), static_cast<uint32_t>(Pack(1980, 1, 1, 0, 0, 0)));
 }
@@ -499,7 +499,7 @@ TEST_F(YmodemReceiveTest, AReceptionThatFailsLeavesNoPartialFile) {
     port.Feed("\x18\x18\x18\x18\x18");
     xfertest::StepUntil(*rx, false, [] { return false; });
     EXPECT_EQ(rx->ReceiveStep(), kStepFinished);
-    EXPECT_EQ(LinkStatus, link::kCancelled);
+    EXPECT_EQ(LinkState().LinkStatus, link::kCancelled);
     EXPECT_EQ(g_logs.back(), kLogReceiveFailed);
     EXPECT_EQ(board.Read("IN/A.DAT"), "older");
     std::vector<std::string> left;
@@ -515,7 +515,7 @@ TEST_F(YmodemReceiveTest, TheSenderCancels) {
   port.Feed("\x18\x18\x18\x18\x18");
   xfertest::StepUntil(*rx, false, [] { return false; });
   EXPECT_EQ(rx->ReceiveStep(), kStepFinished);
-  EXPECT_EQ(LinkStatus, link::kCancelled);
+  EXPECT_EQ(LinkState().LinkStatus, link::kCancelled);
   EXPECT_EQ(g_logs.back(), kLogReceiveFailed);
 }
 
