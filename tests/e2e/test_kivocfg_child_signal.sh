@@ -9,14 +9,13 @@ mkdir -p "$WORK/bin" "$WORK/swap"
 cp "$LOGGER" "$WORK/bin/shell"
 
 for sig in TERM HUP; do
-  rm -f "$WORK/exit" "$WORK/stty" "$WORK/child.log"
-  tmux -L "$SOCK" kill-server 2>/dev/null || true
-  SOCK="tw$$-$sig"  # a fresh server: the old one may still be going down
+  rm -f "$WORK/child.log"
+  new_terminal
   start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$WORK/child.log' CHILDLOG_WAIT_MS=60000 TMP='$WORK/swap' '$BIN/kivocfg'"
   wait_for "DOS Shell"
   keys Enter
   wait_for "DOS SHELL, Type <EXIT> to return."
-  for i in $(seq 1 100); do [ -s "$WORK/child.log" ] && break; sleep 0.1; done
+  wait_logged "$WORK/child.log"
   pid=$(kivocfg_pid)
   child=$(pgrep -P "$pid" | head -1)
   [ -n "$child" ] || fail "SIG$sig: no child running"

@@ -15,8 +15,7 @@ PROMPT_VALUE='$_Type [EXIT] to return to KIVOCFG.$_$p$g'
 
 
 start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$LOG' CHILDLOG_WAIT_MS=2000 TMP='$WORK/swap' '$BIN/kivocfg'"
-wait_for "DOS Shell"
-sleep 0.3
+wait_choice Exit 1
 before=$(screen_text)
 keys Enter  # item 1 of the Exit pull-down, open at start
 wait_for "DOS SHELL, Type <EXIT> to return."
@@ -53,25 +52,21 @@ assert not inherited, inherited
 PY
 
 # With expanded memory the image goes there: no swap file at all.
-tmux -L "$SOCK" kill-server 2>/dev/null || true
-SOCK="tw$$-ems"  # a fresh server: the old one may still be going down
+new_terminal
 rm -f "$LOG"
 start_term 80 50 "KIVO_EMS_KB=1024 COMSPEC='$WORK/bin/shell' CHILDLOG='$LOG' CHILDLOG_WAIT_MS=1000 TMP='$WORK/swap' '$BIN/kivocfg'"
-wait_for "DOS Shell"
-sleep 0.3
+wait_choice Exit 1
 before=$(screen_text)
 keys Enter
 wait_for "DOS SHELL, Type <EXIT> to return."
-for i in $(seq 1 100); do [ -s "$LOG" ] && break; sleep 0.1; done
+wait_logged "$LOG"
 [ -z "$(ls -A "$WORK/swap")" ] || fail "a swap file beside expanded memory: $(ls -A "$WORK/swap")"
 wait_screen "$before"
 
 # A real shell: typed commands reach it, EXIT comes back.
-tmux -L "$SOCK" kill-server 2>/dev/null || true
-SOCK="tw$$-sh"  # a fresh server: the old one may still be going down
+new_terminal
 start_term 80 50 "COMSPEC=/bin/sh TMP='$WORK/swap' '$BIN/kivocfg'"
-wait_for "DOS Shell"
-sleep 0.3
+wait_choice Exit 1
 before=$(screen_text)
 keys Enter
 wait_for "DOS SHELL, Type <EXIT> to return."
@@ -84,7 +79,7 @@ wait_screen "$before"
 [ -z "$(ls -A "$WORK/swap")" ] || fail "swap file left after the shell"
 # The editor has its keys again: Save and Exit.
 keys Down
-sleep 0.2
+wait_choice Exit 2
 keys Enter
 code=$(wait_exit)
 [ "$code" = "EXIT=0" ] || fail "exit code $code"

@@ -17,15 +17,14 @@ restored() {  # what, exit line expected
   [ "$(tmux -L "$SOCK" display -p -t t '#{mouse_any_flag}')" = 0 ] || fail "$1: mouse reporting left on"
 }
 
-fresh() {  # a new server for each run: the old one may still be going down
-  rm -f "$WORK/exit" "$WORK/stty" "$WORK/child.log"
-  tmux -L "$SOCK" kill-server 2>/dev/null || true
-  SOCK="tw$$-$1"
+fresh() {  # a new terminal for each run
+  rm -f "$WORK/child.log"
+  new_terminal
 }
 
 # With the file manager open.
 for sig in SEGV ABRT; do
-  fresh "$sig"
+  fresh
   start_kivocfg 25 -25
   wait_for "KIVOCFG 1.04"
   item M-f 2 "Area name"
@@ -41,12 +40,12 @@ done
 
 # While the DOS shell runs, with the editor's memory image in TMP.
 for sig in BUS SEGV; do
-  fresh "shell-$sig"
+  fresh
   start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$WORK/child.log' CHILDLOG_WAIT_MS=60000 TMP='$WORK/swap' '$BIN/kivocfg'"
   wait_for "DOS Shell"
   keys Enter
   wait_for "DOS SHELL, Type <EXIT> to return."
-  for _ in $(seq 1 100); do [ -s "$WORK/child.log" ] && break; sleep 0.1; done
+  wait_logged "$WORK/child.log"
   pid=$(kivocfg_pid)
   child=$(pgrep -P "$pid" | head -1)
   [ -n "$child" ] || fail "SIG$sig: no child running"

@@ -18,7 +18,7 @@ keys n
 wait_for "New Menu File"
 keys -l logon
 keys Enter
-sleep 0.2
+wait_button Open
 keys Enter
 wait_for "[LOGON.MNU]"
 wait_for "Goto To Main Menu"
@@ -31,9 +31,9 @@ cp "$menu" "$WORK/first"
 keys IC
 wait_for "The command of the new item:"
 for i in $(seq 2 27); do keys Down; done
-sleep 0.3
+wait_bar "Display ASCII File"
 keys Tab
-sleep 0.1
+wait_button Insert
 keys Enter
 wait_for "File to show"
 keys -l d

@@ -22,7 +22,7 @@ wait_for "Tag line under each message"
 keys -l "Chat Room"
 keys Tab
 keys Enter               # the kind steps Local to Echo
-sleep 0.2
+wait_for "Kind .................. [Echo]"
 keys Escape
 wait_gone "Tag line under each message"
 wait_for "Chat Room"

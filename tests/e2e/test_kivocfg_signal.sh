@@ -10,9 +10,7 @@ head -c 100 /dev/zero > "$BOARD/FILES/NEWFILES/A.ZIP"
 swap="$BOARD/CFGSWAP1.\$\$\$"
 
 for sig in TERM HUP INT QUIT; do
-  rm -f "$WORK/exit" "$WORK/stty"
-  tmux -L "$SOCK" kill-server 2>/dev/null || true
-  SOCK="tw$$-$sig"   # a fresh server: the old one may still be going down
+  new_terminal
   start_kivocfg 25 -25
   wait_for "KIVOCFG 1.04"
   item M-f 2 "Area name"

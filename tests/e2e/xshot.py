@@ -127,13 +127,17 @@ def main():
         grab, window, conds = sys.argv[2], sys.argv[3], sys.argv[4:]
         deadline = time.time() + 30
         failed = conds
+        grabbed = b""
         while time.time() < deadline:
             r = subprocess.run([grab, window], capture_output=True)
             if r.returncode == 0:
                 failed = check(*read_pnm(r.stdout), conds)
                 if not failed:
                     return 0
+            grabbed = r.stderr
             time.sleep(0.05)
+        if grabbed:
+            sys.stderr.write(grabbed.decode(errors="replace"))
         for c in failed:
             print("not met:", c, file=sys.stderr)
         return 1
