@@ -47,7 +47,17 @@ find_window() {
 # Waits until the window's pixels meet every condition (python expressions
 # over px(x, y) -> (r, g, b), near(a, b, tol) and the size w, h).
 wait_pixels() {
-  python3 "$XSHOT" wait "$XGRAB" "$ZQ_WIN" "$@" && return 0
+  local end=$((SECONDS + WAIT_SECONDS)) code
+  while :; do
+    code=0
+    python3 "$XSHOT" wait "$XGRAB" "$ZQ_WIN" "$@" 2>"$WORK/xshot.err" || code=$?
+    [ "$code" = 0 ] && return 0
+    # The window found was made again (SDL may do so as it first takes the
+    # window's surface to draw on): on with the one shown now.
+    [ "$code" = 3 ] && [ "$SECONDS" -lt "$end" ] || break
+    find_window
+  done
+  cat "$WORK/xshot.err" >&2
   # What the window showed instead, kept for whoever looks into it.
   local shot="${TMPDIR:-/tmp}/tallowick-$(basename "$0" .sh)-$$.ppm"
   "$XGRAB" "$ZQ_WIN" > "$shot" 2>/dev/null || true
