@@ -95,6 +95,41 @@ wait_exit() {
 ran() { [ "$(grep -cx end "$1" 2>/dev/null)" -ge "$2" ] 2>/dev/null; }
 wait_logged() { wait_until "the child never recorded run ${2:-1} in $1" ran "$1" "${2:-1}"; }
 
+# Checks what the child-logging tool recorded of its runs: python
+# expressions over runs (each a dict of its "arg", "env" and "fd" lists and
+# its "cwd", as the child had them), board, work, prompt (PROMPT_VALUE) and
+# folder (FOLDER).
+check_runs() {  # log message expression...
+  local log=$1 message=$2
+  shift 2
+  BOARD="$BOARD" WORK="$WORK" PROMPT_VALUE="${PROMPT_VALUE:-}" python3 - "$log" "$@" <<'PY' || fail "$message"
+import os, re, sys
+def unescape(s):
+    return re.sub(r"\\(x[0-9A-Fa-f]{2}|.)",
+                  lambda m: "\n" if m.group(1) == "n" else
+                  chr(int(m.group(1)[1:], 16)) if len(m.group(1)) == 3 else m.group(1), s)
+runs, cur = [], None
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    line = line.rstrip("\n")
+    if line == "run":
+        cur = {"arg": [], "env": [], "fd": [], "cwd": None}
+        runs.append(cur)
+    elif line != "end":
+        key, _, value = line.partition(" ")
+        if key == "cwd":
+            cur["cwd"] = unescape(value)
+        else:
+            cur[key].append(unescape(value))
+board, work = os.environ["BOARD"], os.environ["WORK"]
+prompt, folder = os.environ["PROMPT_VALUE"], os.environ.get("FOLDER", "")
+wrong = [e for e in sys.argv[2:] if not eval(e)]
+if wrong:
+    sys.exit("not so: %s\nruns: %r" % (wrong, runs))
+PY
+}
+# No run kept a descriptor of the editor's beyond the standard three.
+NO_DESCRIPTORS="not [f for r in runs for f in r['fd'] if int(f.split(' ')[0]) > 2]"
+
 # The program running in our own terminal (other tests run beside us).
 kivocfg_pid() {
   local shell_pid
@@ -125,6 +160,21 @@ pstring_at() {
 }
 # A signed 16-bit little-endian number at an offset.
 int16_at() { od -An -td2 --endian=little -j "$2" -N2 "$1" | tr -d ' '; }
+
+# Fails with a message unless a file holds zero bytes outside the given
+# byte ranges (offset:length ...).
+zero_except() {  # file message ranges...
+  python3 - "$1" "${@:3}" <<'PY' || fail "$2"
+import sys
+b = open(sys.argv[1], "rb").read()
+allowed = set()
+for r in sys.argv[2:]:
+    off, n = map(int, r.split(":"))
+    allowed.update(range(off, off + n))
+bad = [i for i in range(len(b)) if b[i] != 0 and i not in allowed]
+sys.exit("bytes at %s" % bad[:10] if bad else 0)
+PY
+}
 
 # Fails unless two files have the same size and differ only inside the
 # given byte ranges (offset:length ...).
@@ -231,6 +281,34 @@ wait_bar_row() { wait_until "the bar never came to row $1 of its list" bar_on_ro
 # A button has the focus: it is drawn between arrows.
 focused() { screen_text | grep -qE -- "►[[:space:]]*$1[[:space:]]*◄"; }
 wait_button() { wait_until "the button $1 never had the focus" focused "$1"; }
+
+# The editor on the 25-row screen with the file manager open on the first
+# file area, whose folder holds a file its database does not describe.
+start_file_manager() {
+  start_kivocfg 25 -25
+  wait_for "KIVOCFG 1.04"
+  item M-f 2 "Area name"
+  keys m
+  wait_for "Orphan File."
+}
+
+# The editor with the DOS shell of its Exit menu running, its memory image
+# swapped to a file in $WORK/swap: the shell is the child-logging tool,
+# waiting a minute.  Sets pid (the editor's) and child (the shell's).
+start_dos_shell() {  # what, for the messages
+  mkdir -p "$WORK/bin" "$WORK/swap"
+  cp "$BIN/../tools/childlog" "$WORK/bin/shell"
+  rm -f "$WORK/child.log"
+  start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$WORK/child.log' CHILDLOG_WAIT_MS=60000 TMP='$WORK/swap' '$BIN/kivocfg'"
+  wait_for "DOS Shell"
+  keys Enter
+  wait_for "DOS SHELL, Type <EXIT> to return."
+  wait_logged "$WORK/child.log"
+  pid=$(kivocfg_pid)
+  child=$(pgrep -P "$pid" | head -1)
+  [ -n "$child" ] || fail "$1: no child running"
+  [ -n "$(ls -A "$WORK/swap")" ] || fail "$1: no swap file while the child runs"
+}
 
 # Ends a screen with Esc and waits for it to go: once it is gone the Esc
 # was read alone, and the next key cannot join it as an Alt key.

@@ -31,42 +31,12 @@ PY
 }
 
 
-# Checks the runs of the log: python expressions over runs[i]["arg"], ...
+# Checks the runs of the log (python expressions, see check_runs): every
+# run in the folder ZQDRAW, with the editor's PROMPT and none of its
+# descriptors.
 check_log() {
-  python3 - "$LOG" "$BOARD" "$PROMPT_VALUE" "$@" <<'PY' || fail "the programs' start: $*"
-import os, sys
-log, board, prompt = sys.argv[1:4]
-folder = os.environ.get("FOLDER", "")
-def unescape(s):
-    out, i = "", 0
-    while i < len(s):
-        if s[i] == "\\" and i + 1 < len(s):
-            out += "\n" if s[i + 1] == "n" else s[i + 1]
-            i += 2
-        else:
-            out += s[i]
-            i += 1
-    return out
-runs, cur = [], None
-for line in open(log, encoding="utf-8", errors="replace"):
-    line = line.rstrip("\n")
-    if line == "run":
-        cur = {"arg": [], "env": [], "fd": [], "cwd": None}
-        runs.append(cur)
-    elif line != "end":
-        key, _, value = line.partition(" ")
-        if key == "cwd":
-            cur["cwd"] = unescape(value)
-        else:
-            cur[key].append(unescape(value))
-for r in runs:
-    assert r["cwd"] == board + "/ZQDRAW", r["cwd"]
-    assert "PROMPT=" + prompt in r["env"], "PROMPT"
-    inherited = [f for f in r["fd"] if int(f.split(" ")[0]) > 2]
-    assert not inherited, inherited
-for expr in sys.argv[4:]:
-    assert eval(expr), (expr, runs)
-PY
+  check_runs "$LOG" "the programs' start: $*" "all(r['cwd'] == board + '/ZQDRAW' for r in runs)" \
+    "all('PROMPT=' + prompt in r['env'] for r in runs)" "$NO_DESCRIPTORS" "$@"
 }
 
 no_pwned() {

@@ -27,29 +27,8 @@ files=$(ls -A "$WORK/swap")
 wait_screen "$before"
 [ -z "$(ls -A "$WORK/swap")" ] || fail "swap file left: $(ls -A "$WORK/swap")"
 
-python3 - "$LOG" "$WORK/bin/shell" "$BOARD" "$PROMPT_VALUE" <<'PY' || fail "what the shell was started with"
-import sys
-log, shell, board, prompt = sys.argv[1:]
-runs, cur = [], None
-for line in open(log, encoding="utf-8", errors="replace"):
-    line = line.rstrip("\n")
-    if line == "run":
-        cur = {"arg": [], "env": [], "fd": [], "cwd": None}
-        runs.append(cur)
-    elif line != "end":
-        key, _, value = line.partition(" ")
-        if key == "cwd":
-            cur["cwd"] = value
-        else:
-            cur[key].append(value)
-assert len(runs) == 1, runs
-r = runs[0]
-assert r["arg"] == [shell], r["arg"]
-assert r["cwd"] == board, r["cwd"]
-assert "PROMPT=" + prompt in r["env"], [e for e in r["env"] if e.startswith("PROMPT")]
-inherited = [f for f in r["fd"] if int(f.split(" ")[0]) > 2]
-assert not inherited, inherited
-PY
+check_runs "$LOG" "what the shell was started with" "len(runs) == 1" "runs[0]['arg'] == [work + '/bin/shell']" \
+  "runs[0]['cwd'] == board" "'PROMPT=' + prompt in runs[0]['env']" "$NO_DESCRIPTORS"
 
 # With expanded memory the image goes there: no swap file at all.
 new_terminal

@@ -91,11 +91,7 @@ code=$(save_and_exit)
 # A SIGTERM with the manager open: the exit chain erases the swap file;
 # nothing is written.
 new_terminal
-start_kivocfg 25 -25
-wait_for "KIVOCFG 1.04"
-item M-f 2 "Area name"
-keys m
-wait_for "Orphan File."
+start_file_manager
 [ -f "$BOARD/CFGSWAP1.\$\$\$" ] || fail "no swap file while the manager is open"
 kill -TERM "$(kivocfg_pid)"
 code=$(wait_exit)

@@ -105,13 +105,7 @@ check_files "John Smith|Js|Zebra42|0" "|||0"
 tail -c $R "$dat" | cmp -s - "$WORK/blank" || fail "the first user changed"
 # Nothing in the new record but its fields and the bank's daily minutes.
 head -c $R "$dat" > "$WORK/new"
-python3 - "$WORK/new" <<'PY' || fail "the new user holds more than its fields"
-import sys
-b = open(sys.argv[1], "rb").read()
-allowed = set(range(0, 11)) | set(range(37, 40)) | set(range(74, 82)) | {354, 355}
-bad = [i for i in range(len(b)) if b[i] != 0 and i not in allowed]
-sys.exit("bytes at %s" % bad[:10] if bad else 0)
-PY
+zero_except "$WORK/new" "the new user holds more than its fields" 0:11 37:3 74:8 354:2
 [ "$(int16_at "$dat" 354)" = 45 ] || fail "the time bank's daily minutes of the system record"
 
 # Enter edits it again: a new surname, access level 5, a new password.
