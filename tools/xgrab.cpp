@@ -2,7 +2,8 @@
 // that the end-to-end tests can wait for what a graphical program shows.
 //   xgrab WINDOW_ID
 // WINDOW_ID is decimal or 0x-hexadecimal, as xdotool prints it.  The
-// display is $DISPLAY.  Exit code 1 when the window cannot be read.
+// display is $DISPLAY.  Exit code 1 when the window cannot be read, 3 when
+// there is no such window (any more).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   if (XGetWindowAttributes(display, window, &attrs) == 0 || attrs.width <= 0 || attrs.height <= 0) {
     std::fprintf(stderr, "xgrab: no window %s\n", argv[1]);
     XCloseDisplay(display);
-    return 1;
+    return 3;
   }
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attrs.width),
                             static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 #include "tests/convert/gif_maker.h"
@@ -153,6 +155,42 @@ TEST_F(ConverterPrograms, DosNames) {
   EXPECT_EQ(r.errors, "makejfif: \\..\\in\\colour.gif: cannot be opened: path not found\n");
   EXPECT_EQ(RunProgram(MakejfifPath(), {"\\KIVOZQ\\JPEG\\ZQPHOTO.GIF", "\\KIVOZQ\\NEW\\A.JPG"}, inZqdraw).exitCode, 243);
   EXPECT_EQ(dir.Entries("KivoZQ/jpeg"), (std::vector<std::string>{"GREY.JPG", "PIC.JPG", "zqphoto.gif"}));
+}
+
+// A variable of this process, set for the length of a test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* v = std::getenv(name)) saved_ = v;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (saved_) ::setenv(name_, saved_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+// A drive mapping in the tests' own environment (here drive C on a folder
+// without the product's home folder, as an earlier test may leave it) does
+// not reach the programs: they map their drives from their own folder.
+TEST_F(ConverterPrograms, TheTestsDriveMappingDoesNotReachThePrograms) {
+  ASSERT_EQ(::mkdir((dir / "KIVOZQ").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((dir / "KIVOZQ/JPEG").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((dir / "KIVOZQ/ZQDRAW").c_str(), 0700), 0);
+  WriteFile(dir / "KIVOZQ/JPEG/ZQPHOTO.GIF", MakeGif(GreyGif(40, 30)));
+  RunOptions inZqdraw;
+  inZqdraw.workDir = dir / "KIVOZQ/ZQDRAW";
+  const ScopedEnv drive("KIVO_DRIVE_C", dir / "in");
+  for (const std::string& entry : CleanEnvironment()) EXPECT_NE(entry.rfind("KIVO_", 0), 0u) << entry;
+  const RunResult r = RunProgram(MakejfifPath(), {"\\KIVOZQ\\JPEG\\ZQPHOTO.GIF", "\\KIVOZQ\\JPEG\\PIC.JPG"}, inZqdraw);
+  EXPECT_EQ(r.exitCode, 1) << r.errors;
+  EXPECT_TRUE(DecodeWithLibjpeg(ReadFile(dir / "KIVOZQ/JPEG/PIC.JPG")).ok);
 }
 
 // Names typed in a Linux shell mean what the shell's user means: from the

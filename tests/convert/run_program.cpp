@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,7 +14,16 @@
 
 #include "tests/convert/gif_maker.h"
 
+extern char** environ;
+
 namespace convert_test {
+
+std::vector<std::string> CleanEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+    if (std::string_view(*e).rfind("KIVO_", 0) != 0) env.emplace_back(*e);
+  return env;
+}
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& limits) {
@@ -24,6 +34,11 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Made before the fork: the child only execs.
+  std::vector<std::string> envEntries = CleanEnvironment();
+  std::vector<char*> envp;
+  for (auto& e : envEntries) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   // Blocked before the fork, so that the child has it blocked from its
   // first instruction and the signal waits for the program.
@@ -55,7 +70,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       rlimit r{static_cast<rlim_t>(limits.addressSpaceBytes), static_cast<rlim_t>(limits.addressSpaceBytes)};
       setrlimit(RLIMIT_AS, &r);
     }
-    execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;

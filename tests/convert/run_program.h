@@ -33,8 +33,15 @@ struct RunResult {
 // signal sent now is caught rather than fatal).
 bool CatchesSignal(pid_t pid, int sig);
 
+// The program starts with this process's environment less the product's
+// own variables (KIVO_DRIVE, KIVO_DRIVE_C, ...): a drive mapping an earlier
+// test, or the shell the tests run from, left behind decides nothing, and
+// the program maps its drives from its folder as a user's run does.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& limits = {});
+
+// That environment, as NAME=value entries.
+std::vector<std::string> CleanEnvironment();
 
 std::string MakejfifPath();
 std::string GreyjfifPath();

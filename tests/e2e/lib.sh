@@ -22,18 +22,25 @@ fail() {
   echo "FAIL: $*" >&2
   echo "--- screen ---" >&2
   screen_text >&2 || true
+  echo "--- chosen item: $(cells choice 2>/dev/null); bars: ---" >&2
+  cells bar >&2 2>/dev/null || true
   exit 1
 }
 
-# Starts a command in a terminal of the given size; it runs in the board's
-# folder, and the shell afterwards records the exit code and keeps the pane.
-start_term() {  # cols rows command...
-  local cols=$1 rows=$2
-  shift 2
+# Starts a command in a terminal of the given size, in a folder.  Once it
+# has ended the shell records the terminal's settings, sets the pane's
+# title to "ended" (the last bytes of the pane's output, seen on no
+# screen) and then the exit code, and keeps the pane.
+start_term_in() {  # folder cols rows command...
+  local dir=$1 cols=$2 rows=$3
+  shift 3
   tmux -L "$SOCK" -f /dev/null new-session -d -s t -x "$cols" -y "$rows" \
-    "cd '$BOARD' && env -u KIVO_DRIVE -u KIVO_DRIVE_C TERM=xterm-256color $* ; echo \"EXIT=\$?\" > '$WORK/exit'; stty -a > '$WORK/stty'; sleep 600"
+    "cd '$dir' && env -u KIVO_DRIVE -u KIVO_DRIVE_C TERM=xterm-256color $* ; code=\$?; stty -a > '$WORK/stty'; printf '\\033]2;ended\\007'; echo \"EXIT=\$code\" > '$WORK/exit'; sleep 600"
   tmux -L "$SOCK" set -g remain-on-exit on >/dev/null
 }
+
+# The same in the board's folder.
+start_term() { start_term_in "$BOARD" "$@"; }
 
 start_kivocfg() {  # rows [args]
   local rows=$1
@@ -44,31 +51,103 @@ start_kivocfg() {  # rows [args]
 screen_text() { tmux -L "$SOCK" capture-pane -p -t t; }
 screen_row() { screen_text | sed -n "${1}p"; }
 keys() { tmux -L "$SOCK" send-keys -t t "$@"; }
+# What only colours tell (the bar of a list, the chosen item of a
+# pull-down), read by tests/e2e/cells.py from the screen with its colours.
+CELLS="$(dirname "${BASH_SOURCE[0]}")/cells.py"
+cells() { tmux -L "$SOCK" capture-pane -p -e -t t | python3 "$CELLS" "$@"; }
 
-# Waits until the screen shows a text (up to ~10 s).
-wait_for() {
-  local i
-  for i in $(seq 1 100); do
-    screen_text | grep -qF -- "$1" && return 0
-    sleep 0.1
+# Every wait below looks again until what it waits for is there, for up
+# to WAIT_SECONDS: a sanitizer build on a loaded machine is slow.
+WAIT_SECONDS=${WAIT_SECONDS:-30}
+
+# Runs a command until it succeeds; says whether it did in time.
+eventually() {  # command...
+  local end=$((SECONDS + WAIT_SECONDS))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
   done
-  fail "screen never showed: $1"
 }
 
+# Waits until a command succeeds; fails with the message if it never does.
+wait_until() {  # message command...
+  local message=$1
+  shift
+  eventually "$@" || fail "$message"
+}
+
+shows() { screen_text | grep -qF -- "$1"; }
+hides() { ! shows "$1"; }
+
+# Waits until the screen shows a text, or a line that matches a pattern.
+wait_for() { wait_until "screen never showed: $1" shows "$1"; }
+matches() { screen_text | grep -qE -- "$1"; }
+wait_match() { wait_until "screen never matched: $1" matches "$1"; }
+
+# Waits until the program has ended; prints its exit line ("EXIT=0").
 wait_exit() {
-  local i
-  for i in $(seq 1 100); do
-    [ -s "$WORK/exit" ] && { cat "$WORK/exit"; return 0; }
-    sleep 0.1
-  done
-  fail "program did not end"
+  wait_until "program did not end" test -s "$WORK/exit"
+  cat "$WORK/exit"
 }
+
+# Waits until the child-logging tool (tools/childlog) has recorded n runs
+# whole in its log (one unless told).
+ran() { [ "$(grep -cx end "$1" 2>/dev/null)" -ge "$2" ] 2>/dev/null; }
+wait_logged() { wait_until "the child never recorded run ${2:-1} in $1" ran "$1" "${2:-1}"; }
+
+# Checks what the child-logging tool recorded of its runs: python
+# expressions over runs (each a dict of its "arg", "env" and "fd" lists and
+# its "cwd", as the child had them), board, work, prompt (PROMPT_VALUE) and
+# folder (FOLDER).
+check_runs() {  # log message expression...
+  local log=$1 message=$2
+  shift 2
+  BOARD="$BOARD" WORK="$WORK" PROMPT_VALUE="${PROMPT_VALUE:-}" python3 - "$log" "$@" <<'PY' || fail "$message"
+import os, re, sys
+def unescape(s):
+    return re.sub(r"\\(x[0-9A-Fa-f]{2}|.)",
+                  lambda m: "\n" if m.group(1) == "n" else
+                  chr(int(m.group(1)[1:], 16)) if len(m.group(1)) == 3 else m.group(1), s)
+runs, cur = [], None
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    line = line.rstrip("\n")
+    if line == "run":
+        cur = {"arg": [], "env": [], "fd": [], "cwd": None}
+        runs.append(cur)
+    elif line != "end":
+        key, _, value = line.partition(" ")
+        if key == "cwd":
+            cur["cwd"] = unescape(value)
+        else:
+            cur[key].append(unescape(value))
+board, work = os.environ["BOARD"], os.environ["WORK"]
+prompt, folder = os.environ["PROMPT_VALUE"], os.environ.get("FOLDER", "")
+wrong = [e for e in sys.argv[2:] if not eval(e)]
+if wrong:
+    sys.exit("not so: %s\nruns: %r" % (wrong, runs))
+PY
+}
+# No run kept a descriptor of the editor's beyond the standard three.
+NO_DESCRIPTORS="not [f for r in runs for f in r['fd'] if int(f.split(' ')[0]) > 2]"
 
 # The program running in our own terminal (other tests run beside us).
 kivocfg_pid() {
   local shell_pid
   shell_pid=$(tmux -L "$SOCK" display -p -t t '#{pane_pid}')
   pgrep -P "$shell_pid" | head -1
+}
+
+# An Esc that leaves the screen as it is: sent, and waited for until the
+# program has read it (the bytes it has read go up).
+bytes_read() { awk '$1 == "rchar:" { print $2 }' "/proc/$1/io"; }
+read_more() { [ "$(bytes_read "$1")" -gt "$2" ]; }
+esc_unseen() {
+  local pid before
+  pid=$(kivocfg_pid)
+  before=$(bytes_read "$pid")
+  keys Escape
+  wait_until "the program never read the Esc" read_more "$pid" "$before"
+  sleep 0.1   # no trace to wait for: a lone Esc is told by 50 ms with no key after it
 }
 
 # Byte at an offset of a file, in decimal.
@@ -81,6 +160,21 @@ pstring_at() {
 }
 # A signed 16-bit little-endian number at an offset.
 int16_at() { od -An -td2 --endian=little -j "$2" -N2 "$1" | tr -d ' '; }
+
+# Fails with a message unless a file holds zero bytes outside the given
+# byte ranges (offset:length ...).
+zero_except() {  # file message ranges...
+  python3 - "$1" "${@:3}" <<'PY' || fail "$2"
+import sys
+b = open(sys.argv[1], "rb").read()
+allowed = set()
+for r in sys.argv[2:]:
+    off, n = map(int, r.split(":"))
+    allowed.update(range(off, off + n))
+bad = [i for i in range(len(b)) if b[i] != 0 and i not in allowed]
+sys.exit("bytes at %s" % bad[:10] if bad else 0)
+PY
+}
 
 # Fails unless two files have the same size and differ only inside the
 # given byte ranges (offset:length ...).
@@ -101,34 +195,21 @@ if bad:
 PY
 }
 
-# Waits until the screen no longer shows a text (up to ~10 s).
-wait_gone() {
-  local i
-  for i in $(seq 1 100); do
-    screen_text | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "screen still shows: $1"
-}
+# Waits until the screen no longer shows a text.
+wait_gone() { wait_until "screen still shows: $1" hides "$1"; }
 
-# Waits until the screen is exactly a text (up to ~10 s).
-wait_screen() {
-  local i
-  for i in $(seq 1 100); do
-    [ "$(screen_text)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "screen not restored"
-}
+# Waits until the screen is exactly a text.
+screen_is() { [ "$(screen_text)" = "$1" ]; }
+wait_screen() { wait_until "screen not restored" screen_is "$1"; }
 
-# A fresh terminal for another start of the program (a tmux server of its
-# own; the one before is ended).
+# A fresh terminal for another start of the program: a tmux server of its
+# own, since the one before, ended, may still be going down.
 runs=0
 new_terminal() {
   tmux -L "$SOCK" kill-server 2>/dev/null || true
   runs=$((runs + 1))
   SOCK="tw$$-$runs"
-  rm -f "$WORK/exit"
+  rm -f "$WORK/exit" "$WORK/stty"
 }
 
 # A NOTE box whole on the 80 columns: the line with the text has both of
@@ -148,30 +229,98 @@ told() {  # text-on-its-first-line named-text last-words
   wait_gone "$1"
 }
 
+# The menu bar's titles by their hot keys.
+title_of() {  # hotkey
+  case $1 in
+    M-e) echo Exit ;; M-s) echo System ;; M-u) echo User ;; M-m) echo Messages ;;
+    M-f) echo Files ;; M-d) echo Display ;; M-l) echo Languages ;; M-n) echo Nodes ;;
+    *) echo "no title has the hot key $1" >&2; exit 1 ;;
+  esac
+}
+
+# The help of a pull-down's item, as the board's screen file gives it.
+item_help() {  # title n
+  sed -n "s/^?$2, //p" "$BOARD/CFGRES/$1.CRS" | tr -d '\r' | cut -c1-60
+}
+chosen() {  # title n help
+  [ "$(cells choice)" = "$1 $2" ] && screen_text | tail -n 1 | grep -qF -- "HELP: $3"
+}
+# Waits until the open pull-down is a title's with its item n chosen and
+# that item's help on the help row (the last row painted, so the rest of
+# the change is on the screen too).
+wait_choice() {  # title n
+  wait_until "the $1 pull-down never had its item $2 chosen" chosen "$1" "$2" "$(item_help "$1" "$2")"
+}
+
+# Opens a title's pull-down by its hot key and moves to its item n.
+pick() {  # hotkey n
+  local title i
+  title=$(title_of "$1")
+  keys "$1"
+  wait_choice "$title" 1
+  for i in $(seq 2 "$2"); do
+    keys Down
+    wait_choice "$title" "$i"
+  done
+}
+
 # Opens item n (from 1) of a title's pull-down.
 item() {  # hotkey n text-of-its-screen
-  keys "$1"
-  sleep 0.3
-  local i
-  for i in $(seq 2 "$2"); do keys Down; sleep 0.05; done
+  pick "$1" "$2"
   keys Enter
   wait_for "$3"
 }
 
-# Ends a screen with Esc and waits for it to go.
+# The bar of a list is on a row that shows a text, or on row n of its
+# frame.
+on_bar() { cells bar | cut -f 3- | grep -qF -- "$1"; }
+wait_bar() { wait_until "the bar never came to: $1" on_bar "$1"; }
+bar_on_row() { cells bar | cut -f 2 | grep -qx -- "$1"; }
+wait_bar_row() { wait_until "the bar never came to row $1 of its list" bar_on_row "$1"; }
+
+# A button has the focus: it is drawn between arrows.
+focused() { screen_text | grep -qE -- "►[[:space:]]*$1[[:space:]]*◄"; }
+wait_button() { wait_until "the button $1 never had the focus" focused "$1"; }
+
+# The editor on the 25-row screen with the file manager open on the first
+# file area, whose folder holds a file its database does not describe.
+start_file_manager() {
+  start_kivocfg 25 -25
+  wait_for "KIVOCFG 1.04"
+  item M-f 2 "Area name"
+  keys m
+  wait_for "Orphan File."
+}
+
+# The editor with the DOS shell of its Exit menu running, its memory image
+# swapped to a file in $WORK/swap: the shell is the child-logging tool,
+# waiting a minute.  Sets pid (the editor's) and child (the shell's).
+start_dos_shell() {  # what, for the messages
+  mkdir -p "$WORK/bin" "$WORK/swap"
+  cp "$BIN/../tools/childlog" "$WORK/bin/shell"
+  rm -f "$WORK/child.log"
+  start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$WORK/child.log' CHILDLOG_WAIT_MS=60000 TMP='$WORK/swap' '$BIN/kivocfg'"
+  wait_for "DOS Shell"
+  keys Enter
+  wait_for "DOS SHELL, Type <EXIT> to return."
+  wait_logged "$WORK/child.log"
+  pid=$(kivocfg_pid)
+  child=$(pgrep -P "$pid" | head -1)
+  [ -n "$child" ] || fail "$1: no child running"
+  [ -n "$(ls -A "$WORK/swap")" ] || fail "$1: no swap file while the child runs"
+}
+
+# Ends a screen with Esc and waits for it to go: once it is gone the Esc
+# was read alone, and the next key cannot join it as an Alt key.
 leave() {  # text-of-its-screen
-  sleep 0.2
+  wait_for "$1"
   keys Escape
   wait_gone "$1"
-  sleep 0.2
 }
 
 # Exit, Save and Exit: prints the exit line ("EXIT=0").
 save_and_exit() {
-  keys M-e
-  sleep 0.3
-  keys Down
-  sleep 0.2
+  pick M-e 2
   keys Enter
   wait_exit
 }

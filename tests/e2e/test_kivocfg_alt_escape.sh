@@ -17,12 +17,12 @@ EOF
 chmod +x "$WORK/run.sh"
 
 count() { grep -aoF -- "$1" "$WORK/out.log" | wc -l; }
+piped_whole() { grep -qaF $'\e]2;ended' "$WORK/out.log"; }
 
 run() {  # name, then what ends the editor
   local name=$1
-  rm -f "$WORK/exit" "$WORK/go" "$WORK/out.log"
-  tmux -L "$SOCK" kill-server 2>/dev/null || true
-  SOCK="tw$$-$name"
+  rm -f "$WORK/go" "$WORK/out.log"
+  new_terminal
   start_term 80 25 "COMSPEC='$WORK/bin/shell' CHILDLOG='$WORK/child.log' CHILDLOG_WAIT_MS=1000 '$WORK/run.sh'"
   tmux -L "$SOCK" pipe-pane -O -t t "cat >> '$WORK/out.log'"
   : > "$WORK/go"
@@ -32,7 +32,9 @@ run() {  # name, then what ends the editor
   shift
   "$@"
   wait_exit >/dev/null
-  sleep 0.2   # the pipe's last bytes
+  # The pipe runs behind the program: its output is whole once the title
+  # the shell sets after it has come through.
+  wait_until "$name: the pane's output never came to its end" piped_whole
   local saves restores
   saves=$(count $'\e[?1036s')
   restores=$(count $'\e[?1036r')
@@ -48,12 +50,11 @@ sys.exit(0 if 0 <= save < set_ < restore and out.rfind(b"\x1b[?1036h") < restore
 PY
 }
 
-save_exit() { keys M-e; sleep 0.3; keys Down; sleep 0.2; keys Enter; }
+save_exit() { pick M-e 2; keys Enter; }
 signal_term() { kill -TERM "$(kivocfg_pid)"; }
 signal_segv() { kill -SEGV "$(kivocfg_pid)"; }
 dos_shell_then_exit() {
-  keys M-e
-  sleep 0.3
+  pick M-e 1
   keys Enter
   wait_for "DOS SHELL, Type <EXIT> to return."
   wait_gone "DOS SHELL, Type <EXIT> to return."   # the child ends by itself

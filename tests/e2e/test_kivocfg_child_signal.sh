@@ -4,23 +4,9 @@
 # terminal is restored.
 . "$(dirname "$0")/lib.sh"
 
-LOGGER="$BIN/../tools/childlog"
-mkdir -p "$WORK/bin" "$WORK/swap"
-cp "$LOGGER" "$WORK/bin/shell"
-
 for sig in TERM HUP; do
-  rm -f "$WORK/exit" "$WORK/stty" "$WORK/child.log"
-  tmux -L "$SOCK" kill-server 2>/dev/null || true
-  SOCK="tw$$-$sig"  # a fresh server: the old one may still be going down
-  start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$WORK/child.log' CHILDLOG_WAIT_MS=60000 TMP='$WORK/swap' '$BIN/kivocfg'"
-  wait_for "DOS Shell"
-  keys Enter
-  wait_for "DOS SHELL, Type <EXIT> to return."
-  for i in $(seq 1 100); do [ -s "$WORK/child.log" ] && break; sleep 0.1; done
-  pid=$(kivocfg_pid)
-  child=$(pgrep -P "$pid" | head -1)
-  [ -n "$child" ] || fail "SIG$sig: no child running"
-  [ -n "$(ls -A "$WORK/swap")" ] || fail "SIG$sig: no swap file while the child runs"
+  new_terminal
+  start_dos_shell "SIG$sig"
   kill -"$sig" "$pid"
   code=$(wait_exit)
   [ "$code" = "EXIT=255" ] || fail "SIG$sig: exit code $code"

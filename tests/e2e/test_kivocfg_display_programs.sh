@@ -31,42 +31,12 @@ PY
 }
 
 
-# Checks the runs of the log: python expressions over runs[i]["arg"], ...
+# Checks the runs of the log (python expressions, see check_runs): every
+# run in the folder ZQDRAW, with the editor's PROMPT and none of its
+# descriptors.
 check_log() {
-  python3 - "$LOG" "$BOARD" "$PROMPT_VALUE" "$@" <<'PY' || fail "the programs' start: $*"
-import os, sys
-log, board, prompt = sys.argv[1:4]
-folder = os.environ.get("FOLDER", "")
-def unescape(s):
-    out, i = "", 0
-    while i < len(s):
-        if s[i] == "\\" and i + 1 < len(s):
-            out += "\n" if s[i + 1] == "n" else s[i + 1]
-            i += 2
-        else:
-            out += s[i]
-            i += 1
-    return out
-runs, cur = [], None
-for line in open(log, encoding="utf-8", errors="replace"):
-    line = line.rstrip("\n")
-    if line == "run":
-        cur = {"arg": [], "env": [], "fd": [], "cwd": None}
-        runs.append(cur)
-    elif line != "end":
-        key, _, value = line.partition(" ")
-        if key == "cwd":
-            cur["cwd"] = unescape(value)
-        else:
-            cur[key].append(unescape(value))
-for r in runs:
-    assert r["cwd"] == board + "/ZQDRAW", r["cwd"]
-    assert "PROMPT=" + prompt in r["env"], "PROMPT"
-    inherited = [f for f in r["fd"] if int(f.split(" ")[0]) > 2]
-    assert not inherited, inherited
-for expr in sys.argv[4:]:
-    assert eval(expr), (expr, runs)
-PY
+  check_runs "$LOG" "the programs' start: $*" "all(r['cwd'] == board + '/ZQDRAW' for r in runs)" \
+    "all('PROMPT=' + prompt in r['env'] for r in runs)" "$NO_DESCRIPTORS" "$@"
 }
 
 no_pwned() {
@@ -81,19 +51,16 @@ folder='L;touch${IFS}pw;$(touch${IFS}pw)|&\'
 board_language "$folder"
 start_term 80 50 "CHILDLOG='$LOG' TMP='$WORK/swap' '$BIN/kivocfg'"
 wait_for "DOS Shell"
-keys M-d
-wait_for "ZQPhoto"
-keys Down Down
-sleep 0.3
+pick M-d 3
 before=$(screen_text)
 keys Enter  # item 3: ZQDraw
-for i in $(seq 1 100); do [ -s "$LOG" ] && break; sleep 0.1; done
+wait_logged "$LOG"
 wait_screen "$before"
 keys Down
-sleep 0.3
+wait_choice Display 4
 before=$(screen_text)
 keys Enter  # item 4: ZQPHOTO
-for i in $(seq 1 100); do [ "$(grep -c '^run$' "$LOG")" = 2 ] && break; sleep 0.1; done
+wait_logged "$LOG" 2
 wait_screen "$before"
 FOLDER="$folder" check_log 'len(runs) == 2' \
   "runs[0]['arg'] == [board + '/ZQDRAW/ZQDRAW.EXE', '-DIR=' + folder + 'GRAPHICS\\\\']" \
@@ -104,41 +71,32 @@ screen_text | grep -qF "KIVOCFG 1.04" || fail "the editor's screen did not come 
 
 # Blanks in the folder: the runner splits the tail into words, each one
 # literal.
-tmux -L "$SOCK" kill-server 2>/dev/null || true
-SOCK="tw$$-blanks"  # a fresh server: the old one may still be going down
+new_terminal
 rm -f "$LOG"
 board_language 'x; touch pw && touch pw'
 start_term 80 50 "CHILDLOG='$LOG' TMP='$WORK/swap' '$BIN/kivocfg'"
 wait_for "DOS Shell"
-keys M-d
-wait_for "ZQPhoto"
-keys Down Down
-sleep 0.2
+pick M-d 3
 keys Enter
-for i in $(seq 1 100); do [ -s "$LOG" ] && break; sleep 0.1; done
-sleep 0.5
+wait_logged "$LOG"
 check_log 'len(runs) == 1' \
   "runs[0]['arg'][1:] == ['-DIR=x;', 'touch', 'pw', '&&', 'touch', 'pwGRAPHICS\\\\']"
 no_pwned
 
 # ZQPHOTO that found no display (its exit code 2), and ZQDraw that failed:
 # each is told in a NOTE box, since their own words went by unseen.
-tmux -L "$SOCK" kill-server 2>/dev/null || true
-SOCK="tw$$-fails"
+new_terminal
 rm -f "$LOG"
 board_language 'L\'
 start_term 80 50 "CHILDLOG='$LOG' CHILDLOG_EXIT=2 TMP='$WORK/swap' '$BIN/kivocfg'"
 wait_for "DOS Shell"
-keys M-d
-wait_for "ZQPhoto"
-keys Down Down Down
-sleep 0.2
+pick M-d 4
 keys Enter
 wait_for "ZQPHOTO.EXE found no graphical display to open its window on."
 keys Enter
 wait_gone "found no graphical display"
 keys Up
-sleep 0.2
+wait_choice Display 3
 keys Enter
 wait_for "ZQDraw.EXE ended with exit code 2."
 keys Enter
@@ -147,20 +105,14 @@ wait_gone "ended with exit code"
 # No ZQDRAW: a NOTE box, and the menu again.
 rm -rf "$BOARD/ZQDRAW"
 keys Down
-sleep 0.2
+wait_choice Display 4
 keys Enter
 wait_for "There is no folder ZQDRAW"
 keys Enter
-sleep 0.3
-screen_text | grep -qF "There is no folder ZQDRAW" && fail "the NOTE box stayed"
+wait_until "the NOTE box stayed" hides "There is no folder ZQDRAW"
 screen_text | grep -qF "ZQPhoto" || fail "the Display pull-down is gone"
 # Still the editor's keys and folder: Save and Exit writes its records.
-keys M-e
-wait_for "Save and Exit"
-keys Down
-sleep 0.2
-keys Enter
-code=$(wait_exit)
+code=$(save_and_exit)
 [ "$code" = "EXIT=0" ] || fail "exit code $code"
 [ "$(stat -c %s "$BOARD/KIVODATA/NODE1.DAT")" = 478 ] || fail "node record not where it belongs"
 echo ok

@@ -15,8 +15,7 @@ PROMPT_VALUE='$_Type [EXIT] to return to KIVOCFG.$_$p$g'
 
 
 start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$LOG' CHILDLOG_WAIT_MS=2000 TMP='$WORK/swap' '$BIN/kivocfg'"
-wait_for "DOS Shell"
-sleep 0.3
+wait_choice Exit 1
 before=$(screen_text)
 keys Enter  # item 1 of the Exit pull-down, open at start
 wait_for "DOS SHELL, Type <EXIT> to return."
@@ -28,50 +27,25 @@ files=$(ls -A "$WORK/swap")
 wait_screen "$before"
 [ -z "$(ls -A "$WORK/swap")" ] || fail "swap file left: $(ls -A "$WORK/swap")"
 
-python3 - "$LOG" "$WORK/bin/shell" "$BOARD" "$PROMPT_VALUE" <<'PY' || fail "what the shell was started with"
-import sys
-log, shell, board, prompt = sys.argv[1:]
-runs, cur = [], None
-for line in open(log, encoding="utf-8", errors="replace"):
-    line = line.rstrip("\n")
-    if line == "run":
-        cur = {"arg": [], "env": [], "fd": [], "cwd": None}
-        runs.append(cur)
-    elif line != "end":
-        key, _, value = line.partition(" ")
-        if key == "cwd":
-            cur["cwd"] = value
-        else:
-            cur[key].append(value)
-assert len(runs) == 1, runs
-r = runs[0]
-assert r["arg"] == [shell], r["arg"]
-assert r["cwd"] == board, r["cwd"]
-assert "PROMPT=" + prompt in r["env"], [e for e in r["env"] if e.startswith("PROMPT")]
-inherited = [f for f in r["fd"] if int(f.split(" ")[0]) > 2]
-assert not inherited, inherited
-PY
+check_runs "$LOG" "what the shell was started with" "len(runs) == 1" "runs[0]['arg'] == [work + '/bin/shell']" \
+  "runs[0]['cwd'] == board" "'PROMPT=' + prompt in runs[0]['env']" "$NO_DESCRIPTORS"
 
 # With expanded memory the image goes there: no swap file at all.
-tmux -L "$SOCK" kill-server 2>/dev/null || true
-SOCK="tw$$-ems"  # a fresh server: the old one may still be going down
+new_terminal
 rm -f "$LOG"
 start_term 80 50 "KIVO_EMS_KB=1024 COMSPEC='$WORK/bin/shell' CHILDLOG='$LOG' CHILDLOG_WAIT_MS=1000 TMP='$WORK/swap' '$BIN/kivocfg'"
-wait_for "DOS Shell"
-sleep 0.3
+wait_choice Exit 1
 before=$(screen_text)
 keys Enter
 wait_for "DOS SHELL, Type <EXIT> to return."
-for i in $(seq 1 100); do [ -s "$LOG" ] && break; sleep 0.1; done
+wait_logged "$LOG"
 [ -z "$(ls -A "$WORK/swap")" ] || fail "a swap file beside expanded memory: $(ls -A "$WORK/swap")"
 wait_screen "$before"
 
 # A real shell: typed commands reach it, EXIT comes back.
-tmux -L "$SOCK" kill-server 2>/dev/null || true
-SOCK="tw$$-sh"  # a fresh server: the old one may still be going down
+new_terminal
 start_term 80 50 "COMSPEC=/bin/sh TMP='$WORK/swap' '$BIN/kivocfg'"
-wait_for "DOS Shell"
-sleep 0.3
+wait_choice Exit 1
 before=$(screen_text)
 keys Enter
 wait_for "DOS SHELL, Type <EXIT> to return."
@@ -84,7 +58,7 @@ wait_screen "$before"
 [ -z "$(ls -A "$WORK/swap")" ] || fail "swap file left after the shell"
 # The editor has its keys again: Save and Exit.
 keys Down
-sleep 0.2
+wait_choice Exit 2
 keys Enter
 code=$(wait_exit)
 [ "$code" = "EXIT=0" ] || fail "exit code $code"

@@ -4,11 +4,9 @@
 # folder, and the hidden memory-image swap file in TMP while a child runs.
 . "$(dirname "$0")/lib.sh"
 
-mkdir -p "$BOARD/FILES/NEWFILES" "$WORK/bin" "$WORK/swap"
+mkdir -p "$BOARD/FILES/NEWFILES"
 head -c 100 /dev/zero > "$BOARD/FILES/NEWFILES/A.ZIP"
-cp "$BIN/../tools/childlog" "$WORK/bin/shell"
 swap="$BOARD/CFGSWAP1.\$\$\$"
-child=
 
 restored() {  # what, exit line expected
   [ "$(cat "$WORK/exit")" = "$2" ] || fail "$1: exit line $(cat "$WORK/exit")"
@@ -17,20 +15,10 @@ restored() {  # what, exit line expected
   [ "$(tmux -L "$SOCK" display -p -t t '#{mouse_any_flag}')" = 0 ] || fail "$1: mouse reporting left on"
 }
 
-fresh() {  # a new server for each run: the old one may still be going down
-  rm -f "$WORK/exit" "$WORK/stty" "$WORK/child.log"
-  tmux -L "$SOCK" kill-server 2>/dev/null || true
-  SOCK="tw$$-$1"
-}
-
 # With the file manager open.
 for sig in SEGV ABRT; do
-  fresh "$sig"
-  start_kivocfg 25 -25
-  wait_for "KIVOCFG 1.04"
-  item M-f 2 "Area name"
-  keys m
-  wait_for "Orphan File."
+  new_terminal
+  start_file_manager
   [ -f "$swap" ] || fail "SIG$sig: no swap file while the manager is open"
   kill -"$sig" "$(kivocfg_pid)"
   wait_exit >/dev/null
@@ -41,16 +29,8 @@ done
 
 # While the DOS shell runs, with the editor's memory image in TMP.
 for sig in BUS SEGV; do
-  fresh "shell-$sig"
-  start_term 80 50 "COMSPEC='$WORK/bin/shell' CHILDLOG='$WORK/child.log' CHILDLOG_WAIT_MS=60000 TMP='$WORK/swap' '$BIN/kivocfg'"
-  wait_for "DOS Shell"
-  keys Enter
-  wait_for "DOS SHELL, Type <EXIT> to return."
-  for _ in $(seq 1 100); do [ -s "$WORK/child.log" ] && break; sleep 0.1; done
-  pid=$(kivocfg_pid)
-  child=$(pgrep -P "$pid" | head -1)
-  [ -n "$child" ] || fail "SIG$sig: no child running"
-  [ -n "$(ls -A "$WORK/swap")" ] || fail "SIG$sig: no swap file while the child runs"
+  new_terminal
+  start_dos_shell "SIG$sig"
   kill -"$sig" "$pid"
   wait_exit >/dev/null
   kill "$child" 2>/dev/null || true

@@ -47,7 +47,7 @@ screen_text | grep -q "EMPTY.ZIP" && fail "an empty file listed"
 
 # B.ZIP, the first orphan: its first description line typed on its screen.
 keys Down
-sleep 0.2
+wait_bar "B.ZIP"
 keys Enter
 wait_for "File Description"
 keys Down Down Down Down
@@ -90,14 +90,8 @@ code=$(save_and_exit)
 
 # A SIGTERM with the manager open: the exit chain erases the swap file;
 # nothing is written.
-rm -f "$WORK/exit"
-tmux -L "$SOCK" kill-server 2>/dev/null || true
-SOCK="tw$$-term"
-start_kivocfg 25 -25
-wait_for "KIVOCFG 1.04"
-item M-f 2 "Area name"
-keys m
-wait_for "Orphan File."
+new_terminal
+start_file_manager
 [ -f "$BOARD/CFGSWAP1.\$\$\$" ] || fail "no swap file while the manager is open"
 kill -TERM "$(kivocfg_pid)"
 code=$(wait_exit)

@@ -29,12 +29,17 @@ PY
 
 # The manager's buttons: Tab to the form, up to its first button (the form
 # keeps the button it had), down to button n, Enter.
+buttons=(Edit Mark Copy Orphan Delete Import Close)
 button() {  # n
   keys Tab
-  sleep 0.2
+  wait_match "►[^◄]*◄"
   local i
-  for i in 1 2 3 4 5 6; do keys Up; sleep 0.05; done
-  for i in $(seq 2 "$1"); do keys Down; sleep 0.05; done
+  for i in 1 2 3 4 5 6; do keys Up; done
+  wait_button "${buttons[0]}"
+  for i in $(seq 2 "$1"); do
+    keys Down
+    wait_button "${buttons[i - 1]}"
+  done
   keys Enter
 }
 
@@ -48,7 +53,7 @@ wait_for "B.ZIP"
 
 # A description typed for B.ZIP, not written yet.
 keys Down
-sleep 0.2
+wait_bar "B.ZIP"
 keys Enter
 wait_for "File Description"
 keys Down Down Down Down
@@ -62,28 +67,32 @@ keys i
 wait_for "List file"
 keys -l 'C:\KIVOZQ\NOSUCH.BBS'
 keys Enter
-sleep 0.2
+wait_button Import
 keys Enter
 told "Could not import" 'Could not import C:\KIVOZQ\NOSUCH.BBS (file not found)' "left as they were."
 wait_for "Typed words"
 
 # --------------------------------------------------------------- item 12
-# A.ZIP marked, then copied to Gone (no folder) and to the blank area.
+# The first row (B.ZIP, described first) marked, then copied to Gone (no
+# folder) and to the blank area.
 keys Up
-sleep 0.2
+wait_bar "B.ZIP"
 keys Space
-sleep 0.2
+wait_for "■B.ZIP"
 for row in 2 4; do
   button 3
-  wait_for "Copy the marked files"
-  for i in $(seq 2 "$row"); do keys Down; sleep 0.05; done
+  wait_for "Copy Marked Files"
+  for i in $(seq 2 "$row"); do
+    keys Down
+    wait_bar "$i    │"
+  done
   keys Tab
-  sleep 0.2
+  wait_button Copy
   keys Enter
   wait_for "ERROR COPYING FILES!"
   screen_text | grep -q "Base Path" && fail "told Base Path Does not exist! for row $row"
   wait_gone "ERROR COPYING FILES!"
-  sleep 0.2   # the keys go back to the list
+  wait_gone "Copy Marked Files"   # the keys go back to the list
 done
 [ -e "$BOARD/GONE" ] && fail "the missing folder was made"
 
@@ -107,7 +116,7 @@ cmp -s "$BOARD/TEST.MDB" "$WORK/TEST.MDB" || fail "TEST.MDB changed"
 
 # A folder of more files than the manager lists.
 keys Down Down
-sleep 0.2
+wait_bar "Big"
 keys m
 told "Only the first 1000 files" 'Only the first 1000 files of C:\KIVOZQ\BIG\' "will not be saved."
 wait_gone "Sorting File Area!"

@@ -21,7 +21,7 @@ screen_text | grep -qF "Current Language is English" || fail "a rename reached t
 item M-l 2 "Choose the Language"
 screen_text | grep -qF "Deutsch" || fail "the chooser does not offer Deutsch"
 keys Down
-sleep 0.2
+wait_bar "Deutsch"
 keys Escape
 wait_gone "Choose the Language"
 wait_for "Current Language is Deutsch"
@@ -29,7 +29,7 @@ wait_for "Current Language is Deutsch"
 # Row 1 by the Choose button.
 item M-l 2 "Choose the Language"
 keys Tab
-sleep 0.1
+wait_button Choose
 keys Enter
 wait_gone "Choose the Language"
 wait_for "Current Language is English"
@@ -37,7 +37,7 @@ wait_for "Current Language is English"
 # An empty row leaves no language.
 item M-l 2 "Choose the Language"
 keys Down Down Down
-sleep 0.2
+wait_bar_row 4
 keys Escape
 wait_gone "Choose the Language"
 wait_gone "Current Language is English"

@@ -56,7 +56,7 @@ keys f
 wait_for "Name or alias"
 keys -l "member 99990"
 keys Enter
-sleep 0.2
+wait_button Find
 keys Enter
 wait_for "99991│ Member 99990"
 screen_text | grep -q "Not Found" && fail "user 99 990 not found"
@@ -74,7 +74,7 @@ keys i
 wait_for "List file"
 keys -l 'C:\KIVOZQ\LIST.BBS'
 keys Enter
-sleep 0.2
+wait_button Import
 keys Enter
 # The window is on the screen while the import runs.
 seen=""

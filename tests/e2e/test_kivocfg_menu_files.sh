@@ -18,7 +18,7 @@ keys n
 wait_for "New Menu File"
 keys -l logon
 keys Enter
-sleep 0.2
+wait_button Open
 keys Enter
 wait_for "[LOGON.MNU]"
 wait_for "Goto To Main Menu"
@@ -31,9 +31,9 @@ cp "$menu" "$WORK/first"
 keys IC
 wait_for "The command of the new item:"
 for i in $(seq 2 27); do keys Down; done
-sleep 0.3
+wait_bar "Display ASCII File"
 keys Tab
-sleep 0.1
+wait_button Insert
 keys Enter
 wait_for "File to show"
 keys -l d
@@ -53,13 +53,7 @@ screen_text | grep -q "D │ Display ASCII File .*│  10" || fail "the new row 
 [ "$(int16_at "$menu" 3)" = 10 ] || fail "access"
 [ "$(pstring_at "$menu" 61)" = "WELCOME.ASC" ] || fail "the file to show"
 head -c $R "$menu" > "$WORK/new"
-python3 - "$WORK/new" <<'PY' || fail "the new item holds more than its fields"
-import sys
-b = open(sys.argv[1], "rb").read()
-allowed = {0, 1, 2, 3, 4} | set(range(61, 104))
-bad = [i for i in range(len(b)) if b[i] != 0 and i not in allowed]
-sys.exit("bytes at %s" % bad[:10] if bad else 0)
-PY
+zero_except "$WORK/new" "the new item holds more than its fields" 0:5 61:43
 tail -c $R "$menu" | cmp -s - "$WORK/first" || fail "the first item changed"
 cp "$menu" "$WORK/before-exit"
 leave "Items of the menu file"

@@ -22,7 +22,7 @@ wait_for "Tag line under each message"
 keys -l "Chat Room"
 keys Tab
 keys Enter               # the kind steps Local to Echo
-sleep 0.2
+wait_for "Kind .................. [Echo]"
 keys Escape
 wait_gone "Tag line under each message"
 wait_for "Chat Room"
@@ -45,13 +45,7 @@ leave "Tag line under each message"
 [ "$(pstring_at "$msgs" 74)" = "Tallowick/ZQ 1.04 | Number One by Default!" ] || fail "tag of a new area"
 # Nothing else in the new record but those fields.
 head -c $R "$msgs" > "$WORK/new"
-python3 - "$WORK/new" <<'PY' || fail "the new record holds more than its fields"
-import sys
-b = open(sys.argv[1], "rb").read()
-allowed = set(range(0, 37)) | set(range(74, 135)) | {135, 136, 220, 221, 222, 223}
-bad = [i for i in range(len(b)) if b[i] != 0 and i not in allowed]
-sys.exit("bytes at %s" % bad[:10] if bad else 0)
-PY
+zero_except "$WORK/new" "the new record holds more than its fields" 0:37 74:63 220:4
 # The old areas moved up one record, byte for byte.
 tail -c $((2 * R)) "$msgs" | cmp -s - "$WORK/msgs.before" || fail "General Mail and the blank row changed"
 

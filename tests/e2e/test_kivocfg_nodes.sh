@@ -16,7 +16,7 @@ switch_to() {  # node
   keys End BSpace BSpace BSpace BSpace BSpace BSpace
   keys -l "$1"
   keys Enter           # on to the Switch button
-  sleep 0.1
+  wait_button Switch
   keys Enter
   wait_gone "Node to edit"
   wait_for "Editing Node #$1"
@@ -43,10 +43,7 @@ keys -l 7
 leave "Flow control"
 
 # The Node Settings screen is missing: its NOTE, then the menu again.
-keys M-n
-sleep 0.3
-keys Down Down
-sleep 0.1
+pick M-n 3
 keys Enter
 wait_for "The screen file CFGRES\\Node3.CRS is missing."
 screen_text | grep -qF " NOTE " || fail "no NOTE box"

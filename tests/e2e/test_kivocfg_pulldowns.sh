@@ -28,13 +28,12 @@ for item in "General Settings" "User List" "Message Areas" "File Areas" "Bulleti
 done
 
 # Esc does not close the open pull-down (the editor leaves only by Exit).
-keys Escape
-sleep 0.3
+esc_unseen
 screen_text | grep -qF "DOS Shell" || fail "Esc changed the open pull-down"
 
 # The selected item's help text is on the help row.
 keys Down
-sleep 0.3
+wait_choice Exit 2
 screen_row 50 | grep -qF "Write the system and node records" || fail "help of Save and Exit"
 
 # The mouse, as the terminal reports it (SGR encoding, 1-based cells): a

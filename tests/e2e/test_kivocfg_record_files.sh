@@ -46,7 +46,7 @@ item M-u 1 "No.    Name"
 keys IC
 wait_for "Password ...."
 keys -l abc
-sleep 0.2
+wait_for "Name ........... [abc_"
 keys Escape
 wait_gone "Password ...."
 wait_for "Abc"
@@ -75,10 +75,9 @@ screen_text | grep -q "4    │" && fail "the partial record is shown as a user"
 cmp -s "$dat" "$WORK/users" || fail "opening the list changed KIVOUSER.DAT"
 [ "$(stat -c %s "$data/KIVOUSER.CRC")" = 24 ] || fail "KIVOUSER.CRC holds $(stat -c %s "$data/KIVOUSER.CRC") bytes, not three entries"
 keys Down
-sleep 0.2
+wait_bar "Neg"
 keys Enter
 wait_for "Password ...."
-sleep 0.2
 keys Escape
 wait_gone "Password ...."
 [ "$(hex_at "$dat" $((R + 422)) 4)" = ffffffff ] || fail "user Neg's daily limits are $(hex_at "$dat" $((R + 422)) 4)"

@@ -10,14 +10,8 @@ head -c 100 /dev/zero > "$BOARD/FILES/NEWFILES/A.ZIP"
 swap="$BOARD/CFGSWAP1.\$\$\$"
 
 for sig in TERM HUP INT QUIT; do
-  rm -f "$WORK/exit" "$WORK/stty"
-  tmux -L "$SOCK" kill-server 2>/dev/null || true
-  SOCK="tw$$-$sig"   # a fresh server: the old one may still be going down
-  start_kivocfg 25 -25
-  wait_for "KIVOCFG 1.04"
-  item M-f 2 "Area name"
-  keys m
-  wait_for "Orphan File."
+  new_terminal
+  start_file_manager
   [ -f "$swap" ] || fail "SIG$sig: no swap file while the manager is open"
   [ "$(tmux -L "$SOCK" display -p -t t '#{mouse_any_flag}')" = 1 ] || fail "SIG$sig: no mouse reporting to begin with"
   pid=$(kivocfg_pid)

@@ -21,12 +21,16 @@ no_password() {
   return 0
 }
 
-# Types a text a character at a time, looking at the screen after each.
+# Types a text a character at a time, looking at the screen after each
+# has moved the cursor on (the field it goes to is shown first).
+cursor() { tmux -L "$SOCK" display -p -t t '#{cursor_x} #{cursor_y}'; }
+cursor_at() { [ "$(cursor)" = "$1 $2" ]; }
 type_slowly() {
-  local text=$1 i
+  local text=$1 i x y
   for ((i = 0; i < ${#text}; i++)); do
+    read -r x y < <(cursor)
     keys -l "${text:i:1}"
-    sleep 0.05
+    wait_until "the cursor did not move on after \"${text:i:1}\"" cursor_at $((x + 1)) "$y"
     no_password
   done
 }
@@ -81,10 +85,13 @@ cp "$dat" "$WORK/blank"
 # Ins: a new user before row 1, its screen open at once on the name.
 keys IC
 wait_for "Password ...."
+wait_for "Name ........... [_"
 type_slowly "john smith"
 keys Tab
+wait_for "Alias .......... [_"
 type_slowly "js"
 keys Tab
+wait_for "Password ....... [_"
 type_slowly "zebra42"
 wait_for "*******"
 no_password
@@ -98,30 +105,26 @@ check_files "John Smith|Js|Zebra42|0" "|||0"
 tail -c $R "$dat" | cmp -s - "$WORK/blank" || fail "the first user changed"
 # Nothing in the new record but its fields and the bank's daily minutes.
 head -c $R "$dat" > "$WORK/new"
-python3 - "$WORK/new" <<'PY' || fail "the new user holds more than its fields"
-import sys
-b = open(sys.argv[1], "rb").read()
-allowed = set(range(0, 11)) | set(range(37, 40)) | set(range(74, 82)) | {354, 355}
-bad = [i for i in range(len(b)) if b[i] != 0 and i not in allowed]
-sys.exit("bytes at %s" % bad[:10] if bad else 0)
-PY
+zero_except "$WORK/new" "the new user holds more than its fields" 0:11 37:3 74:8 354:2
 [ "$(int16_at "$dat" 354)" = 45 ] || fail "the time bank's daily minutes of the system record"
 
 # Enter edits it again: a new surname, access level 5, a new password.
 keys Enter
 wait_for "Password ...."
 keys End BSpace BSpace BSpace BSpace BSpace
+wait_for "Name ........... [John _"
 type_slowly "Smyth"
 keys Tab Tab
 wait_for "*******"
 for i in 1 2 3 4 5 6 7; do keys BSpace; done
+wait_for "Password ....... [_"
 type_slowly "lion7"
 wait_for "[*****_"
 no_password
 for i in 1 2 3 4 5 6 7 8; do keys Tab; done
 keys End BSpace
 keys -l 5
-sleep 0.2
+wait_for "Access level ... [5_"
 leave "Password ...."
 wait_for "John Smyth"
 no_password

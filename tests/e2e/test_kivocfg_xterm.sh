@@ -17,23 +17,18 @@ if ! command -v xterm >/dev/null; then
   echo "SKIP: xterm is not installed"
   exit 77
 fi
-command -v Xvfb >/dev/null || fail "Xvfb is missing"
-command -v xdotool >/dev/null || fail "xdotool is missing"
+. "$(dirname "$0")/xlib.sh"
 
-xvfb= term=
-stop_x() {
+term=
+stop_all() {
   if [ -n "$term" ]; then kill "$term" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-  wait 2>/dev/null || true
+  wait "$term" 2>/dev/null || true
+  stop_x
   cleanup
 }
-trap stop_x EXIT
+trap stop_all EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+start_x
 
 # In the xterm: one key read raw before the editor and one after it, the
 # editor in between.
@@ -58,41 +53,24 @@ HOME="$WORK" XENVIRONMENT= LANG=C.UTF-8 LC_ALL=C.UTF-8 \
   xterm -geometry 80x50 -l -lf "$log" -e "$WORK/inside.sh" &
 term=$!
 
+# The server is the test's own: the one xterm window on it is ours, once
+# it is shown (the focus cannot go to it before).
+xterm_window() { window=$(xdotool search --onlyvisible --class xterm 2>/dev/null | head -n 1) && [ -n "$window" ]; }
 window=
-for _ in $(seq 1 100); do
-  # The server is the test's own: the one xterm window on it is ours.
-  window=$(xdotool search --class xterm 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "xterm did not open its window"
+wait_until "xterm did not open its window" xterm_window
 xdotool windowfocus --sync "$window"
 
-wait_file() {  # path what
-  local i
-  for i in $(seq 1 100); do
-    [ -e "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "never: $2"
-}
+wait_file() { wait_until "never: $2" test -e "$1"; }  # path what
 # Waits until xterm's log shows a text after a byte offset.  Only changed
 # cells are painted, so a text is best one word.
-wait_log() {  # offset text
-  local i
-  for i in $(seq 1 100); do
-    tail -c +"$(($1 + 1))" "$log" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  fail "xterm never showed: $2"
-}
+logged() { tail -c +"$(($1 + 1))" "$log" | grep -qF -- "$2"; }
+wait_log() { wait_until "xterm never showed: $2" logged "$1" "$2"; }  # offset text
+two_bytes() { [ "$(stat -c %s "$1" 2>/dev/null)" = 2 ]; }
 key_bytes() {  # which
   wait_file "$WORK/ready.$1" "the key reader $1"
   xdotool key alt+s
-  local i
-  for i in $(seq 1 100); do
-    [ "$(stat -c %s "$WORK/key.$1" 2>/dev/null)" = 2 ] && break
-    sleep 0.1
-  done
+  # What came is told below, two bytes or not.
+  eventually two_bytes "$WORK/key.$1" || true
   od -An -tx1 "$WORK/key.$1" | tr -d ' \n'
 }
 
@@ -111,9 +89,10 @@ wait_log "$at" "General"
 at=$(stat -c %s "$log")
 xdotool key alt+e
 wait_log "$at" "Shell"
-sleep 0.3
+# Save and Exit chosen: its help, painted last.
+at=$(stat -c %s "$log")
 xdotool key Down
-sleep 0.2
+wait_log "$at" "records"
 xdotool key Return
 wait_file "$WORK/exit" "the editor's end"
 [ "$(cat "$WORK/exit")" = "EXIT=0" ] || fail "exit line $(cat "$WORK/exit")"

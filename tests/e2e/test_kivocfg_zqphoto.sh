@@ -11,24 +11,14 @@ photo_board PIC.GIF
 start_kivocfg 50
 wait_for "DOS Shell"
 before=$(screen_text)
-keys M-d
-wait_for "ZQPhoto"
-keys Down Down Down
-sleep 0.2
+pick M-d 4
 keys Enter
 
 open_picture pic n
 drag 100 100 199 149
 wait_crosshair 199 149
 xdotool click 3
-python3 - "$BOARD/JPEG/PIC.JPG" <<'PY' || fail "no photo was made"
-import os, sys, time
-for _ in range(150):
-    if os.path.exists(sys.argv[1]):
-        sys.exit(0)
-    time.sleep(0.1)
-sys.exit(1)
-PY
+wait_until "no photo was made" test -e "$BOARD/JPEG/PIC.JPG"
 python3 "$XSHOT" jpeg "$BOARD/JPEG/PIC.JPG" "w == 100" "h == 50" "near(region(2, 2, 6, 6), block(100, 100))" \
   || fail "the photo is not the rectangle"
 
@@ -38,10 +28,5 @@ wait_gone "Saving as"
 [ -e "$BOARD/JPEG/ZQPHOTO.GIF" ] && fail "the temporary GIF was left behind"
 keys M-s
 wait_for "General Settings"
-keys M-e
-wait_for "Save and Exit"
-keys Down
-sleep 0.2
-keys Enter
-[ "$(wait_exit)" = "EXIT=0" ] || fail "the editor did not end with 0"
+[ "$(save_and_exit)" = "EXIT=0" ] || fail "the editor did not end with 0"
 exit 0

@@ -19,8 +19,9 @@ run() {  # signal, TMP value ("" for none)
     exec "$bin" >"$out" 2>"$work/err"
   ) &
   pid=$!
-  for _ in $(seq 1 500); do
-    [ -s "$out" ] && break
+  # Up to 30 s: a sanitizer build on a loaded machine starts slowly.
+  local end=$((SECONDS + 30))
+  until [ -s "$out" ] || [ "$SECONDS" -ge "$end" ]; do
     sleep 0.01
   done
   file=$(head -n 1 "$out")

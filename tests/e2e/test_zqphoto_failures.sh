@@ -8,7 +8,6 @@
 
 start_x
 photo_board PIC.GIF
-end_run() { tmux -L "$SOCK" kill-server 2>/dev/null || true; rm -f "$WORK/exit"; }
 
 # CPU ticks (1/100 s) the program used over two seconds of waiting.
 idle_ticks() {
@@ -50,7 +49,7 @@ t=$(idle_ticks)
 [ "$t" -le 20 ] || fail "waiting over the picture took $t ticks in 2 s"
 xkeys_last Escape
 wait_exit >/dev/null
-end_run
+new_terminal
 
 # No JPEG folder: said in a line naming the file, and no converter run.
 rm -rf "$BOARD/JPEG"
@@ -58,7 +57,7 @@ photo
 wait_for 'Could not save \KIVOZQ\JPEG\ZQPHOTO.GIF: there is no folder \KIVOZQ\JPEG\.'
 wait_for "No photo was made."
 screen_text | grep -qF "Saving as" && fail "it said it was saving"
-end_run
+new_terminal
 
 # A converter that makes nothing: told, and the temporary GIF still goes.
 mkdir -p "$BOARD/JPEG"

@@ -8,7 +8,6 @@
 . "$(dirname "$0")/xlib.sh"
 
 photo_board Photos/Pic.gif
-end_run() { tmux -L "$SOCK" kill-server 2>/dev/null || true; rm -f "$WORK/exit"; }
 
 # No display at all: one line, a failure code, nothing else on the terminal.
 out=$(cd "$BOARD/ZQDRAW" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$BIN/zqphoto" 2>&1 </dev/null) && code=0 || code=$?
@@ -25,7 +24,7 @@ start_zqphoto -h800 -16col
 took=$(( ($(date +%s%N) - begin) / 1000000 ))
 [ "$took" -ge 3000 ] || fail "-16COL ended after $took ms"
 screen_text | grep -qxF "Sorry... This program requires a 256 colour SVGA display." || fail "no 256-colour message"
-end_run
+new_terminal
 
 # 800 x 600: the window, the dialogs in the larger screen's free space and
 # the banner whole at the right end of the top row; Esc over the picture
@@ -46,7 +45,7 @@ wait_pixels "any(sum(px(x, y)) > 600 for x in range(760, 796) for y in range(2, 
 xkeys_last Escape
 [ "$(wait_exit)" = "EXIT=0" ] || fail "Esc did not end with 0"
 [ -z "$(ls "$BOARD/JPEG")" ] || fail "Esc saved something"
-end_run
+new_terminal
 
 # A blank name ends the program with nothing saved.
 start_zqphoto
@@ -55,7 +54,7 @@ wait_name_dialog
 xtype "   "
 xkeys_last Return
 [ "$(wait_exit)" = "EXIT=0" ] || fail "a blank name did not end with 0"
-end_run
+new_terminal
 
 # A missing picture: the note for about 2 s, then the name again.
 start_zqphoto
@@ -69,7 +68,7 @@ wait_name_dialog
 xkeys_last Return
 [ "$(wait_exit)" = "EXIT=0" ] || fail "a blank name after a missing picture did not end with 0"
 [ -z "$(ls "$BOARD/JPEG")" ] || fail "something was saved"
-end_run
+new_terminal
 
 # Any case, in a sub-folder; the JPEG is named after the picture alone.
 start_zqphoto

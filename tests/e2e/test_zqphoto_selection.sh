@@ -24,7 +24,6 @@ run_photo() {  # name grey-key x1 y1 x2 y2 confirm...
   "$@"
   [ "$(wait_exit)" = "EXIT=0" ] || fail "zqphoto did not end with 0"
 }
-end_run() { tmux -L "$SOCK" kill-server 2>/dev/null || true; }
 no_temp_gif() { [ ! -e "$BOARD/JPEG/ZQPHOTO.GIF" ] || fail "the temporary GIF was left behind"; }
 
 # The edges of the photo hold the picture's own colours: nothing that was
@@ -43,7 +42,7 @@ python3 "$XSHOT" jpeg "$JPEG" "w == 100" "h == 50" "not grey" \
 python3 "$XSHOT" jpeg "$JPEG" "$(edges_clean 100 100 | head -1)" "$(edges_clean 100 100 | tail -1)" \
   || fail "something drawn over the picture went into the photo"
 no_temp_gif
-end_run
+new_terminal
 
 # Drawn from bottom right to top left, in grey: one component, the grey of
 # the picture's colours.
@@ -52,18 +51,18 @@ python3 "$XSHOT" jpeg "$JPEG" "w == 100" "h == 50" "grey" \
   "near(region(2, 2, 6, 6), (round(0.3 * block(201, 211)[0] + 0.59 * block(201, 211)[1] + 0.11 * block(201, 211)[2]),) * 3, 12)" \
   || fail "the grey photo is not the rectangle in grey"
 no_temp_gif
-end_run
+new_terminal
 
 # A drag far past the limit is held to 501 x 351; a key confirms.
 run_photo pic n 20 20 630 460 xkeys_last space
 python3 "$XSHOT" jpeg "$JPEG" "w == 501" "h == 351" "near(region(2, 2, 6, 6), block(20, 20))" \
   || fail "the large drag was not held to 501 x 351"
-end_run
+new_terminal
 
 # Esc after the selection: nothing saved, no Saving line.
 run_photo pic n 100 100 199 149 xkeys_last Escape
 [ ! -e "$JPEG" ] || fail "Esc saved a photo"
 no_temp_gif
 screen_text | grep -qF "Saving as" && fail "Esc still said it was saving"
-end_run
+new_terminal
 exit 0

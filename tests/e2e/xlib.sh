@@ -17,12 +17,7 @@ start_x() {
   # (every xdotool call is one), refusing connections meanwhile.
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
-  local i
-  for i in $(seq 1 100); do
-    [ -s "$fifo" ] && break
-    sleep 0.1
-  done
-  [ -s "$fifo" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  eventually test -s "$fifo" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   export DISPLAY=":$(head -1 "$fifo")"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 }
@@ -38,31 +33,35 @@ trap 'stop_x; cleanup' EXIT
 
 # zqphoto in a terminal, in the board's ZQDRAW folder.
 start_zqphoto() {  # [args]
-  tmux -L "$SOCK" -f /dev/null new-session -d -s t -x 100 -y 30 \
-    "cd '$BOARD/ZQDRAW' && env -u KIVO_DRIVE -u KIVO_DRIVE_C TERM=xterm-256color '$BIN/zqphoto' $* ; echo \"EXIT=\$?\" > '$WORK/exit'; sleep 600"
-  tmux -L "$SOCK" set -g remain-on-exit on >/dev/null
+  start_term_in "$BOARD/ZQDRAW" 100 30 "'$BIN/zqphoto'" "$@"
 }
 
 # The program's window: its id in ZQ_WIN once it is shown (up to ~30 s: a
 # sanitizer build on a loaded machine starts slowly).
+photo_window() { ZQ_WIN=$(xdotool search --onlyvisible --name '^ZQphoto$' 2>/dev/null | head -1 || true); [ -n "$ZQ_WIN" ]; }
 find_window() {
-  local i
   ZQ_WIN=
-  for i in $(seq 1 300); do
-    ZQ_WIN=$(xdotool search --onlyvisible --name '^ZQphoto$' 2>/dev/null | head -1 || true)
-    [ -n "$ZQ_WIN" ] && return 0
-    sleep 0.1
-  done
-  fail "the ZQphoto window never appeared"
+  wait_until "the ZQphoto window never appeared" photo_window
 }
 
 # Waits until the window's pixels meet every condition (python expressions
 # over px(x, y) -> (r, g, b), near(a, b, tol) and the size w, h).
 wait_pixels() {
-  python3 "$XSHOT" wait "$XGRAB" "$ZQ_WIN" "$@" && return 0
+  local end=$((SECONDS + WAIT_SECONDS)) code
+  while :; do
+    code=0
+    python3 "$XSHOT" wait "$XGRAB" "$ZQ_WIN" "$@" 2>"$WORK/xshot.err" || code=$?
+    [ "$code" = 0 ] && return 0
+    # The window found was made again (SDL may do so as it first takes the
+    # window's surface to draw on): on with the one shown now.
+    [ "$code" = 3 ] && [ "$SECONDS" -lt "$end" ] || break
+    find_window
+  done
+  cat "$WORK/xshot.err" >&2
   # What the window showed instead, kept for whoever looks into it.
   local shot="${TMPDIR:-/tmp}/tallowick-$(basename "$0" .sh)-$$.ppm"
   "$XGRAB" "$ZQ_WIN" > "$shot" 2>/dev/null || true
+  echo "--- the photo program's windows now: $(xdotool search --name '^ZQphoto$' 2>/dev/null | tr '\n' ' ')(waited on $ZQ_WIN)" >&2
   fail "the window never showed: $* (it showed $shot)"
 }
 

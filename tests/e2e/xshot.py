@@ -5,6 +5,8 @@ through tools/xgrab, its JPEG files decoded by libjpeg-turbo's djpeg.
 
   xshot.py gif OUT.GIF W H            the block picture (see block())
   xshot.py wait XGRAB WINDOW COND...  until the window meets every condition
+                                      (exit code 3 at once when the window
+                                      is gone)
   xshot.py jpeg FILE COND...          the JPEG meets every condition
 
 Conditions are python expressions over px(x, y) -> (r, g, b), the size w
@@ -127,13 +129,20 @@ def main():
         grab, window, conds = sys.argv[2], sys.argv[3], sys.argv[4:]
         deadline = time.time() + 30
         failed = conds
+        grabbed = b""
         while time.time() < deadline:
             r = subprocess.run([grab, window], capture_output=True)
             if r.returncode == 0:
                 failed = check(*read_pnm(r.stdout), conds)
                 if not failed:
                     return 0
+            grabbed = r.stderr
+            if r.returncode == 3:
+                sys.stderr.write(grabbed.decode(errors="replace"))
+                return 3
             time.sleep(0.05)
+        if grabbed:
+            sys.stderr.write(grabbed.decode(errors="replace"))
         for c in failed:
             print("not met:", c, file=sys.stderr)
         return 1
