@@ -61,8 +61,8 @@ void AnsiOutString(std::string_view s) {
 }
 
 void AnsiWrite(std::string_view text) {
-  const int16_t savedForeground = AnsiFg;
-  int16_t savedBackground = AnsiBg;
+  const int16_t savedForeground = AnsiRenderer().AnsiFg;
+  int16_t savedBackground = AnsiRenderer().AnsiBg;
   std::string s = ExpandMacros(text);
   for (size_t open = s.find('{'); open != std::string::npos; open = s.find('{')) {
     AnsiOutString(std::string_view(s).substr(0, std::min(open, kSegmentMax)));
@@ -71,7 +71,7 @@ void AnsiWrite(std::string_view text) {
     const size_t close = s.find('}');
     std::string code = close == std::string::npos ? std::string() : s.substr(0, std::min(close, kCodeMax));
     if (IsColourCode(code)) {
-      savedBackground = AnsiBg;
+      savedBackground = AnsiRenderer().AnsiBg;
       if (textui::TextToInt(code) == 0 && code != "*") code = "15";
       const int16_t n = textui::TextToInt(code);
       AnsiForeground(code == "*" ? savedForeground : n);

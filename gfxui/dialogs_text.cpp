@@ -103,8 +103,9 @@ void RestoreDialogRows(int16_t first, int16_t last) {
   TextDialogState& st = State();
   if (st.screen == nullptr) return;
   const std::unique_ptr<DialogScreen> kept = std::move(st.screen);
-  AnsiFg = kNoColour;
-  AnsiBg = kNoColour;
+  AnsiRendererState& ansi = AnsiRenderer();
+  ansi.AnsiFg = kNoColour;
+  ansi.AnsiBg = kNoColour;
   // Only the kept rows can be written back.
   const int top = std::max<int>(first, 1), bottom = std::min<int>(last, kDialogSavedRows);
   for (int row = top; row <= bottom; ++row) {
@@ -114,7 +115,7 @@ void RestoreDialogRows(int16_t first, int16_t last) {
       const uint8_t attr = (*kept)[CellAt(column, row - 1) + 1];
       // The blink bit is no background colour.
       const int16_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-      if (fg != AnsiFg || bg != AnsiBg) {
+      if (fg != ansi.AnsiFg || bg != ansi.AnsiBg) {
         AnsiForeground(fg);
         AnsiBackground(bg);
       }
