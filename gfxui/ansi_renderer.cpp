@@ -30,7 +30,7 @@ int GridRow(int r) noexcept { return std::clamp(r, 1, kAnsiRows); }
 bool Drawing() noexcept { return g_ansi.AnsiTextOutput == 0 && NoDisplay == 0; }
 
 bool MouseNearCell(int c, int r) noexcept {
-  const int h = CharHeight;
+  const int h = Screen().CharHeight;
   const int x1 = 8 * (c - 1), y1 = h * (r - 1), x2 = x1 + 8, y2 = y1 + h;
   const int mx = MousePlace.x, my = MousePlace.y;
   return x1 - 24 <= mx && mx <= x2 + 24 && y1 - h <= my && my <= y2 + h;
@@ -59,7 +59,7 @@ class PointerAside {
 void DrawUnderline(int c, int r) {
   c = GridCol(c);
   r = GridRow(r);
-  const int16_t x = static_cast<int16_t>(8 * (c - 1)), y = static_cast<int16_t>(CharHeight * r - 2);
+  const int16_t x = static_cast<int16_t>(8 * (c - 1)), y = static_cast<int16_t>(Screen().CharHeight * r - 2);
   PointerAside aside(MouseNearCell(c, r));
   GfxSetDrawMode(1);
   GfxSetLineKind(0, 0, 1);
@@ -100,8 +100,8 @@ void DrawCell(int c, int r, uint8_t ch) {
   c = GridCol(c);
   r = GridRow(r);
   PointerAside aside(MouseNearCell(c, r));
-  platform::GxMoveTo(static_cast<int16_t>(8 * (c - 1)), static_cast<int16_t>(CharHeight * (r - 1)));
-  platform::GxSetRomFont(CharHeight == 14 ? platform::kGxRomFont8x14 : platform::kGxRomFont8x16, 0);
+  platform::GxMoveTo(static_cast<int16_t>(8 * (c - 1)), static_cast<int16_t>(Screen().CharHeight * (r - 1)));
+  platform::GxSetRomFont(Screen().CharHeight == 14 ? platform::kGxRomFont8x14 : platform::kGxRomFont8x16, 0);
   platform::GxSetColour(g_ansi.AnsiFg);
   platform::GxSetFillBackColour(g_ansi.AnsiBg);
   const char text = static_cast<char>(ch);
@@ -113,7 +113,7 @@ void ScrollUp() {
   if (!Drawing()) return;
   CursorOff();
   PointerAside aside(true);
-  const int16_t h = CharHeight;
+  const int16_t h = Screen().CharHeight;
   platform::GxScreenCopy(0, h, 639, static_cast<int16_t>(kAnsiRows * h - 1), 0, 0, 0, 0);
   FillBackground(0, static_cast<int16_t>((kAnsiRows - 1) * h), 639, static_cast<int16_t>(kAnsiRows * h - 1));
 }
@@ -129,7 +129,7 @@ void ClearScreen() {
   CursorOff();
   if (NoDisplay == 0) {
     PointerAside aside(true);
-    FillBackground(0, 0, 639, static_cast<int16_t>(kAnsiRows * CharHeight - 1));
+    FillBackground(0, 0, 639, static_cast<int16_t>(kAnsiRows * Screen().CharHeight - 1));
   }
   g_ansi.AnsiCol = g_ansi.AnsiRow = 1;
   CursorOn();
@@ -153,7 +153,7 @@ void EraseSegment(int a, int b, int r) {
     BlankText(a, b, r);
     return;
   }
-  const int h = CharHeight;
+  const int h = Screen().CharHeight;
   FillBackground(static_cast<int16_t>(8 * (a - 1)), static_cast<int16_t>(h * (r - 1)), static_cast<int16_t>(8 * b - 1),
            static_cast<int16_t>(h * r - 1));
 }

@@ -31,12 +31,12 @@ void Canvas::SetViewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   ViewY1 = y1;
   ViewX2 = x2;
   ViewY2 = y2;
-  GfxSetClipWindow(0, 0, ScreenMaxX, ScreenMaxY, 1);
+  GfxSetClipWindow(0, 0, Screen().ScreenMaxX, Screen().ScreenMaxY, 1);
 }
 
 void Canvas::ApplyViewport() { GfxSetClipWindow(ViewX1, ViewY1, ViewX2, ViewY2, 1); }
 
-void Canvas::ResetViewport() { GfxSetClipWindow(0, 0, ScreenMaxX, ScreenMaxY, 1); }
+void Canvas::ResetViewport() { GfxSetClipWindow(0, 0, Screen().ScreenMaxX, Screen().ScreenMaxY, 1); }
 
 void Canvas::HideMouseNear(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   CanvasPointerHidden = 0;

@@ -93,7 +93,7 @@ void SaveImageSlot(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int1
       BlockMap[static_cast<size_t>(b - 1)] = 1;
       std::memset(buffer.Data(), 0, kSwapBlockSize);
       platform::GxImage image;
-      platform::GxAttachOffscreen(0, image, buffer.Data(), DisplayCode, s.width, strip.height);
+      platform::GxAttachOffscreen(0, image, buffer.Data(), Screen().DisplayCode, s.width, strip.height);
       platform::GxGetImage(image, x1, static_cast<int16_t>(top), x2, static_cast<int16_t>(top + strip.height - 1), 0);
       services::SwapSeek(SlotStore, (b - 1) * kSwapBlockSize);
       if (services::SwapError == services::kSwapOk) services::SwapWrite(SlotStore, buffer.Data(), kSwapBlockSize);
@@ -123,7 +123,7 @@ void RestoreImageSlot(int16_t, int16_t x, int16_t y, int16_t slot) {
         // Each strip with its own height: the last one is shorter, and the
         // rows after it in the block are not part of the picture.
         platform::GxImage image;
-        platform::GxAttachOffscreen(0, image, buffer.Data(), DisplayCode, s.width, strip.height);
+        platform::GxAttachOffscreen(0, image, buffer.Data(), Screen().DisplayCode, s.width, strip.height);
         platform::GxPutImage(image, 0, x, y, 0);
       }
     }

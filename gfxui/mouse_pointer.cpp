@@ -118,11 +118,11 @@ void MousePointerInit() {
   platform::GxMouseInit();
   MouseStarted = 1;
   PointerVisible = 0;
-  SetMouseLimits(0, 0, static_cast<int16_t>(ScreenMaxX - 16), static_cast<int16_t>(ScreenMaxY - 10));
-  SetMousePos(static_cast<int16_t>(ScreenMaxX / 2), static_cast<int16_t>(ScreenMaxY / 2));
+  SetMouseLimits(0, 0, static_cast<int16_t>(Screen().ScreenMaxX - 16), static_cast<int16_t>(Screen().ScreenMaxY - 10));
+  SetMousePos(static_cast<int16_t>(Screen().ScreenMaxX / 2), static_cast<int16_t>(Screen().ScreenMaxY / 2));
   if (PointerBuffersMade == 0) {
-    if (platform::GxCreateOffscreen(0, SaveUnderImage, DisplayCode, 16, 16) < 0) Tone(300, 20);
-    if (platform::GxCreateOffscreen(0, ComposeImage, DisplayCode, 16, 16) < 0) Tone(300, 20);
+    if (platform::GxCreateOffscreen(0, SaveUnderImage, Screen().DisplayCode, 16, 16) < 0) Tone(300, 20);
+    if (platform::GxCreateOffscreen(0, ComposeImage, Screen().DisplayCode, 16, 16) < 0) Tone(300, 20);
     PointerBuffersMade = 1;
   }
 }
@@ -182,7 +182,7 @@ void WaitMouseButtonsUp() {
 void DrawPointer() {
   if (NoDisplay == 1) return;
   const MousePoint m = MousePlace;
-  const auto right = static_cast<int16_t>(std::min<int>(m.x + 15, ScreenMaxX));
+  const auto right = static_cast<int16_t>(std::min<int>(m.x + 15, Screen().ScreenMaxX));
   if (SaveUnderEmpty == 0) {
     platform::GxPutImage(SaveUnderImage, 0, DrawnPosition.x, DrawnPosition.y, 0);
   } else {

@@ -91,7 +91,7 @@ uint8_t ReadKeyboard() {
 void TrackSystemWindow() {
   Window* sys = g_ui.desktop->FindWindow(kSystemWindowName);
   if (sys == nullptr) return;
-  const int16_t edge = I16(ScreenMaxY - kSystemStrip);
+  const int16_t edge = I16(Screen().ScreenMaxY - kSystemStrip);
   if (MousePlace.y > edge && g_ui.systemWindowActive == 0) {
     sys->DrawTitleActive();
     g_ui.systemWindowActive = 1;
@@ -157,7 +157,7 @@ void StartUI() {
   }
   g_ui.desktop = std::make_unique<Desktop>();
   g_ui.desktop->AddWindow(std::make_unique<BackdropWindow>(g_ui.canvas.get(), 1), kBackdropName, "Window", 0, 0,
-                          ScreenMaxX, I16(ScreenMaxY - kSystemStrip));
+                          Screen().ScreenMaxX, I16(Screen().ScreenMaxY - kSystemStrip));
   g_ui.remoteEventText.clear();
   g_ui.buttonIcons = ButtonIconSet{};
   if (NoDisplay == 0) ReadIconFile(g_ui.buttonIcons);
@@ -183,7 +183,7 @@ void StopUI() {
 
 void SetDisplayMode(uint8_t choice) {
   SetVideoMode(choice);
-  SetDacBlock(ScreenPalette, 0, 254);
+  SetDacBlock(Screen().ScreenPalette, 0, 254);
   MousePointerInit();
   SetPointerShape(0);
   SetPointerKind(1);
@@ -298,9 +298,9 @@ void OpenWindow(std::string_view name, std::string_view title, int16_t x, int16_
                 uint8_t modal) {
   if (g_ui.desktop == nullptr) return;
   if (MirrorOn()) g_ui.remote->OpenWindow(name, title, x, y, w, h, modal);
-  if (ScreenMaxX > 639) {
-    x = ScaledPlace(x, w, ScreenMaxX, 639);
-    y = ScaledPlace(y, h, ScreenMaxY, 479);
+  if (Screen().ScreenMaxX > 639) {
+    x = ScaledPlace(x, w, Screen().ScreenMaxX, 639);
+    y = ScaledPlace(y, h, Screen().ScreenMaxY, 479);
   }
   g_ui.desktop->AddWindow(std::make_unique<Window>(g_ui.canvas.get(), modal), name, ExpandMacros(title), x, y, w,
                           h);

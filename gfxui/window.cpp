@@ -444,7 +444,7 @@ void Window::DragOutline() {
   const int grabX = MousePlace.x - X1, grabY = MousePlace.y - Y1;
   // A window too large to stay above the bottom 80 pixels can still not
   // be pushed off the top or the left of the screen.
-  SetMouseLimits(0, 0, I16(std::max(0, ScreenMaxX - w)), I16(std::max(0, ScreenMaxY - 80 - h)));
+  SetMouseLimits(0, 0, I16(std::max(0, Screen().ScreenMaxX - w)), I16(std::max(0, Screen().ScreenMaxY - 80 - h)));
   SetMousePos(X1, Y1);
   GfxSetLineKind(1, 0xAAAA, 1);
   MousePoint corner{X1, Y1};
@@ -477,7 +477,7 @@ void Window::DragOutline() {
   ClientX = I16(X1 + 5);
   ClientY = I16(Y1 + 24);
   SetClientClip();
-  SetMouseLimits(0, 0, I16(ScreenMaxX - 16), I16(ScreenMaxY - 10));
+  SetMouseLimits(0, 0, I16(Screen().ScreenMaxX - 16), I16(Screen().ScreenMaxY - 10));
   SetMousePos(I16(X1 + grabX), I16(Y1 + grabY));
   SetPointerKind(1);
 }

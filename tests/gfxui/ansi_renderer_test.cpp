@@ -31,7 +31,7 @@ class AnsiScreen : public CanvasTest {
   // What a pixel of cell (c, r) shows when the cell holds `ch` in fg on bg,
   // with the cursor underline where the renderer says it is.
   static int CellPixel(int c, int r, int px, int py, uint8_t ch, int fg, int bg) {
-    const int h = CharHeight;
+    const int h = Screen().CharHeight;
     const uint8_t* font = h == 14 ? platform::kRomFont8x14 : platform::kRomFont8x16;
     const bool set = (font[ch * h + py] & (0x80 >> px)) != 0;
     int colour = set ? fg : bg;
@@ -41,7 +41,7 @@ class AnsiScreen : public CanvasTest {
   }
 
   static testing::AssertionResult Cell(int c, int r, uint8_t ch, int fg, int bg) {
-    const int h = CharHeight;
+    const int h = Screen().CharHeight;
     for (int py = 0; py < h; ++py) {
       for (int px = 0; px < 8; ++px) {
         const int want = CellPixel(c, r, px, py, ch, fg, bg);
@@ -386,8 +386,8 @@ TEST_F(AnsiScreen, LineFeedBelowTheGridScrollsOnceBackToTheLastRow) {
 }
 
 TEST_F(AnsiScreen, RowsAreFourteenPixelsOnTheEightHundredScreen) {
-  Screen(4);
-  ASSERT_EQ(CharHeight, 14);
+  SetScreen(4);
+  ASSERT_EQ(Screen().CharHeight, 14);
   ResetAnsiRenderer();
   Feed("\x1b[0m\x1b[2;3HQ\x1b[25;1H\n");
   EXPECT_TRUE(Cell(3, 1, 'Q', 7, 0));  // scrolled up one 14-pixel row

@@ -62,7 +62,7 @@ TEST_F(Buttons, PressAndReleaseCompleteAClick) {
 }
 
 TEST_F(Buttons, RaisedAndFramedLooks) {
-  Screen();
+  SetScreen();
   RaisedButton raised(canvas.get(), "R", 10, 10, 60, 20);
   raised.Draw();
   ExpectBevel(110, 90, 170, 110, 8, 15);
@@ -170,7 +170,7 @@ TEST_F(Buttons, HotAreasAreInvisibleAndReportTheirCodes) {
 TEST_F(Buttons, NamesAreCutToEightAndKeptAsGiven) {
   RaisedButton b(canvas.get(), "VeryLongName", 0, 0, 10, 10);
   EXPECT_EQ(b.Name, "VeryLong");
-  Screen();
+  SetScreen();
   b.Draw();
   const std::vector<uint8_t> before = Snapshot();
   b.SetText("Other");

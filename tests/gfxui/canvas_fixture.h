@@ -20,7 +20,7 @@ class CanvasTest : public GfxTest {
  protected:
   void SetUp() override {
     GfxTest::SetUp();
-    Screen();
+    SetScreen();
     gfxui::CanvasPointerHidden = 0;
     gfxui::MousePlace = {0, 0};
     canvas = std::make_unique<gfxui::Canvas>();

@@ -81,7 +81,7 @@ TEST_F(CanvasDrawing, LineStylesGiveTheirPatternAndThicknessOnce) {
                         {4, 0xAAAA, 3}, {5, 0xF0F0, 3}, {7, 0xFFFF, 1}, {-1, 0xFFFF, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    Screen();
+    SetScreen();
     canvas->SetLineStyle(c.style);
     canvas->Line(0, 10, 31, 10, 14);
     for (int x = 0; x < 32; ++x) {

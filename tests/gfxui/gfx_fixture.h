@@ -48,6 +48,7 @@ class GfxTest : public testing::Test {
     gfxui::NoDisplay = 0;
     gfxui::DataDir.clear();
     gfxui::KitHeapInit();
+    gfxui::ResetScreenServices();
     gfxui::ScreenUnitInit();
     gfxui::MousePointerUnitInit();
     gfxui::MouseStarted = 0;
@@ -71,7 +72,7 @@ class GfxTest : public testing::Test {
   }
 
   // A 256-colour screen of the choice (1 = 640 x 480).
-  static void Screen(uint8_t choice = 1) { gfxui::SetVideoMode(choice); }
+  static void SetScreen(uint8_t choice = 1) { gfxui::SetVideoMode(choice); }
 
   // Every pixel of the screen a different-looking colour, so that a pixel
   // out of place shows.

@@ -19,7 +19,7 @@ class Slots : public GfxTest {
     board = std::make_unique<testsupport::TempBoard>();
     ScreenInit();
     ASSERT_NE(SlotStore, nullptr);
-    Screen();
+    SetScreen();
     Pattern();
     background = Snapshot();
   }
@@ -30,7 +30,7 @@ class Slots : public GfxTest {
   }
   static void Clear() {
     GfxSetFill(1, 0);
-    GfxBar(0, 0, ScreenMaxX, ScreenMaxY);
+    GfxBar(0, 0, Screen().ScreenMaxX, Screen().ScreenMaxY);
   }
   int UsedBlocks() const {
     int n = 0;
@@ -90,7 +90,7 @@ TEST_F(Slots, BlocksHoldTheRowsInTheSwapStore) {
 }
 
 TEST_F(Slots, WholeLargeScreenFitsInMoreThanTwentyFiveStrips) {
-  Screen(3);
+  SetScreen(3);
   Pattern();
   background = Snapshot();
   SaveImageSlot(1, 0, 0, 1023, 767, 7);

@@ -15,7 +15,7 @@ class Pointer : public GfxTest {
  protected:
   void SetUp() override {
     GfxTest::SetUp();
-    Screen();
+    SetScreen();
     Pattern();
     background = Snapshot();
     MousePointerInit();

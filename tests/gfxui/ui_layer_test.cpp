@@ -142,7 +142,7 @@ TEST_F(UiTest, ExpandMacrosReplacesTheFirstOccurrenceOfEachNameInTableOrder) {
 
 TEST_F(UiTest, OpenWindowKeepsItsRelativePlaceOnALargerScreen) {
   Start(4);  // 800 x 600
-  ASSERT_EQ(ScreenMaxX, 799);
+  ASSERT_EQ(Screen().ScreenMaxX, 799);
   OpenWindow("W", "Title", 170, 100, 300, 90, 0);
   EXPECT_EQ(Active()->X1, 250);
   EXPECT_EQ(Active()->Y1, 131);

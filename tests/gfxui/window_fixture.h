@@ -55,7 +55,7 @@ class WindowTest : public CanvasTest {
   // The backdrop over the screen above the bottom 80 pixels.
   gfxui::Window* OpenBackdrop() {
     desktop->AddWindow(std::make_unique<gfxui::BackdropWindow>(canvas.get(), 1), "BAR", "Window", 0, 0,
-                       gfxui::ScreenMaxX, static_cast<int16_t>(gfxui::ScreenMaxY - 80));
+                       gfxui::Screen().ScreenMaxX, static_cast<int16_t>(gfxui::Screen().ScreenMaxY - 80));
     return desktop->Active;
   }
 

@@ -54,10 +54,10 @@ TEST_F(KitMemory, LargeRequestsGetTheirWholeSize) {
 }
 
 TEST_F(KitMemory, KitImagesComeFromTheTable) {
-  Screen();
+  SetScreen();
   platform::GxSetMemoryHooks(KitGetMem, KitFreeMem, KitMaxAvail);
   platform::GxImage image;
-  ASSERT_EQ(platform::GxCreateOffscreen(0, image, DisplayCode, 30, 30), platform::kGxOk);
+  ASSERT_EQ(platform::GxCreateOffscreen(0, image, Screen().DisplayCode, 30, 30), platform::kGxOk);
   EXPECT_EQ(KitMemoryTable[0].block, image.pixels);
   EXPECT_EQ(KitMemoryTable[0].size, 900u);
   platform::GxFreeOffscreen(image);
@@ -78,7 +78,7 @@ TEST_F(Wrappers, DrawModesMapToTheKitsWriteModes) {
 }
 
 TEST_F(Wrappers, LineKindsChooseTheirPattern) {
-  Screen();
+  SetScreen();
   struct Case {
     int16_t kind;
     uint16_t given, drawn;
@@ -95,7 +95,7 @@ TEST_F(Wrappers, LineKindsChooseTheirPattern) {
 }
 
 TEST_F(Wrappers, ClipWindowSetsOriginAndClipAlike) {
-  Screen();
+  SetScreen();
   GfxSetClipWindow(10, 10, 19, 19, 0);
   GfxSetFill(1, 4);
   GfxBar(-5, -5, 100, 100);
@@ -110,7 +110,7 @@ TEST_F(Wrappers, ClipWindowSetsOriginAndClipAlike) {
 }
 
 TEST_F(Wrappers, DitherFillStartsWithBackColourZero) {
-  Screen();
+  SetScreen();
   platform::GxSetFillBackColour(9);
   GfxSetFill(11, 5);
   GfxBar(0, 0, 1, 0);
@@ -119,7 +119,7 @@ TEST_F(Wrappers, DitherFillStartsWithBackColourZero) {
 }
 
 TEST_F(Wrappers, ImageSizeIsCappedAndNeverNegative) {
-  Screen();
+  SetScreen();
   EXPECT_EQ(GfxImageSize(0, 0, 9, 9), 100);
   EXPECT_EQ(GfxImageSize(0, 0, 1023, 767), 65000);
   EXPECT_EQ(GfxImageSize(0, 0, 639, 24), 16000);
