@@ -32,7 +32,8 @@ bool Drawing() noexcept { return g_ansi.AnsiTextOutput == 0 && NoDisplay == 0; }
 bool MouseNearCell(int c, int r) noexcept {
   const int h = Screen().CharHeight;
   const int x1 = 8 * (c - 1), y1 = h * (r - 1), x2 = x1 + 8, y2 = y1 + h;
-  const int mx = MousePlace.x, my = MousePlace.y;
+  const MousePoint mouse = MousePointer().MousePlace;
+  const int mx = mouse.x, my = mouse.y;
   return x1 - 24 <= mx && mx <= x2 + 24 && y1 - h <= my && my <= y2 + h;
 }
 
@@ -40,7 +41,7 @@ bool MouseNearCell(int c, int r) noexcept {
 // shown, shown again afterwards.
 class PointerAside {
  public:
-  explicit PointerAside(bool hide) : hidden_(hide && PointerVisible == 1) {
+  explicit PointerAside(bool hide) : hidden_(hide && MousePointer().PointerVisible == 1) {
     if (hidden_) HidePointer();
   }
   ~PointerAside() {

@@ -40,7 +40,8 @@ void Canvas::ResetViewport() { GfxSetClipWindow(0, 0, Screen().ScreenMaxX, Scree
 
 void Canvas::HideMouseNear(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   CanvasPointerHidden = 0;
-  const int mx = MousePlace.x - ViewX1, my = MousePlace.y - ViewY1;
+  const MousePoint mouse = MousePointer().MousePlace;
+  const int mx = mouse.x - ViewX1, my = mouse.y - ViewY1;
   if (x1 > x2) SwapInts(x1, x2);
   if (y1 > y2) SwapInts(y1, y2);
   if (x1 - 24 <= mx && mx <= x2 + 24 && y1 - 16 <= my && my <= y2 + 16) {

@@ -92,11 +92,11 @@ void TrackSystemWindow() {
   Window* sys = g_ui.desktop->FindWindow(kSystemWindowName);
   if (sys == nullptr) return;
   const int16_t edge = I16(Screen().ScreenMaxY - kSystemStrip);
-  if (MousePlace.y > edge && g_ui.systemWindowActive == 0) {
+  if (MousePointer().MousePlace.y > edge && g_ui.systemWindowActive == 0) {
     sys->DrawTitleActive();
     g_ui.systemWindowActive = 1;
     Tone(150, 5);
-  } else if (MousePlace.y < edge && g_ui.systemWindowActive == 1) {
+  } else if (MousePointer().MousePlace.y < edge && g_ui.systemWindowActive == 1) {
     sys->DrawTitleInactive();
     g_ui.systemWindowActive = 0;
     Tone(150, 5);

@@ -395,7 +395,8 @@ int16_t Window::WindowMouse(uint8_t buttons) {
   EventValue = 0;
   int16_t hit = 0, result = 0;
   if (buttons != 0) result = 7;
-  const int16_t mx = MousePlace.x, my = MousePlace.y;
+  const MousePoint mouse = MousePointer().MousePlace;
+  const int16_t mx = mouse.x, my = mouse.y;
   if (buttons != 0 && PointInRect(mx, my, X1, Y1, X2, I16(ClientY - 6))) {
     DragOutline();
     WaitMouseButtonsUp();
@@ -441,7 +442,8 @@ void Window::DragOutline() {
   GfxSetColour(15);
   GfxSetDrawMode(1);
   const int w = X2 - X1, h = Y2 - Y1;
-  const int grabX = MousePlace.x - X1, grabY = MousePlace.y - Y1;
+  const MousePoint grab = MousePointer().MousePlace;
+  const int grabX = grab.x - X1, grabY = grab.y - Y1;
   // A window too large to stay above the bottom 80 pixels can still not
   // be pushed off the top or the left of the screen.
   SetMouseLimits(0, 0, I16(std::max(0, Screen().ScreenMaxX - w)), I16(std::max(0, Screen().ScreenMaxY - 80 - h)));
@@ -451,9 +453,9 @@ void Window::DragOutline() {
   DrawOutline(corner.x, corner.y);
   for (;;) {
     const uint8_t buttons = PollMouse();
-    if (!(MousePlace == corner)) {
+    if (!(MousePointer().MousePlace == corner)) {
       DrawOutline(corner.x, corner.y);
-      corner = MousePlace;
+      corner = MousePointer().MousePlace;
       DrawOutline(corner.x, corner.y);
     }
     if (buttons == 0) break;

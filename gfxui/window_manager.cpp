@@ -181,7 +181,7 @@ std::string Desktop::DesktopActiveName() const { return Active != nullptr ? Acti
 void Desktop::RaiseWindow(std::string_view name) { RaiseSlot(FindWindowIndex(name)); }
 
 void Desktop::RaiseSlot(int16_t k) {
-  const MousePoint mouse = MousePlace;
+  const MousePoint mouse = MousePointer().MousePlace;
   Window* target = WindowAt(k);
   if (target == nullptr) return;
   // The active window by what it is, not by its name: with two windows of
@@ -272,7 +272,8 @@ int16_t Desktop::PollDesktop() {
   // One read for the whole pass: every read takes a queued press or
   // release, so a second one would hide a quick click from the window.
   const uint8_t buttons = PollMouse();
-  const int16_t mx = MousePlace.x, my = MousePlace.y;
+  const MousePoint mouse = MousePointer().MousePlace;
+  const int16_t mx = mouse.x, my = mouse.y;
 
   if (DesktopHook != nullptr) {
     if (Window* sys = FindWindow(kSystemWindowName)) {

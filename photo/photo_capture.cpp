@@ -114,7 +114,8 @@ void SelectRectangle() {
   while (!s.done) {
     const int16_t buttons = gfxui::PollMouse();
     const bool keyWaiting = platform::KeyPressed();
-    SelectionPass(buttons, gfxui::MousePlace.x, gfxui::MousePlace.y, keyWaiting);
+    const gfxui::MousePoint mouse = gfxui::MousePointer().MousePlace;
+    SelectionPass(buttons, mouse.x, mouse.y, keyWaiting);
     // Nothing to do until the mouse moves or a key comes.
     if (!s.done) services::GiveUpTimeSlice();
   }
@@ -221,7 +222,7 @@ void SelectionPass(int16_t buttons, int16_t mx, int16_t my, bool keyWaiting) {
     if (my < s.anchorY && s.anchorY - my > kMaxDragY) my = I16(s.anchorY - kMaxDragY);
     if (mx > s.anchorX && mx - s.anchorX > kMaxDragX) mx = I16(s.anchorX + kMaxDragX);
     if (my > s.anchorY && my - s.anchorY > kMaxDragY) my = I16(s.anchorY + kMaxDragY);
-    gfxui::MousePlace = {mx, my};
+    gfxui::MousePointer().MousePlace = {mx, my};
     if (s.done) {
       // Ended while the band is held: it becomes the rectangle as shown.
       s.dragging = false;

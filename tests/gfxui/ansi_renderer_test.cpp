@@ -567,11 +567,11 @@ TEST_F(AnsiScreen, RandomBytesNeverLeaveTheGridOrTheState) {
 
 TEST_F(AnsiScreen, PointerOverTheTextIsKeptOutOfTheDrawing) {
   PointerAt(4, 20);  // over cells 1..3 of row 2
-  ASSERT_EQ(PointerVisible, 1);
+  ASSERT_EQ(MousePointer().PointerVisible, 1);
   Feed("\x1b[0;44m\x1b[2;1Habc");
-  EXPECT_EQ(PointerVisible, 1);
+  EXPECT_EQ(MousePointer().PointerVisible, 1);
   Feed("\x1b[2K");  // erased under the pointer
-  EXPECT_EQ(PointerVisible, 1);
+  EXPECT_EQ(MousePointer().PointerVisible, 1);
   Feed("\x1b[2;1H\x1b[1;32mOK");
   MoveMouse(600, 440);  // the pointer goes, what lay under it comes back
   EXPECT_TRUE(Text(1, 2, "OK", 10, 1));
@@ -583,7 +583,7 @@ TEST_F(AnsiScreen, HiddenPointerStaysHidden) {
   PointerAt(4, 20);
   HidePointer();
   Feed("\x1b[0m\x1b[2;1Habc\x1b[2J");
-  EXPECT_EQ(PointerVisible, 0);
+  EXPECT_EQ(MousePointer().PointerVisible, 0);
 }
 
 // ------------------------------------------------------------ the text screen

@@ -22,7 +22,8 @@ class Buttons : public CanvasTest {
   static int16_t Poll(Button& b, int x, int y, uint8_t buttons) {
     platform::MouseDevicePixel(x, y, buttons);
     const int16_t state = PollMouse();
-    return b.HandleMouse(state, static_cast<int16_t>(MousePlace.x - kClientX), static_cast<int16_t>(MousePlace.y - kClientY));
+    const MousePoint mouse = MousePointer().MousePlace;
+    return b.HandleMouse(state, static_cast<int16_t>(mouse.x - kClientX), static_cast<int16_t>(mouse.y - kClientY));
   }
 };
 

@@ -279,9 +279,9 @@ TEST_F(Arc3Test, DrawsThroughTheViewportAndThePerspective) {
 
 TEST_F(Arc3Test, PointerIsShownAgainAfterTheArc) {
   PointerAt(295, 135);  // over the top of the arc
-  ASSERT_EQ(PointerVisible, 1);
+  ASSERT_EQ(MousePointer().PointerVisible, 1);
   canvas->Arc3(200, 240, 300, 140, 400, 240, 14);
-  EXPECT_EQ(PointerVisible, 1);
+  EXPECT_EQ(MousePointer().PointerVisible, 1);
   MoveMouse(600, 450);  // the pointer leaves, what lay under it comes back
   EXPECT_TRUE(DrawnNear(300, 140, 14));
 }

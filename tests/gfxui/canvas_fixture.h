@@ -22,7 +22,7 @@ class CanvasTest : public GfxTest {
     GfxTest::SetUp();
     SetScreen();
     gfxui::CanvasPointerHidden = 0;
-    gfxui::MousePlace = {0, 0};
+    gfxui::MousePointer().MousePlace = {0, 0};
     canvas = std::make_unique<gfxui::Canvas>();
   }
 

@@ -50,9 +50,8 @@ class GfxTest : public testing::Test {
     gfxui::KitHeapInit();
     gfxui::ResetScreenServices();
     gfxui::ScreenUnitInit();
+    gfxui::ResetMousePointer();
     gfxui::MousePointerUnitInit();
-    gfxui::MouseStarted = 0;
-    gfxui::PointerShapeBuffer = gfxui::BuiltinPointerShape(0);
   }
 
   void TearDown() override {

@@ -233,7 +233,7 @@ TEST_F(Windows, PointerShapeFollowsTheMouse) {
     SCOPED_TRACE(s.what);
     EXPECT_EQ(PollAt(s.x, s.y, 0), 0);
     EXPECT_EQ(w->CurrentPointer, s.shape);
-    EXPECT_EQ(PointerShapeBuffer, BuiltinPointerShape(s.shape));
+    EXPECT_EQ(MousePointer().PointerShapeBuffer, BuiltinPointerShape(s.shape));
   }
 }
 
@@ -287,8 +287,8 @@ TEST_F(Windows, DraggingMovesTheWindowAndItsPictures) {
   EXPECT_EQ(w->ClientY, 174);
   EXPECT_EQ(canvas->ViewX1, 305);
   EXPECT_GT(w->GetZ(), z);
-  EXPECT_EQ(MousePlace, (MousePoint{350, 155}));  // back at the grab offset
-  EXPECT_EQ(PointerKind, 1);
+  EXPECT_EQ(MousePointer().MousePlace, (MousePoint{350, 155}));  // back at the grab offset
+  EXPECT_EQ(MousePointer().PointerKind, 1);
   SetPointerKind(0);
   // The old place shows the screen as it was, the new one the window, and
   // no pixel of the outline is left.

@@ -173,7 +173,7 @@ TEST_F(SelectionTest, TheBandIsHeldTo501By351FromItsAnchor) {
   Pass(20, 10, 1);
   EXPECT_EQ(Selection().crossX, 100);
   EXPECT_EQ(Selection().crossY, 50);
-  EXPECT_EQ(gfxui::MousePlace.x, 100);
+  EXPECT_EQ(gfxui::MousePointer().MousePlace.x, 100);
   Pass(20, 10, 0);
   EXPECT_EQ(Selection().endX, 100);
   EXPECT_EQ(Selection().endY, 50);
