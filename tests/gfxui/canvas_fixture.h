@@ -21,8 +21,6 @@ class CanvasTest : public GfxTest {
   void SetUp() override {
     GfxTest::SetUp();
     SetScreen();
-    gfxui::CanvasPointerHidden = 0;
-    gfxui::MousePointer().MousePlace = {0, 0};
     canvas = std::make_unique<gfxui::Canvas>();
   }
 

@@ -162,10 +162,10 @@ TEST_F(CanvasDrawing, PointerIsHiddenWithin24AcrossAnd16Down) {
       ShowPointer();
       if (reversed) canvas->HideMouseNear(50, 40, 10, 10);
       else canvas->HideMouseNear(10, 10, 50, 40);
-      EXPECT_EQ(CanvasPointerHidden, c.hidden ? 1 : 0);
+      EXPECT_EQ(CanvasModule().CanvasPointerHidden, c.hidden ? 1 : 0);
       EXPECT_EQ(MousePointer().PointerVisible, c.hidden ? 0 : 1);
       canvas->ShowMouse();
-      EXPECT_EQ(CanvasPointerHidden, 0);
+      EXPECT_EQ(CanvasModule().CanvasPointerHidden, 0);
       EXPECT_EQ(MousePointer().PointerVisible, 1);
     }
   }
@@ -190,7 +190,7 @@ TEST_F(CanvasDrawing, DrawingFarFromThePointerLeavesItAlone) {
   PointerAt(500, 400);
   const std::vector<uint8_t> before = Snapshot();
   canvas->FilledBox(10, 10, 20, 20, 9);
-  EXPECT_EQ(CanvasPointerHidden, 0);
+  EXPECT_EQ(CanvasModule().CanvasPointerHidden, 0);
   EXPECT_EQ(MousePointer().PointerVisible, 1);
   EXPECT_EQ(Changed(before), 11 * 11);  // the pointer was not drawn again
 }

@@ -227,7 +227,7 @@ TEST_F(CanvasText, PointerIsKeptOffTheTextsRectangle) {
   ASSERT_EQ(c.near.size(), 2u);
   EXPECT_EQ(c.near[0], (std::array<int16_t, 4>{10, 20, 28, 26}));
   EXPECT_EQ(c.near[1], (std::array<int16_t, 4>{5, 5, 5, 11}));
-  EXPECT_EQ(CanvasPointerHidden, 0);
+  EXPECT_EQ(CanvasModule().CanvasPointerHidden, 0);
 }
 
 TEST(BraceCodes, StripBraceCodesGivesWhatTheTextShows) {

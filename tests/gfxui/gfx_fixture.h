@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "gfxui/canvas.h"
 #include "gfxui/kit_memory.h"
 #include "gfxui/mouse_pointer.h"
+#include "gfxui/open_path.h"
 #include "gfxui/screen_services.h"
 #include "gfxui/ui_layer.h"
 #include "platform/console/console.h"
@@ -52,6 +54,8 @@ class GfxTest : public testing::Test {
     gfxui::ScreenUnitInit();
     gfxui::ResetMousePointer();
     gfxui::MousePointerUnitInit();
+    gfxui::ResetCanvasModule();
+    gfxui::ResetOpenPath();
   }
 
   void TearDown() override {

@@ -252,15 +252,15 @@ TEST_F(ScreenServices, PathKeepsRepeatsOnlyAtTheStartAndStopsWhenFull) {
   PathAdd(5, 5, 0);
   PathAdd(5, 5, 1);
   PathAdd(5, 5, 1);
-  EXPECT_EQ(PathCount, 2);
+  EXPECT_EQ(OpenPath().PathCount, 2);
   PathReset();
   for (int i = 0; i < kPathMax + 3; ++i) PathAdd(static_cast<int16_t>(i), 0, 1);
-  EXPECT_EQ(PathCount, kPathMax);
-  EXPECT_EQ(PathPoints[kPathMax].x, kPathMax - 1);
+  EXPECT_EQ(OpenPath().PathCount, kPathMax);
+  EXPECT_EQ(OpenPath().PathPoints[kPathMax].x, kPathMax - 1);
   ASSERT_EQ(Tones().size(), 3u);
   EXPECT_EQ(Tones()[0].hz, 300);
   EXPECT_EQ(Tones()[0].ms, 5);
-  EXPECT_EQ(PathLastX, -1);
+  EXPECT_EQ(OpenPath().PathLastX, -1);
 }
 
 TEST_F(ScreenServices, PathDrawsItsStrokesAndFillsItsShape) {
