@@ -290,14 +290,12 @@ void ScreenInit() {
       platform::GxSetWorkBuffer(g_workBuffer.data(), static_cast<uint32_t>(g_workBuffer.size()));
     }
     platform::GxSetMemoryHooks(KitGetMem, KitFreeMem, KitMaxAvail);
-    ResetImageSlots();
     // A second start-up keeps no store of the first open.
-    if (SlotStore != nullptr) {
-      services::SwapClose(SlotStore);
-      SlotStore = nullptr;
-    }
-    SlotStore = services::SwapCreate(services::kSwapDisk, kSlotStoreInitial, kSlotStoreMax);
-    if (SlotStore == nullptr) {
+    ImageSlotTableState& slots = ImageSlotTable();
+    services::SwapClose(slots.SlotStore);
+    ResetImageSlots();
+    slots.SlotStore = services::SwapCreate(services::kSwapDisk, kSlotStoreInitial, kSlotStoreMax);
+    if (slots.SlotStore == nullptr) {
       Tone(300, 20);
       platform::Halt(0);
     }
@@ -311,9 +309,10 @@ void ScreenDone() {
   MousePointerDone();
   platform::GxSetMode(0);
   // Closed once: StopUI and the photo program may both end the screen.
-  if (SlotStore != nullptr) {
-    services::SwapClose(SlotStore);
-    SlotStore = nullptr;
+  ImageSlotTableState& slots = ImageSlotTable();
+  if (slots.SlotStore != nullptr) {
+    services::SwapClose(slots.SlotStore);
+    slots.SlotStore = nullptr;
   }
 }
 

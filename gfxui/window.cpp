@@ -35,7 +35,7 @@ uint16_t NextZOrder() noexcept { return ++ZOrderCounter; }
 int16_t FindFreeImageSlot() {
   if (NoDisplay == 1) return kLastWindowSlot;
   for (int16_t s = kFirstWindowSlot; s <= kLastWindowSlot; ++s) {
-    if (ImageSlots[static_cast<size_t>(s)].saved == 0 && g_slotTaken[static_cast<size_t>(s)] == 0) return s;
+    if (ImageSlotTable().ImageSlots[static_cast<size_t>(s)].saved == 0 && g_slotTaken[static_cast<size_t>(s)] == 0) return s;
   }
   // Handing out a slot that another window keeps its picture in would bring
   // that window back with the wrong picture; without a slot this window's

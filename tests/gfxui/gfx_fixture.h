@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfxui/canvas.h"
+#include "gfxui/image_slots.h"
 #include "gfxui/kit_memory.h"
 #include "gfxui/mouse_pointer.h"
 #include "gfxui/open_path.h"
@@ -51,6 +52,7 @@ class GfxTest : public testing::Test {
     gfxui::DataDir.clear();
     gfxui::KitHeapInit();
     gfxui::ResetScreenServices();
+    gfxui::ResetImageSlots();
     gfxui::ScreenUnitInit();
     gfxui::ResetMousePointer();
     gfxui::MousePointerUnitInit();

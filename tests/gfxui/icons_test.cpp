@@ -241,7 +241,7 @@ TEST_F(Icons, SavedAreaComesBackWhereAsked) {
   Pattern();
   const std::vector<uint8_t> before = Snapshot();
   canvas->SaveArea(10, 20, 49, 39, 7);
-  EXPECT_EQ(ImageSlots[7].saved, 1);
+  EXPECT_EQ(ImageSlotTable().ImageSlots[7].saved, 1);
   canvas->FilledBox(0, 0, 300, 300, 3);
   canvas->RestoreArea(200, 100, 7);
   for (int y = 0; y < 20; ++y)

@@ -338,14 +338,14 @@ TEST_F(ScreenServices, MissingTitleFontKeepsTheGlyphsAndTakesTheName) {
 TEST_F(ScreenServices, InitOpensTheSwapStoreAndDoneClosesItOnce) {
   testsupport::TempBoard board;
   ScreenInit();
-  ASSERT_NE(SlotStore, nullptr);
+  ASSERT_NE(ImageSlotTable().SlotStore, nullptr);
   EXPECT_EQ(Screen().BuiltinIconsPointer[0], 32);  // the first built-in icon is a block of 32
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(board.Root())) files += e.path().filename().string()[0] == '~';
   EXPECT_EQ(files, 1);
   SetScreen();
   ScreenDone();
-  EXPECT_EQ(SlotStore, nullptr);
+  EXPECT_EQ(ImageSlotTable().SlotStore, nullptr);
   EXPECT_FALSE(platform::GxGraphicsActive());
   ScreenDone();
   files = 0;
@@ -368,9 +368,9 @@ TEST_F(ScreenServices, InitWithoutASwapStoreEndsTheProgram) {
 
 TEST_F(ScreenServices, NoDisplayOnlyBuildsThePalette) {
   NoDisplay = 1;
-  SlotStore = nullptr;
+  ImageSlotTable().SlotStore = nullptr;
   ScreenInit();
-  EXPECT_EQ(SlotStore, nullptr);
+  EXPECT_EQ(ImageSlotTable().SlotStore, nullptr);
   EXPECT_EQ(Screen().ScreenPalette[195 * 3], 63);
   SetVideoMode(1);
   EXPECT_FALSE(platform::GxGraphicsActive());

@@ -26,7 +26,7 @@ class WindowTest : public CanvasTest {
       board->Write(std::string("ZQDRAW/") + f, Shipped(f));
     gfxui::DataDir = "ZQDRAW\\";
     gfxui::ScreenInit();
-    ASSERT_NE(gfxui::SlotStore, nullptr);
+    ASSERT_NE(gfxui::ImageSlotTable().SlotStore, nullptr);
     gfxui::LoadBitFont("SYS_8X16");
     ASSERT_TRUE(gfxui::ReadIconFile(icons));
     gfxui::UiLayer().outputMode = 1;
