@@ -106,7 +106,7 @@ void TrackSystemWindow() {
 // Ticks from start to now on the BIOS count, with one midnight allowed for
 // as the tick timer allows it.
 int32_t TicksSince(int32_t start) noexcept {
-  int32_t elapsed = TickPointer() - start;
+  int32_t elapsed = GuiGlobals().TickPointer() - start;
   if (elapsed < 0) elapsed += platform::kTicksPerDay;
   return elapsed;
 }
@@ -234,7 +234,7 @@ int16_t PollEvent() {
 }
 
 std::string WaitEvent(int32_t ms) {
-  const int32_t start = TickPointer();
+  const int32_t start = GuiGlobals().TickPointer();
   int16_t last = kUiNothing;
   std::string name;
   for (;;) {

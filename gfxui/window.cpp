@@ -30,7 +30,7 @@ constexpr int16_t kFieldBound = 1024;
 
 }  // namespace
 
-uint16_t NextZOrder() noexcept { return ++ZOrderCounter; }
+uint16_t NextZOrder() noexcept { return ++GuiGlobals().ZOrderCounter; }
 
 int16_t FindFreeImageSlot() {
   if (NoDisplay == 1) return kLastWindowSlot;

@@ -75,7 +75,7 @@ bool RectsOverlap(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2, int16_t bx
 // ------------------------------------------------------------ life
 
 Desktop::Desktop() {
-  ZOrderCounter = 5;
+  GuiGlobals().ZOrderCounter = 5;
   DesktopHook = nullptr;
 }
 

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "gfxui/canvas.h"
+#include "gfxui/gui_globals.h"
 #include "gfxui/image_slots.h"
 #include "gfxui/kit_memory.h"
 #include "gfxui/mouse_pointer.h"
 #include "gfxui/open_path.h"
 #include "gfxui/screen_services.h"
+#include "gfxui/title_font.h"
 #include "gfxui/ui_layer.h"
 #include "platform/console/console.h"
 #include "platform/console/mouse.h"
@@ -51,6 +53,8 @@ class GfxTest : public testing::Test {
     gfxui::NoDisplay = 0;
     gfxui::DataDir.clear();
     gfxui::KitHeapInit();
+    gfxui::GuiGlobalsInit();
+    gfxui::ResetTitleFont();
     gfxui::ResetScreenServices();
     gfxui::ResetImageSlots();
     gfxui::ScreenUnitInit();

@@ -299,11 +299,11 @@ TEST_F(Icons, ScrollBarsDrawArrowsTroughAndThumb) {
 }
 
 TEST(GuiGlobals, StartUpSetsTheStackingCounterAndTheTickCount) {
-  ZOrderCounter = 999;
-  TickPointer = nullptr;
+  GuiGlobals().ZOrderCounter = 999;
+  GuiGlobals().TickPointer = nullptr;
   GuiGlobalsInit();
-  EXPECT_EQ(ZOrderCounter, 5);
-  EXPECT_EQ(TickPointer, &platform::BiosTickCount);
+  EXPECT_EQ(GuiGlobals().ZOrderCounter, 5);
+  EXPECT_EQ(GuiGlobals().TickPointer, &platform::BiosTickCount);
 }
 
 }  // namespace

@@ -299,8 +299,8 @@ TEST_F(ScreenServices, TitleFontGlyphsStartOneUpAndLeft) {
   DataDir = "FONTS\\";
   LoadBitFont("SYS_8X16");
   EXPECT_TRUE(Tones().empty());
-  EXPECT_EQ(TitleFont.advance, 8);
-  EXPECT_EQ(TitleFont.height, 16);
+  EXPECT_EQ(TitleFont().advance, 8);
+  EXPECT_EQ(TitleFont().height, 16);
   SetScreen();
   DrawGlyph('A', 50, 60, 12);
   EXPECT_EQ(platform::GxScreenPixel(49, 59), 12);
@@ -328,8 +328,8 @@ TEST_F(ScreenServices, MissingTitleFontKeepsTheGlyphsAndTakesTheName) {
   ASSERT_EQ(Tones().size(), 1u);
   EXPECT_EQ(Tones()[0].hz, 300);
   EXPECT_EQ(Tones()[0].ms, 20);
-  EXPECT_EQ(TitleFont.name, "A_VERY_LONG_");
-  EXPECT_EQ(TitleFont.glyphs[('A' - 32) * 20], 0x01);
+  EXPECT_EQ(TitleFont().name, "A_VERY_LONG_");
+  EXPECT_EQ(TitleFont().glyphs[('A' - 32) * 20], 0x01);
   board.Write("SHORT.BIT", std::string(100, '\x7F'));
   LoadBitFont("SHORT");
   EXPECT_EQ(Tones().size(), 2u);

@@ -397,9 +397,9 @@ TEST_F(Desk, TheHookSeesTheSystemWindowFirst) {
 }
 
 TEST_F(Desk, DesktopStartsTheStackingCounterAgain) {
-  ZOrderCounter = 900;
+  GuiGlobals().ZOrderCounter = 900;
   desktop = std::make_unique<Desktop>();
-  EXPECT_EQ(ZOrderCounter, 5);
+  EXPECT_EQ(GuiGlobals().ZOrderCounter, 5);
   Window* w = Open("A", 10, 10, 100, 100);
   EXPECT_EQ(w->GetZ(), 6);
 }
