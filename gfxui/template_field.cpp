@@ -8,9 +8,9 @@
 
 namespace gfxui {
 
-uint8_t TemplateOverwrite = 0;
-
 namespace {
+
+TemplateFieldState g_fields;
 
 int16_t I16(int v) { return static_cast<int16_t>(v); }
 
@@ -24,6 +24,10 @@ constexpr uint8_t kShiftTab = 15, kUp = 72, kDown = 80, kLeft = 75, kRight = 77,
                   kIns = 82, kDel = 83;
 
 }  // namespace
+
+TemplateFieldState& TemplateFields() noexcept { return g_fields; }
+
+void ResetTemplateFields() noexcept { g_fields = TemplateFieldState{}; }
 
 bool IsTemplateLiteral(char c) noexcept { return c != '\0' && kLiterals.find(c) != std::string_view::npos; }
 
@@ -48,7 +52,7 @@ InputField::InputField(NoDrawing, gfxui::Canvas* canvas, std::string_view name, 
   width = std::clamp<int16_t>(width, 0, kFieldWidthMax);
   Template = std::string(tmpl);
   if (Template.size() < static_cast<size_t>(width)) Template.append(static_cast<size_t>(width) - Template.size(), ' ');
-  TemplateOverwrite = 0;
+  g_fields.TemplateOverwrite = 0;
   DisplayWidth = width;
   MaxChars = I16(std::max(0, width - CountTemplateLiterals()));
   Name = std::string(name.substr(0, kFieldNameMax));
@@ -139,8 +143,8 @@ void InputField::Redraw() {
 void InputField::Type(char c) {
   if (TemplateAt(CursorColumn() + 1) == '#' && !DigitPositionTakes(c)) return;
   const auto at = static_cast<size_t>(CursorIndex);
-  if (Text.size() < static_cast<size_t>(MaxChars) || TemplateOverwrite == 1) {
-    if (TemplateOverwrite == 0) {
+  if (Text.size() < static_cast<size_t>(MaxChars) || g_fields.TemplateOverwrite == 1) {
+    if (g_fields.TemplateOverwrite == 0) {
       Text.insert(at, 1, c);
       ++CursorIndex;
     } else {
@@ -182,7 +186,7 @@ int16_t InputField::HandleKey(uint8_t key, int16_t kind) {
         }
         return kNavNext;
       case kIns:
-        TemplateOverwrite = static_cast<uint8_t>(1 - TemplateOverwrite);
+        g_fields.TemplateOverwrite = static_cast<uint8_t>(1 - g_fields.TemplateOverwrite);
         return kNavNone;
       case kDel:
         if (CursorIndex < length) Text.erase(static_cast<size_t>(CursorIndex), 1);

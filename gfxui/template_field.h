@@ -32,9 +32,15 @@ constexpr char kHiddenChar = static_cast<char>(254);
 // FieldNavCode, the result of HandleKey: where the focus should go.
 enum FieldNav : int16_t { kNavNone = 0, kNavDown = 1, kNavUp = 2, kNavNext = 3, kNavPrevious = 4 };
 
-// 0: typed characters are inserted; 1: they replace the one at the cursor.
-// One flag for all fields, toggled by Ins and reset by every new field.
-extern uint8_t TemplateOverwrite;
+// What all fields share, at the values the program starts with.
+struct TemplateFieldState {
+  // 0: typed characters are inserted; 1: they replace the one at the
+  // cursor.  Toggled by Ins and reset by every new field.
+  uint8_t TemplateOverwrite = 0;
+};
+
+TemplateFieldState& TemplateFields() noexcept;
+void ResetTemplateFields() noexcept;
 
 // The 14 literal characters ( ) * + - / : < > @ \ { | }; the blank is not
 // one.

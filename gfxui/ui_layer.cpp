@@ -79,8 +79,9 @@ uint8_t ReadKeyboard() {
     key = static_cast<uint8_t>(platform::ReadKey());
   }
   RestartInactivityTimer();
-  if (key != 0 && g_ui.systemWindowActive == 1 && DesktopHook != nullptr) {
-    DesktopHook(0, key, 0);
+  const DesktopHookProc hook = WindowManager().DesktopHook;
+  if (key != 0 && g_ui.systemWindowActive == 1 && hook != nullptr) {
+    hook(0, key, 0);
     g_ui.keySource = kFromNowhere;
     key = 0;
   }

@@ -13,10 +13,9 @@
 #include "textui/strings.h"
 
 namespace gfxui {
-
-DesktopHookProc DesktopHook = nullptr;
-
 namespace {
+
+WindowManagerState g_manager;
 
 int16_t I16(int v) { return static_cast<int16_t>(v); }
 
@@ -58,6 +57,10 @@ Rect Widen(Rect u, Rect r) {
 
 }  // namespace
 
+WindowManagerState& WindowManager() noexcept { return g_manager; }
+
+void ResetWindowManager() noexcept { g_manager = WindowManagerState{}; }
+
 bool RectsOverlap(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2, int16_t bx1, int16_t by1, int16_t bx2,
                   int16_t by2) {
   const float dx = static_cast<float>(static_cast<uint16_t>(ax2 - ax1)) / 5.0f;
@@ -76,7 +79,7 @@ bool RectsOverlap(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2, int16_t bx
 
 Desktop::Desktop() {
   GuiGlobals().ZOrderCounter = 5;
-  DesktopHook = nullptr;
+  g_manager.DesktopHook = nullptr;
 }
 
 Desktop::~Desktop() {
@@ -275,14 +278,14 @@ int16_t Desktop::PollDesktop() {
   const MousePoint mouse = MousePointer().MousePlace;
   const int16_t mx = mouse.x, my = mouse.y;
 
-  if (DesktopHook != nullptr) {
+  if (g_manager.DesktopHook != nullptr) {
     if (Window* sys = FindWindow(kSystemWindowName)) {
       const int16_t code = sys->WindowMouse(buttons);
       EventTarget = sys->EventButton;
       EventValue = sys->EventValue;
       if (code == kDesktopField) SetClickCell(*sys, mx, my);
       if (code != kDesktopNothing && code != kDesktopMouseDown) {
-        DesktopHook(code, 0, 0);
+        g_manager.DesktopHook(code, 0, 0);
         EventTarget.clear();
         EventValue = 0;
         return kDesktopNothing;

@@ -16,8 +16,10 @@
 #include "gfxui/mouse_pointer.h"
 #include "gfxui/open_path.h"
 #include "gfxui/screen_services.h"
+#include "gfxui/template_field.h"
 #include "gfxui/title_font.h"
 #include "gfxui/ui_layer.h"
+#include "gfxui/window_manager.h"
 #include "platform/console/console.h"
 #include "platform/console/mouse.h"
 #include "platform/console/speaker.h"
@@ -62,6 +64,8 @@ class GfxTest : public testing::Test {
     gfxui::MousePointerUnitInit();
     gfxui::ResetCanvasModule();
     gfxui::ResetOpenPath();
+    gfxui::ResetTemplateFields();
+    gfxui::ResetWindowManager();
   }
 
   void TearDown() override {

@@ -240,9 +240,9 @@ TEST_F(Fields, WidthIsHeldToTheTemplatesCapacity) {
 TEST_F(Fields, InsToggleIsSharedAndANewFieldTurnsItOff) {
   auto f = Make("", 5);
   Type(*f, "[I]");
-  EXPECT_EQ(TemplateOverwrite, 1);
+  EXPECT_EQ(TemplateFields().TemplateOverwrite, 1);
   auto g = Make("", 5);
-  EXPECT_EQ(TemplateOverwrite, 0);
+  EXPECT_EQ(TemplateFields().TemplateOverwrite, 0);
 }
 
 // ------------------------------------------------------------------ look

@@ -40,7 +40,7 @@ class UiTest : public GfxTest {
     // the image slots are still there.
     gfxui::ResetUiLayer();
     gfxui::ScreenDone();
-    gfxui::DesktopHook = nullptr;
+    gfxui::ResetWindowManager();
     board.reset();
     platform::SetConsoleBackend(nullptr);
     platform::MouseSetCellSize(8, 8);

@@ -270,7 +270,7 @@ TEST_F(UiTest, AKeyWhileTheSystemWindowIsActiveGoesToTheDesktopHook) {
   Start();
   static uint8_t hooked = 0;
   hooked = 0;
-  DesktopHook = [](int16_t, uint8_t key, int16_t) { hooked = key; };
+  WindowManager().DesktopHook = [](int16_t, uint8_t key, int16_t) { hooked = key; };
   UiLayer().systemWindowActive = 1;
   console->Key('q');
   EXPECT_EQ(GetKey(), 0);

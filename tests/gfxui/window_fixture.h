@@ -42,7 +42,7 @@ class WindowTest : public CanvasTest {
     platform::SetConsoleBackend(nullptr);
     platform::MouseSetCellSize(8, 8);
     gfxui::UiLayer().outputMode = 0;
-    gfxui::DesktopHook = nullptr;
+    gfxui::ResetWindowManager();
     CanvasTest::TearDown();
   }
 
