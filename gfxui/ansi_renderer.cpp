@@ -27,7 +27,7 @@ int16_t Saturated(int v) noexcept { return static_cast<int16_t>(std::clamp(v, 1,
 int GridCol(int c) noexcept { return std::clamp(c, 1, kAnsiCols); }
 int GridRow(int r) noexcept { return std::clamp(r, 1, kAnsiRows); }
 
-bool Drawing() noexcept { return g_ansi.AnsiTextOutput == 0 && NoDisplay == 0; }
+bool Drawing() noexcept { return g_ansi.AnsiTextOutput == 0 && UiLayer().NoDisplay == 0; }
 
 bool MouseNearCell(int c, int r) noexcept {
   const int h = Screen().CharHeight;
@@ -128,7 +128,7 @@ void ClearScreen() {
     return;
   }
   CursorOff();
-  if (NoDisplay == 0) {
+  if (UiLayer().NoDisplay == 0) {
     PointerAside aside(true);
     FillBackground(0, 0, 639, static_cast<int16_t>(kAnsiRows * Screen().CharHeight - 1));
   }
@@ -167,7 +167,7 @@ void EraseRegion(int c1, int r1, int c2, int r2) {
   c1 = GridCol(c1), c2 = GridCol(c2);
   r1 = std::clamp(r1, 1, rows), r2 = std::clamp(r2, 1, rows);
   if (r1 > r2 || (r1 == r2 && c1 > c2)) return;
-  if (g_ansi.AnsiTextOutput == 0 && NoDisplay == 1) return;
+  if (g_ansi.AnsiTextOutput == 0 && UiLayer().NoDisplay == 1) return;
   CursorOff();
   {
     PointerAside aside(g_ansi.AnsiTextOutput == 0);

@@ -31,7 +31,7 @@ void FillCell(int x1, int y1, int x2, int y2, int16_t backColour) {
 void Canvas::LoadFont(std::string_view name) {
   const std::string upper = textui::UpperCase(name);
   if (upper == Font.name) return;
-  if (ReadBitFontFile(DataDir + std::string(name) + ".BIT", Font.glyphs) != 0) return;
+  if (ReadBitFontFile(UiLayer().DataDir + std::string(name) + ".BIT", Font.glyphs) != 0) return;
   Font.name = upper.substr(0, kCanvasFontNameMax);
   // A name the table does not know keeps the metrics of the font before.
   if (const BitFontMetrics* m = FindBitFontMetrics(Font.name)) {

@@ -44,7 +44,7 @@ int ReadIconRecord(std::string_view dosPath, int record, Icon& icon) {
 
 bool ReadIconFile(ButtonIconSet& set) {
   platform::RecordFile file(kIconBytes);
-  if (file.Open(DataDir + std::string(kIconFileName), platform::DosFile::Mode::Read) != 0) return false;
+  if (file.Open(UiLayer().DataDir + std::string(kIconFileName), platform::DosFile::Mode::Read) != 0) return false;
   set.released3 = ReadNew(file, 1);
   set.pressed3 = ReadNew(file, 2);
   set.released4 = ReadNew(file, 5);

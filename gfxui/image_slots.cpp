@@ -58,7 +58,7 @@ int16_t FindFreeBlock() noexcept {
 }
 
 void SaveImageSlot(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t slot) {
-  if (NoDisplay == 1 || !ValidSlot(slot)) return;
+  if (UiLayer().NoDisplay == 1 || !ValidSlot(slot)) return;
   ImageSlot& s = g_slots.ImageSlots[static_cast<size_t>(slot)];
   if (s.saved == 1) FreeImageSlot(slot);
   s.saved = 0;
@@ -104,7 +104,7 @@ void SaveImageSlot(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int1
 }
 
 void RestoreImageSlot(int16_t, int16_t x, int16_t y, int16_t slot) {
-  if (NoDisplay == 1 || !ValidSlot(slot)) return;
+  if (UiLayer().NoDisplay == 1 || !ValidSlot(slot)) return;
   const ImageSlot& s = g_slots.ImageSlots[static_cast<size_t>(slot)];
   if (s.saved == 0 || s.strips.empty() || g_slots.SlotStore == nullptr) return;
   BlockBuffer buffer;
@@ -126,7 +126,7 @@ void RestoreImageSlot(int16_t, int16_t x, int16_t y, int16_t slot) {
 }
 
 void FreeImageSlot(int16_t slot) {
-  if (NoDisplay == 1 || !ValidSlot(slot)) return;
+  if (UiLayer().NoDisplay == 1 || !ValidSlot(slot)) return;
   ImageSlot& s = g_slots.ImageSlots[static_cast<size_t>(slot)];
   if (s.saved == 1 && !s.strips.empty()) {
     for (const ImageStrip& strip : s.strips) {

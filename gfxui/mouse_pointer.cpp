@@ -108,7 +108,7 @@ const PointerShape& BuiltinPointerShape(int16_t kind) noexcept {
 }
 
 void MousePointerInit() {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   platform::MouseReset();
   platform::GxMouseInit();
   g_pointer.MouseStarted = 1;
@@ -124,7 +124,7 @@ void MousePointerInit() {
 }
 
 void MousePointerDone() {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   if (g_pointer.PointerBuffersMade != 0) {
     platform::GxFreeOffscreen(g_pointer.SaveUnderImage);
     platform::GxFreeOffscreen(g_pointer.ComposeImage);
@@ -141,27 +141,27 @@ void MousePointerUnitInit() noexcept {
 }
 
 void SetMousePos(int16_t x, int16_t y) {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   platform::GxMouseSetPos(x, y);
   g_pointer.MousePlace = MousePoint{x, y};
 }
 
 void SetMouseLimits(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  if (NoDisplay == 1 || g_pointer.MouseStarted == 0) return;
+  if (UiLayer().NoDisplay == 1 || g_pointer.MouseStarted == 0) return;
   platform::GxMouseSetRange(x1, y1, x2, y2);
 }
 
 int16_t ReadMouse(int16_t& x, int16_t& y) {
   x = 0;
   y = 0;
-  if (NoDisplay == 1 || g_pointer.MouseStarted == 0 || g_pointer.MouseDisabled == 1) return 0;
+  if (UiLayer().NoDisplay == 1 || g_pointer.MouseStarted == 0 || g_pointer.MouseDisabled == 1) return 0;
   platform::GxMouseGetPos(x, y);
   const int16_t b = platform::GxMouseButtons();
   return b == 1 || b == 2 ? b : 0;
 }
 
 uint8_t PollMouse() {
-  if (NoDisplay == 1) return 0;
+  if (UiLayer().NoDisplay == 1) return 0;
   MousePointerState& p = g_pointer;
   const auto result = static_cast<uint8_t>(ReadMouse(p.MousePlace.x, p.MousePlace.y));
   if (p.PointerVisible == 1 && p.PointerKind != 0 && !(p.MousePlace == p.DrawnPosition)) DrawPointer();
@@ -169,7 +169,7 @@ uint8_t PollMouse() {
 }
 
 void WaitMouseButtonsUp() {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   int16_t x = 0, y = 0;
   // Each read after the first waits for input, so the wait costs no time
   // of its own and the window's events keep coming.
@@ -177,7 +177,7 @@ void WaitMouseButtonsUp() {
 }
 
 void DrawPointer() {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   MousePointerState& p = g_pointer;
   const MousePoint m = p.MousePlace;
   const auto right = static_cast<int16_t>(std::min<int>(m.x + 15, Screen().ScreenMaxX));
@@ -205,7 +205,7 @@ void DrawPointer() {
 }
 
 void HidePointer() {
-  if (NoDisplay == 1 || g_pointer.PointerKind == 0) return;
+  if (UiLayer().NoDisplay == 1 || g_pointer.PointerKind == 0) return;
   g_pointer.PointerVisible = 0;
   if (g_pointer.SaveUnderEmpty == 0) {
     platform::GxPutImage(g_pointer.SaveUnderImage, 0, g_pointer.DrawnPosition.x, g_pointer.DrawnPosition.y, 1);
@@ -214,21 +214,21 @@ void HidePointer() {
 }
 
 void ShowPointer() {
-  if (NoDisplay == 1 || g_pointer.PointerKind == 0 || g_pointer.PointerVisible == 1) return;
+  if (UiLayer().NoDisplay == 1 || g_pointer.PointerKind == 0 || g_pointer.PointerVisible == 1) return;
   g_pointer.PointerVisible = 1;
   g_pointer.SaveUnderEmpty = 1;
   DrawPointer();
 }
 
 void SetPointerShape(int16_t kind) {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   HidePointer();
   g_pointer.PointerShapeBuffer = BuiltinPointerShape(kind);
   ShowPointer();
 }
 
 void SetPointerKind(uint8_t kind) {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   HidePointer();
   g_pointer.PointerKind = kind;
   ShowPointer();

@@ -40,7 +40,7 @@ void PathAdd(int16_t x, int16_t y, uint8_t flag) {
 }
 
 void PathFill(int16_t colour) {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   SetFillColour(colour);
   std::vector<int16_t> points;
   points.reserve(static_cast<size_t>(g_path.PathCount) * 2);
@@ -52,7 +52,7 @@ void PathFill(int16_t colour) {
 }
 
 void PathDraw(int16_t colour) {
-  if (NoDisplay == 1 || g_path.PathCount < 2) return;
+  if (UiLayer().NoDisplay == 1 || g_path.PathCount < 2) return;
   GfxSetColour(colour);
   GfxMoveTo(g_path.PathPoints[1].x, g_path.PathPoints[1].y);
   for (int k = 2; k <= g_path.PathCount; ++k) {

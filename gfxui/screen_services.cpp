@@ -90,7 +90,7 @@ void ResetScreenServices() noexcept { g_screen = ScreenServicesState{}; }
 void SwapInts(int16_t& a, int16_t& b) noexcept { ExchangeInts(a, b); }
 
 void SetVideoMode(uint8_t choice) {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   g_screen.CharHeight = 16;
   g_screen.ScreenMaxX = 639;
   g_screen.ScreenMaxY = 479;
@@ -115,12 +115,12 @@ void SetVideoMode(uint8_t choice) {
 }
 
 void SetDacBlock(Palette palette, uint8_t first, uint8_t last) {
-  if (NoDisplay == 1 || g_screen.ColourCount == 16) return;
+  if (UiLayer().NoDisplay == 1 || g_screen.ColourCount == 16) return;
   platform::SetDacRegisters(first, last + 1, palette.data());
 }
 
 void ReadDac(uint8_t* buffer768) {
-  if (NoDisplay == 1 || buffer768 == nullptr) return;
+  if (UiLayer().NoDisplay == 1 || buffer768 == nullptr) return;
   platform::ReadDacRegisters(0, 256, buffer768);
 }
 
@@ -146,14 +146,14 @@ void BuildPalette() {
   }
   std::memcpy(readBack.data() + 16 * 3, build.data(), 239 * 3);
   g_screen.ScreenPalette = readBack;
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   ReadDac(readBack.data());
   build.fill(0);
   SetDacBlock(build, 0, 254);
 }
 
 int16_t NearestColour(uint16_t r, uint16_t g, uint16_t b, uint8_t solidOnly) {
-  if (NoDisplay == 1) return 0;
+  if (UiLayer().NoDisplay == 1) return 0;
   const bool sixteen = g_screen.ColourCount != 256;
   const int candidates = !sixteen ? 256 : solidOnly != 0 ? 16 : 64;
   float best = 9999.0f;
@@ -186,7 +186,7 @@ int16_t NearestColour(uint16_t r, uint16_t g, uint16_t b, uint8_t solidOnly) {
 }
 
 void SetFillColour(int16_t index) {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   if (g_screen.ColourCount == 256) {
     GfxSetFill(1, index);
     platform::GxSetFillBackColour(0);
@@ -204,7 +204,7 @@ void SetFillColour(int16_t index) {
 }
 
 void DrawIcon(int16_t x, int16_t y, int16_t index, const uint8_t* table) {
-  if (NoDisplay == 1 || table == nullptr || index < 0) return;
+  if (UiLayer().NoDisplay == 1 || table == nullptr || index < 0) return;
   Icon icon;
   std::memcpy(icon.data(), table + static_cast<size_t>(kIconBytes) * static_cast<size_t>(index), kIconBytes);
   int16_t vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
@@ -233,7 +233,7 @@ void DrawIcon(int16_t x, int16_t y, int16_t index, const uint8_t* table) {
 }
 
 void DrawBevel(int16_t style, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t c1, int16_t c2, int16_t c3) {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   GfxSetDrawMode(0);
   auto edges = [&](int16_t a1, int16_t b1, int16_t a2, int16_t b2, int16_t light, int16_t dark) {
     GfxSetColour(dark);
@@ -284,7 +284,7 @@ void DrawBevel(int16_t style, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
 }
 
 void ScreenInit() {
-  if (NoDisplay == 0) {
+  if (UiLayer().NoDisplay == 0) {
     if (g_workBuffer.empty()) {
       g_workBuffer.assign(10000, 0);
       platform::GxSetWorkBuffer(g_workBuffer.data(), static_cast<uint32_t>(g_workBuffer.size()));
@@ -305,7 +305,7 @@ void ScreenInit() {
 }
 
 void ScreenDone() {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   MousePointerDone();
   platform::GxSetMode(0);
   // Closed once: StopUI and the photo program may both end the screen.

@@ -20,7 +20,7 @@ BitFont& TitleFont() noexcept { return g_titleFont; }
 void ResetTitleFont() noexcept { g_titleFont = BitFont{}; }
 
 void LoadBitFont(std::string_view name) {
-  if (ReadBitFontFile(DataDir + std::string(name) + ".BIT", g_titleFont.glyphs) != 0) Tone(300, 20);
+  if (ReadBitFontFile(UiLayer().DataDir + std::string(name) + ".BIT", g_titleFont.glyphs) != 0) Tone(300, 20);
   g_titleFont.name = std::string(name.substr(0, 12));
   g_titleFont.advance = 8;
   g_titleFont.height = 16;
@@ -40,7 +40,7 @@ void DrawGlyph(int16_t code, int16_t x, int16_t y, int16_t colour) {
 }
 
 void DrawBitText(std::string_view text, int16_t x, int16_t y, int16_t colour, int16_t backColour) {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   for (char ch : text) {
     if (ch == 8) {
       GfxSetFill(1, backColour);

@@ -25,9 +25,6 @@
 
 namespace gfxui {
 
-uint8_t NoDisplay = 0;
-std::string DataDir;
-
 namespace {
 
 constexpr size_t kTextMax = 255;
@@ -151,7 +148,7 @@ void InitUiLayer() {
 void StartUI() {
   g_ui.outputMode = 1;
   ScreenInit();
-  if (NoDisplay == 1) {
+  if (g_ui.NoDisplay == 1) {
     g_ui.canvas = std::make_unique<NullCanvas>();
   } else {
     g_ui.canvas = std::make_unique<Canvas>();
@@ -161,7 +158,7 @@ void StartUI() {
                           Screen().ScreenMaxX, I16(Screen().ScreenMaxY - kSystemStrip));
   g_ui.remoteEventText.clear();
   g_ui.buttonIcons = ButtonIconSet{};
-  if (NoDisplay == 0) ReadIconFile(g_ui.buttonIcons);
+  if (g_ui.NoDisplay == 0) ReadIconFile(g_ui.buttonIcons);
   g_ui.foreColour = 1;
   g_ui.backColour = 3;
   LoadBitFont("SYS_8X16");
@@ -268,7 +265,7 @@ void SetBackColour(int16_t index) {
 }
 
 void SelectFont(std::string_view name) {
-  if (NoDisplay == 0 && g_ui.canvas != nullptr) g_ui.canvas->LoadFont(name);
+  if (g_ui.NoDisplay == 0 && g_ui.canvas != nullptr) g_ui.canvas->LoadFont(name);
 }
 
 void DrawText(std::string_view text, int16_t x, int16_t y) {

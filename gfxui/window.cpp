@@ -33,7 +33,7 @@ constexpr int16_t kFieldBound = 1024;
 uint16_t NextZOrder() noexcept { return ++GuiGlobals().ZOrderCounter; }
 
 int16_t FindFreeImageSlot() {
-  if (NoDisplay == 1) return kLastWindowSlot;
+  if (UiLayer().NoDisplay == 1) return kLastWindowSlot;
   for (int16_t s = kFirstWindowSlot; s <= kLastWindowSlot; ++s) {
     if (ImageSlotTable().ImageSlots[static_cast<size_t>(s)].saved == 0 && g_slotTaken[static_cast<size_t>(s)] == 0) return s;
   }
@@ -45,13 +45,13 @@ int16_t FindFreeImageSlot() {
 
 int16_t Window::TakeImageSlot() {
   const int16_t s = FindFreeImageSlot();
-  if (NoDisplay == 0 && s != 0) g_slotTaken[static_cast<size_t>(s)] = 1;
+  if (UiLayer().NoDisplay == 0 && s != 0) g_slotTaken[static_cast<size_t>(s)] = 1;
   return s;
 }
 
 void Window::ReleaseImageSlot(int16_t slot) {
   if (slot < 1 || slot > kImageSlots) return;
-  if (NoDisplay == 0) FreeImageSlot(slot);
+  if (UiLayer().NoDisplay == 0) FreeImageSlot(slot);
   g_slotTaken[static_cast<size_t>(slot)] = 0;
 }
 
@@ -65,7 +65,7 @@ Window::~Window() {
   for (auto& f : FieldSlots) f.reset();
   // Called here as this class's own operation: a BackdropWindow never
   // took a slot, so for it this restores nothing.
-  if (NoDisplay == 0 && BackgroundSlot != 0) Window::RestoreBackground();
+  if (UiLayer().NoDisplay == 0 && BackgroundSlot != 0) Window::RestoreBackground();
   ReleaseImageSlot(OwnImageSlot);
   ReleaseImageSlot(BackgroundSlot);
   OwnImageSlot = BackgroundSlot = 0;
@@ -105,14 +105,14 @@ void Window::SetWindowTitle(std::string_view title) {
 // ------------------------------------------------------------ look
 
 void Window::DrawFrame() {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   HidePointer();
   DrawBevel(5, X1, Y1, X2, Y2, 7, 0, 0);
   ShowPointer();
 }
 
 void Window::DrawTitle(int16_t light, int16_t dark, int16_t fill, int16_t text) {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   HidePointer();
   DrawBevel(2, I16(X1 + 24), I16(Y1 + 5), I16(X2 - 5), I16(Y1 + 22), light, dark, fill);
   DrawBitText(Title, I16(X1 + 35), I16(Y1 + 8), text, 9);
@@ -129,28 +129,28 @@ void Window::DrawTitleInactive() { DrawTitle(15, 8, 7, 0); }
 // ------------------------------------------------------------ images
 
 void Window::SaveBackground() {
-  if (NoDisplay == 1 || BackgroundSlot == 0) return;
+  if (UiLayer().NoDisplay == 1 || BackgroundSlot == 0) return;
   HidePointer();
   SaveImageSlot(1, X1, Y1, X2, Y2, BackgroundSlot);
   ShowPointer();
 }
 
 void Window::SaveImage() {
-  if (NoDisplay == 1 || OwnImageSlot == 0) return;
+  if (UiLayer().NoDisplay == 1 || OwnImageSlot == 0) return;
   HidePointer();
   SaveImageSlot(1, X1, Y1, X2, Y2, OwnImageSlot);
   ShowPointer();
 }
 
 void Window::RestoreBackground() {
-  if (NoDisplay == 1 || BackgroundSlot == 0) return;
+  if (UiLayer().NoDisplay == 1 || BackgroundSlot == 0) return;
   HidePointer();
   RestoreImageSlot(1, X1, Y1, BackgroundSlot);
   ShowPointer();
 }
 
 void Window::RestoreImage() {
-  if (NoDisplay == 1 || OwnImageSlot == 0) return;
+  if (UiLayer().NoDisplay == 1 || OwnImageSlot == 0) return;
   HidePointer();
   RestoreImageSlot(1, X1, Y1, OwnImageSlot);
   ShowPointer();
@@ -437,7 +437,7 @@ void Window::DrawOutline(int16_t x, int16_t y) const {
 
 void Window::DragOutline() {
   Z = NextZOrder();
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   HidePointer();
   GfxSetColour(15);
   GfxSetDrawMode(1);

@@ -134,6 +134,7 @@ class AnsiTest : public WindowTest {
     gfxui::ResetUiLayer();
     gfxui::InitUiLayer();
     gfxui::UiLayerState& ui = gfxui::UiLayer();
+    ui.DataDir = "ZQDRAW\\";
     ui.desktop = std::move(desktop);
     ui.outputMode = 2;
     ui.remote = &remote;

@@ -49,7 +49,7 @@ class CanvasText : public CanvasTest {
     CanvasTest::SetUp();
     board = std::make_unique<testsupport::TempBoard>();
     for (const char* f : {"SYS_8X16.BIT", "SYS_7X16.BIT", "TINY_6X6.BIT"}) board->Write(std::string("ZQDRAW/") + f, Shipped(f));
-    DataDir = "ZQDRAW\\";
+    UiLayer().DataDir = "ZQDRAW\\";
   }
   void TearDown() override {
     board.reset();

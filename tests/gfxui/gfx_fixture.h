@@ -52,8 +52,7 @@ class GfxTest : public testing::Test {
     platform::MouseDevicePixel(0, 0, 0);  // no button left held by an earlier test
     platform::MouseReset();
     platform::HeapError = services::HeapErrorReturnNil;
-    gfxui::NoDisplay = 0;
-    gfxui::DataDir.clear();
+    gfxui::ResetUiLayer();
     gfxui::KitHeapInit();
     gfxui::GuiGlobalsInit();
     gfxui::ResetTitleFont();
@@ -79,7 +78,7 @@ class GfxTest : public testing::Test {
     platform::GxSetMemoryHooks(nullptr, nullptr, nullptr);
     platform::GxResetAdapterModel();
     platform::MouseDeviceAttached(false);
-    gfxui::NoDisplay = 0;
+    gfxui::UiLayer().NoDisplay = 0;
     platform::UseRealClock();
     if (savedTmp_) setenv("TMP", savedTmp_->c_str(), 1);
   }

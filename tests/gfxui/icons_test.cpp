@@ -114,7 +114,7 @@ class IconFile : public Icons {
   void SetUp() override {
     Icons::SetUp();
     board = std::make_unique<testsupport::TempBoard>();
-    DataDir = "ZQDRAW\\";
+    UiLayer().DataDir = "ZQDRAW\\";
     Screen().FrameIcon = Filled(77);
   }
   void TearDown() override {

@@ -181,7 +181,7 @@ TEST_F(Pointer, WaitingForTheButtonsTakesInputInsteadOfSpinning) {
 }
 
 TEST_F(Pointer, NoDisplayDrawsNothing) {
-  NoDisplay = 1;
+  UiLayer().NoDisplay = 1;
   SetPointerKind(1);
   ShowPointer();
   DrawPointer();

@@ -150,7 +150,7 @@ TEST_F(ScreenServices, NearestColourFindsTheFirstBestEntry) {
   EXPECT_EQ(NearestColour(34, 34, 34, 0), 18);   // (8 + 7) / 2
   EXPECT_EQ(NearestColour(34, 34, 34, 1), 7);    // 7 and 8 are as near: the lower
   EXPECT_EQ(NearestColour(0, 0, 42, 1), 1);
-  NoDisplay = 1;
+  UiLayer().NoDisplay = 1;
   EXPECT_EQ(NearestColour(0, 0, 42, 1), 0);
 }
 
@@ -296,7 +296,7 @@ std::string FontFile() {
 TEST_F(ScreenServices, TitleFontGlyphsStartOneUpAndLeft) {
   testsupport::TempBoard board;
   board.Write("FONTS/SYS_8X16.BIT", FontFile());
-  DataDir = "FONTS\\";
+  UiLayer().DataDir = "FONTS\\";
   LoadBitFont("SYS_8X16");
   EXPECT_TRUE(Tones().empty());
   EXPECT_EQ(TitleFont().advance, 8);
@@ -367,7 +367,7 @@ TEST_F(ScreenServices, InitWithoutASwapStoreEndsTheProgram) {
 }
 
 TEST_F(ScreenServices, NoDisplayOnlyBuildsThePalette) {
-  NoDisplay = 1;
+  UiLayer().NoDisplay = 1;
   ImageSlotTable().SlotStore = nullptr;
   ScreenInit();
   EXPECT_EQ(ImageSlotTable().SlotStore, nullptr);

@@ -19,7 +19,7 @@ class Fields : public CanvasTest {
     CanvasTest::SetUp();
     board = std::make_unique<testsupport::TempBoard>();
     board->Write("ZQDRAW/SYS_8X16.BIT", Shipped("SYS_8X16.BIT"));
-    DataDir = "ZQDRAW\\";
+    UiLayer().DataDir = "ZQDRAW\\";
     canvas->SetViewport(kClientX, kClientY, 600, 400);
   }
   void TearDown() override {

@@ -28,7 +28,7 @@ class UiTest : public GfxTest {
     board = std::make_unique<testsupport::TempBoard>();
     InstallZqdraw();
     gfxui::ResetUiLayer();
-    gfxui::DataDir = "ZQDRAW\\";
+    gfxui::UiLayer().DataDir = "ZQDRAW\\";
     gfxui::GuiGlobalsInit();
     gfxui::InitUiLayer();
     console = &platform::MemoryConsole::Install();

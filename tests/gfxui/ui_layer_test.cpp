@@ -79,7 +79,7 @@ TEST_F(UiTest, MissingIconFileLeavesTheButtonIconsNilAndSaysNothing) {
 }
 
 TEST_F(UiTest, NoDisplayStartsOnANullCanvas) {
-  NoDisplay = 1;
+  UiLayer().NoDisplay = 1;
   Start();
   EXPECT_NE(dynamic_cast<NullCanvas*>(UiLayer().canvas.get()), nullptr);
   EXPECT_EQ(UiLayer().buttonIcons.released3, nullptr);

@@ -24,7 +24,7 @@ class WindowTest : public CanvasTest {
     board = std::make_unique<testsupport::TempBoard>();
     for (const char* f : {"SYS_8X16.BIT", "SYS_7X16.BIT", "TINY_6X6.BIT", "ZQWIN.ICO"})
       board->Write(std::string("ZQDRAW/") + f, Shipped(f));
-    gfxui::DataDir = "ZQDRAW\\";
+    gfxui::UiLayer().DataDir = "ZQDRAW\\";
     gfxui::ScreenInit();
     ASSERT_NE(gfxui::ImageSlotTable().SlotStore, nullptr);
     gfxui::LoadBitFont("SYS_8X16");

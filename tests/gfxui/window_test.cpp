@@ -378,7 +378,7 @@ TEST_F(Windows, WithoutAFreeSlotAWindowKeepsNoImages) {
 TEST_F(Windows, NothingIsDrawnWithoutADisplay) {
   Pattern();
   const std::vector<uint8_t> before = Snapshot();
-  NoDisplay = 1;
+  UiLayer().NoDisplay = 1;
   NullCanvas silent;
   desktop->AddWindow(std::make_unique<Window>(&silent, 0), "MAIN", "Title", 100, 50, 200, 150);
   Window* w = desktop->FindWindow("MAIN");
@@ -391,7 +391,7 @@ TEST_F(Windows, NothingIsDrawnWithoutADisplay) {
   EXPECT_EQ(w->Focused->Text, "a");
   EXPECT_EQ(desktop->PollDesktop(), 0);
   desktop->RemoveWindow("MAIN");
-  NoDisplay = 0;
+  UiLayer().NoDisplay = 0;
   EXPECT_EQ(Snapshot(), before);
 }
 
