@@ -32,10 +32,14 @@ constexpr int16_t kFieldBound = 1024;
 
 uint16_t NextZOrder() noexcept { return ++GuiGlobals().ZOrderCounter; }
 
+void ResetWindowSlots() noexcept { g_slotTaken.fill(0); }
+
 int16_t FindFreeImageSlot() {
   if (UiLayer().NoDisplay == 1) return kLastWindowSlot;
+  const ImageSlotTableState& slots = ImageSlotTable();
   for (int16_t s = kFirstWindowSlot; s <= kLastWindowSlot; ++s) {
-    if (ImageSlotTable().ImageSlots[static_cast<size_t>(s)].saved == 0 && g_slotTaken[static_cast<size_t>(s)] == 0) return s;
+    const auto i = static_cast<size_t>(s);
+    if (slots.ImageSlots[i].saved == 0 && g_slotTaken[i] == 0) return s;
   }
   // Handing out a slot that another window keeps its picture in would bring
   // that window back with the wrong picture; without a slot this window's
