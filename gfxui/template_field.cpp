@@ -62,6 +62,18 @@ char InputField::TemplateAt(int p) const noexcept {
   return p >= 1 && static_cast<size_t>(p) <= Template.size() ? Template[static_cast<size_t>(p - 1)] : '\0';
 }
 
+bool InputField::TakesAt(int16_t column, char c) const noexcept {
+  return TemplateAt(column + 1) != '#' || DigitPositionTakes(c);
+}
+
+char InputField::ShownAt(int p, char c) const noexcept { return TemplateAt(p) == 'H' ? kHiddenChar : c; }
+
+int16_t InputField::IndexAtColumn(int16_t column) const noexcept {
+  int n = 0;
+  for (int p = 1; p <= column; ++p) n += LiteralAt(p) ? 0 : 1;
+  return I16(std::min(n, static_cast<int>(Text.size())));
+}
+
 int16_t InputField::CountTemplateLiterals() {
   int n = 0;
   for (char c : Template) n += IsTemplateLiteral(c) ? 1 : 0;
@@ -105,9 +117,7 @@ int16_t InputField::CursorColumn() {
 }
 
 void InputField::CursorFromColumn(int16_t column, int16_t) {
-  int n = 0;
-  for (int p = 1; p <= column; ++p) n += LiteralAt(p) ? 0 : 1;
-  CursorIndex = I16(std::min(n, static_cast<int>(Text.size())));
+  CursorIndex = IndexAtColumn(column);
   MoveCursor(CursorColumn(), Y);
 }
 
@@ -141,7 +151,7 @@ void InputField::Redraw() {
 }
 
 void InputField::Type(char c) {
-  if (TemplateAt(CursorColumn() + 1) == '#' && !DigitPositionTakes(c)) return;
+  if (!TakesAt(CursorColumn(), c)) return;
   const auto at = static_cast<size_t>(CursorIndex);
   if (Text.size() < static_cast<size_t>(MaxChars) || g_fields.TemplateOverwrite == 1) {
     if (g_fields.TemplateOverwrite == 0) {
@@ -229,7 +239,7 @@ void InputField::DrawChar(int16_t index, int16_t, int16_t colour, std::string_vi
 }
 
 void InputField::DrawCell(int16_t column, int16_t colour, char ch) {
-  const char shown = TemplateAt(column + 1) == 'H' ? kHiddenChar : ch;
+  const char shown = ShownAt(column + 1, ch);
   DrawChar(column, Y, colour, std::string_view(&shown, 1));
 }
 
@@ -278,7 +288,8 @@ void InputField::DrawText() {
   if (length < MaxChars) s.append(static_cast<size_t>(MaxChars - length), ' ');
   const int sl = static_cast<int>(s.size());
   auto shown = [&](int i, int pos) {
-    return TemplateAt(pos) == 'H' && i <= length ? kHiddenChar : s[static_cast<size_t>(i - 1)];
+    const char c = s[static_cast<size_t>(i - 1)];
+    return i <= length ? ShownAt(pos, c) : c;
   };
   if (HasLiterals == 0) {
     const int a = CursorIndex == 0 ? 1 : CursorIndex;

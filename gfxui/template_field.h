@@ -109,6 +109,15 @@ class InputField {
   // Template position p (from 1); 0 past its end.
   char TemplateAt(int p) const noexcept;
   bool LiteralAt(int p) const noexcept { return IsTemplateLiteral(TemplateAt(p)); }
+  // Whether the character may be typed at display column `column`: a "#"
+  // position takes only digits and a few signs.
+  bool TakesAt(int16_t column, char c) const noexcept;
+  // How a typed character shows at template position p: as the block where
+  // an "H" hides it.
+  char ShownAt(int p, char c) const noexcept;
+  // The text index display column `column` stands at: the typed characters
+  // before it, at most the text's length.
+  int16_t IndexAtColumn(int16_t column) const noexcept;
 
  private:
   void Type(char c);
