@@ -280,6 +280,14 @@ void Moved() {
   CursorOn();
 }
 
+// ESC[nA .. ESC[nD: from where the text is, by columns and rows.
+void MoveBy(int columns, int rows) {
+  TakeTextCursor();
+  g_ansi.AnsiCol = Saturated(g_ansi.AnsiCol + columns);
+  g_ansi.AnsiRow = Saturated(g_ansi.AnsiRow + rows);
+  Moved();
+}
+
 void SetColours() noexcept {
   static constexpr int16_t kPcOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   for (int i = 0; i < g_ansi.AnsiParamIndex && i < kAnsiParamCount; ++i) {
@@ -313,24 +321,16 @@ void Dispatch(uint8_t final) {
       Moved();
       break;
     case 'A':
-      TakeTextCursor();
-      g_ansi.AnsiRow = Saturated(g_ansi.AnsiRow - p1);
-      Moved();
+      MoveBy(0, -p1);
       break;
     case 'B':
-      TakeTextCursor();
-      g_ansi.AnsiRow = Saturated(g_ansi.AnsiRow + p1);
-      Moved();
+      MoveBy(0, p1);
       break;
     case 'C':
-      TakeTextCursor();
-      g_ansi.AnsiCol = Saturated(g_ansi.AnsiCol + p1);
-      Moved();
+      MoveBy(p1, 0);
       break;
     case 'D':
-      TakeTextCursor();
-      g_ansi.AnsiCol = Saturated(g_ansi.AnsiCol - p1);
-      Moved();
+      MoveBy(-p1, 0);
       break;
     case 'J':
       TakeTextCursor();
