@@ -22,9 +22,10 @@ struct CirclePointList {
   int16_t count = 0;
 };
 
-// Rebuilds CirclePointTable for a circle: a midpoint circle, thinned the more the
-// larger the radius (at most 9 points an octant).  Points that would leave
-// 16 bits are held at the nearest end.  The third argument has no effect.
+// Rebuilds CirclePointTable for a circle: a midpoint circle, thinned the
+// more the larger the radius (at most 9 points an octant).  Points that
+// would leave 16 bits are held at the nearest end.  The third argument has
+// no effect.
 void CirclePoints(CanvasPoint centre, int16_t radius, int16_t spare = 0) noexcept;
 
 // PathSegment kinds; any other kind only sets the colour.

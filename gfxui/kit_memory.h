@@ -12,6 +12,8 @@ struct KitMemoryEntry {
   uint32_t size = 0;   // free: nil and 0
 };
 constexpr int kKitMemoryEntries = 10;
+
+// The module's state, as the program starts with it.
 struct KitHeapState {
   std::array<KitMemoryEntry, kKitMemoryEntries> KitMemoryTable{};
 };

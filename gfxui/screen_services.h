@@ -37,8 +37,9 @@ using Icon = std::array<uint8_t, kIconBytes>;
 // The module's state, its members at the values the program starts with;
 // the rest of the toolkit reads it.
 struct ScreenServicesState {
-  // ScreenGlobals.
-  int16_t DisplayCode = platform::kGxDisplay640x480x256;  // the kit's display code of the mode: 37, 39, 40 or 7
+  // ScreenGlobals.  DisplayCode: the kit's display code of the mode, 37,
+  // 39, 40 or 7.
+  int16_t DisplayCode = platform::kGxDisplay640x480x256;
   int16_t CharHeight = 16;   // rows of the ROM font cell: 14 in 800 x 600, else 16
   int16_t ScreenMaxX = 639, ScreenMaxY = 479;
   int16_t ColourCount = 16;  // 16 or 256
