@@ -231,6 +231,18 @@ void PlainOut(uint8_t ch) {
   CursorOn();
 }
 
+// A character outside a sequence: FF clears the screen, BEL beeps, any
+// other is put out.
+void ShowPlain(uint8_t ch) {
+  if (ch == kFf) {
+    ClearScreen();
+  } else if (ch == kBel) {
+    Beep();
+  } else {
+    PlainOut(ch);
+  }
+}
+
 // ------------------------------------------------------------ the parser
 
 void ResetParser() noexcept {
@@ -379,16 +391,7 @@ void Dispatch(uint8_t final) {
     default: {
       // A sequence this screen does not know is shown as it came.
       const std::string queued = g_ansi.AnsiQueue;
-      for (char c : queued) {
-        const uint8_t ch = static_cast<uint8_t>(c);
-        if (ch == kFf) {
-          ClearScreen();
-        } else if (ch == kBel) {
-          Beep();
-        } else {
-          PlainOut(ch);
-        }
-      }
+      for (char c : queued) ShowPlain(static_cast<uint8_t>(c));
       break;
     }
   }
@@ -411,12 +414,8 @@ void AnsiPutChar(uint8_t ch) {
       if (ch == kEsc) {
         g_ansi.AnsiQueue.push_back(static_cast<char>(ch));
         g_ansi.AnsiState = kAnsiEscape;
-      } else if (ch == kFf) {
-        ClearScreen();
-      } else if (ch == kBel) {
-        Beep();
       } else {
-        PlainOut(ch);
+        ShowPlain(ch);
       }
       break;
     case kAnsiEscape:
