@@ -209,9 +209,7 @@ int16_t AnsiTemplateField::HandleKey(uint8_t key, int16_t kind) {
   if (key == kEnter) return IsButton() ? pressCode_ : int16_t{kNavNext};
   if (IsButton()) return kNavNone;
   if (key == kBackspace) {
-    if (CursorIndex > 0) {
-      Text.erase(static_cast<size_t>(CursorIndex - 1), 1);
-      --CursorIndex;
+    if (EraseBeforeCursor()) {
       AnsiGotoXY(static_cast<int16_t>(X + CursorColumn()), Y);
       // The cell goes back to the field's line, and typing to colour 14.
       if (NoBrackets == 1) {

@@ -68,6 +68,13 @@ bool InputField::TakesAt(int16_t column, char c) const noexcept {
 
 char InputField::ShownAt(int p, char c) const noexcept { return TemplateAt(p) == 'H' ? kHiddenChar : c; }
 
+bool InputField::EraseBeforeCursor() {
+  if (CursorIndex <= 0) return false;
+  Text.erase(static_cast<size_t>(CursorIndex - 1), 1);
+  --CursorIndex;
+  return true;
+}
+
 int16_t InputField::IndexAtColumn(int16_t column) const noexcept {
   int n = 0;
   for (int p = 1; p <= column; ++p) n += LiteralAt(p) ? 0 : 1;
@@ -207,10 +214,7 @@ int16_t InputField::HandleKey(uint8_t key, int16_t kind) {
   }
   if (key == 9 || key == 13) return kNavNext;
   if (key == 8) {
-    if (CursorIndex > 0) {
-      Text.erase(static_cast<size_t>(CursorIndex - 1), 1);
-      --CursorIndex;
-    }
+    EraseBeforeCursor();
     Redraw();
     return kNavNone;
   }

@@ -118,6 +118,9 @@ class InputField {
   // The text index display column `column` stands at: the typed characters
   // before it, at most the text's length.
   int16_t IndexAtColumn(int16_t column) const noexcept;
+  // Backspace's edit: the character before the cursor taken out; false
+  // when the cursor is at the start.
+  bool EraseBeforeCursor();
 
  private:
   void Type(char c);
