@@ -61,6 +61,9 @@ class GfxTest : public testing::Test {
   }
 
   void TearDown() override {
+    // What a test made is let go of with the display back, so a test that
+    // turned it off leaves nothing behind.
+    gfxui::UiLayer().NoDisplay = 0;
     gfxui::MousePointerDone();
     platform::GxSetMode(0);
     platform::RunExitChain();
@@ -71,7 +74,6 @@ class GfxTest : public testing::Test {
     platform::GxSetMemoryHooks(nullptr, nullptr, nullptr);
     platform::GxResetAdapterModel();
     platform::MouseDeviceAttached(false);
-    gfxui::UiLayer().NoDisplay = 0;
     platform::UseRealClock();
     if (savedTmp_) setenv("TMP", savedTmp_->c_str(), 1);
   }
