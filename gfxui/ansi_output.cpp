@@ -4,6 +4,7 @@
 #include <array>
 
 #include "gfxui/ansi_renderer.h"
+#include "gfxui/canvas_text.h"
 #include "gfxui/ui_layer.h"
 #include "platform/console/bios_keys.h"
 #include "textui/strings.h"
@@ -15,10 +16,6 @@ namespace {
 constexpr char kEsc = 27;
 constexpr int16_t kGraphicsMode = 1;
 constexpr int16_t kMonochromeMode = 3;
-// The longest plain run before a colour code and the longest code that
-// AnsiWrite passes on.
-constexpr size_t kSegmentMax = 120;
-constexpr size_t kCodeMax = 12;
 
 // The PC colours 0..15 as SGR parameters.  A foreground from "0;" on
 // resets the background too, which AnsiWrite makes good; the bright
@@ -44,10 +41,6 @@ void Sgr(std::string_view params) {
   AnsiWrite(s);
 }
 
-bool IsColourCode(std::string_view code) noexcept {
-  return !code.empty() && (code[0] == '*' || (code[0] >= '0' && code[0] <= '9'));
-}
-
 }  // namespace
 
 void AnsiOutChar(uint8_t ch) {
@@ -62,26 +55,19 @@ void AnsiOutString(std::string_view s) {
 }
 
 void AnsiWrite(std::string_view text) {
-  const int16_t savedForeground = AnsiFg;
-  int16_t savedBackground = AnsiBg;
-  std::string s = ExpandMacros(text);
-  for (size_t open = s.find('{'); open != std::string::npos; open = s.find('{')) {
-    AnsiOutString(std::string_view(s).substr(0, std::min(open, kSegmentMax)));
-    s.erase(0, open + 1);
-    // Without a "}" the code is empty and the rest is plain text.
-    const size_t close = s.find('}');
-    std::string code = close == std::string::npos ? std::string() : s.substr(0, std::min(close, kCodeMax));
-    if (IsColourCode(code)) {
-      savedBackground = AnsiBg;
-      if (textui::TextToInt(code) == 0 && code != "*") code = "15";
-      const int16_t n = textui::TextToInt(code);
-      AnsiForeground(code == "*" ? savedForeground : n);
-      // A dark foreground's "0;" took the background away.
-      if (n < 8) AnsiBackground(savedBackground);
-    }
-    if (close != std::string::npos) s.erase(0, close + 1);
-  }
-  if (!s.empty()) AnsiOutString(s);
+  const int16_t savedForeground = AnsiRenderer().AnsiFg;
+  const std::string s = ExpandMacros(text);
+  SplitColourCodes(s, AnsiOutString, [savedForeground](std::string_view code) {
+    int16_t colour = 0;
+    if (!ColourCodeColour(code, savedForeground, colour)) return;
+    const int16_t savedBackground = AnsiRenderer().AnsiBg;
+    // Here "{0}" is white, as a code that is no number is.
+    if (code == "0") colour = 15;
+    AnsiForeground(colour);
+    // A dark foreground's "0;" took the background away; "{*}" puts it
+    // back whatever the colour it returns to.
+    if (code == "*" || colour < 8) AnsiBackground(savedBackground);
+  });
 }
 
 void AnsiGotoXY(int16_t column, int16_t row) {
@@ -118,9 +104,6 @@ constexpr int16_t kFirstPrintable = 32;
 constexpr int16_t kBracketBackground = 7, kFieldBackground = 0, kLabelBackground = 1;
 constexpr char kUnderline = '_';
 constexpr char kOpen = '[', kClose = ']', kBlank = ' ';
-
-// What a "#" position takes: "%" and "*" to "9".
-bool DigitPositionTakes(char c) noexcept { return c == '%' || (c >= '*' && c <= '9'); }
 
 void Put(char c) { AnsiOutString(std::string_view(&c, 1)); }
 
@@ -160,7 +143,7 @@ void AnsiTemplateField::DrawTypedText() {
       while (LiteralAt(passed + 1)) ++passed;
       AnsiGotoXY(static_cast<int16_t>(X + passed), Y);
     }
-    Put(TemplateAt(passed + 1) == 'H' ? kHiddenChar : c);
+    Put(ShownAt(passed + 1, c));
     ++passed;
   }
 }
@@ -209,11 +192,7 @@ void AnsiTemplateField::DrawFocused() { Draw(Look{11, kOpen, kClose, 14, 11, 15,
 
 void AnsiTemplateField::DrawUnfocused() { Draw(Look{7, kBlank, kBlank, 7, 8, 7, 15}); }
 
-void AnsiTemplateField::CursorFromColumn(int16_t column, int16_t) {
-  int n = 0;
-  for (int p = 1; p <= column; ++p) n += LiteralAt(p) ? 0 : 1;
-  CursorIndex = static_cast<int16_t>(std::min(n, static_cast<int>(Text.size())));
-}
+void AnsiTemplateField::CursorFromColumn(int16_t column, int16_t) { CursorIndex = IndexAtColumn(column); }
 
 int16_t AnsiTemplateField::HandleKey(uint8_t key, int16_t kind) {
   if (kind == 1) {
@@ -230,9 +209,7 @@ int16_t AnsiTemplateField::HandleKey(uint8_t key, int16_t kind) {
   if (key == platform::kKeyEnter) return IsButton() ? pressCode_ : int16_t{kNavNext};
   if (IsButton()) return kNavNone;
   if (key == platform::kKeyBackspace) {
-    if (CursorIndex > 0) {
-      Text.erase(static_cast<size_t>(CursorIndex - 1), 1);
-      --CursorIndex;
+    if (EraseBeforeCursor()) {
       AnsiGotoXY(static_cast<int16_t>(X + CursorColumn()), Y);
       // The cell goes back to the field's line, and typing to colour 14.
       if (NoBrackets == 1) {
@@ -247,11 +224,11 @@ int16_t AnsiTemplateField::HandleKey(uint8_t key, int16_t kind) {
   if (key < kFirstPrintable) return kNavNone;
   const char c = static_cast<char>(key);
   const int16_t column = CursorColumn();
-  if (TemplateAt(column + 1) == '#' && !DigitPositionTakes(c)) return kNavNone;
+  if (!TakesAt(column, c)) return kNavNone;
   if (Text.size() < static_cast<size_t>(std::max<int16_t>(MaxChars, 0))) {
     Text.insert(static_cast<size_t>(CursorIndex), 1, c);
     AnsiGotoXY(static_cast<int16_t>(X + column), Y);
-    Put(TemplateAt(column + 1) == 'H' ? kHiddenChar : c);
+    Put(ShownAt(column + 1, c));
     ++CursorIndex;
   }
   ProperCaseField();

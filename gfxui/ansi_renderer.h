@@ -37,30 +37,39 @@ constexpr size_t kRzWindowMax = 5;
 constexpr int16_t kAnsiStatusRz = -2;               // "rz" + CR seen in plain text
 constexpr int16_t kAnsiStatusPositionRequest = -1;  // ESC[6n
 
-// The position, from 1.
-extern int16_t AnsiCol, AnsiRow;
-// The colours (palette indexes 0..15).  The dialogs set both to 99, which
-// no colour has, so that the next colours are sent in any case.
-extern int16_t AnsiFg, AnsiBg;
-extern uint8_t AnsiBright;  // 1 after SGR 1 or 4, until SGR 0
-// The cell of the cursor underline and whether it is on the screen.
-extern int16_t AnsiCursorCol, AnsiCursorRow;
-extern uint8_t AnsiCursorShown;
-extern int16_t AnsiSavedCol, AnsiSavedRow;  // ESC[s
-extern int16_t AnsiStatus;                  // for the caller; see the constants above
-extern uint8_t AnsiTextOutput;              // 1: everything goes to the text screen
-
-// The parser.  AnsiState: 0 plain text, 1 after ESC, 2 after ESC "[",
-// 3 after ";", 4 after a digit.  AnsiQueue keeps the characters of the
-// sequence being read, so that one that fails is shown as plain text.
+// The parser's states: 0 plain text, 1 after ESC, 2 after ESC "[", 3 after
+// ";", 4 after a digit.
 constexpr uint8_t kAnsiPlain = 0, kAnsiEscape = 1, kAnsiBracket = 2, kAnsiSeparator = 3, kAnsiDigit = 4;
-extern uint8_t AnsiState;
-extern std::array<std::string, kAnsiParamCount> AnsiParams;  // at most 5 digits each
-extern uint8_t AnsiParamIndex;                               // 1..5, the parameter being read
-extern std::array<int16_t, kAnsiParamCount> AnsiValues;
-extern std::array<uint8_t, kAnsiParamCount> AnsiMissing;  // 1: the parameter was empty
-extern std::string AnsiQueue;
-extern std::string RzWindow;  // the last (at most) 5 plain characters
+
+// The renderer's state, its members at the values the program starts with.
+struct AnsiRendererState {
+  // The position, from 1.
+  int16_t AnsiCol = 1, AnsiRow = 1;
+  // The colours (palette indexes 0..15).  The dialogs set both to 99, which
+  // no colour has, so that the next colours are sent in any case.
+  int16_t AnsiFg = 0, AnsiBg = 0;
+  uint8_t AnsiBright = 0;  // 1 after SGR 1 or 4, until SGR 0
+  // The cell of the cursor underline and whether it is on the screen.
+  int16_t AnsiCursorCol = 0, AnsiCursorRow = 0;
+  uint8_t AnsiCursorShown = 0;
+  int16_t AnsiSavedCol = 1, AnsiSavedRow = 1;  // ESC[s
+  int16_t AnsiStatus = 0;                      // for the caller; see the constants above
+  uint8_t AnsiTextOutput = 0;                  // 1: everything goes to the text screen
+
+  // The parser.  AnsiQueue keeps the characters of the sequence being
+  // read, so that one that fails is shown as plain text.
+  uint8_t AnsiState = kAnsiPlain;
+  std::array<std::string, kAnsiParamCount> AnsiParams;  // at most 5 digits each
+  // 1..5, the parameter being read; from 1 at once, as after every
+  // sequence, so that the first sequence's digits have a parameter to go to.
+  uint8_t AnsiParamIndex = 1;
+  std::array<int16_t, kAnsiParamCount> AnsiValues{};
+  std::array<uint8_t, kAnsiParamCount> AnsiMissing{};  // 1: the parameter was empty
+  std::string AnsiQueue;
+  std::string RzWindow;  // the last (at most) 5 plain characters
+};
+
+AnsiRendererState& AnsiRenderer() noexcept;
 
 // The whole renderer, a character at a time.
 void AnsiPutChar(uint8_t ch);
@@ -69,6 +78,6 @@ void AnsiPutString(std::string_view s);
 // Puts every part of the state back as the program starts with it
 // (position (1, 1), colours 0, no cursor shown, the parser in plain text);
 // nothing is drawn.
-void AnsiResetState() noexcept;
+void ResetAnsiRenderer() noexcept;
 
 }  // namespace gfxui

@@ -7,9 +7,9 @@
 
 namespace gfxui {
 
-uint8_t CanvasPointerHidden = 0;
-
 namespace {
+
+CanvasModuleState g_canvas;
 
 struct LineKind {
   int16_t kind, thickness;
@@ -18,6 +18,10 @@ struct LineKind {
 constexpr LineKind kLineKinds[6] = {{0, 1}, {1, 1}, {3, 1}, {0, 3}, {1, 3}, {3, 3}};
 
 }  // namespace
+
+CanvasModuleState& CanvasModule() noexcept { return g_canvas; }
+
+void ResetCanvasModule() noexcept { g_canvas = CanvasModuleState{}; }
 
 Canvas::Canvas() {
   platform::GxSetRomFont(platform::kGxRomFont8x16, 0);
@@ -31,28 +35,29 @@ void Canvas::SetViewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   ViewY1 = y1;
   ViewX2 = x2;
   ViewY2 = y2;
-  GfxSetClipWindow(0, 0, ScreenMaxX, ScreenMaxY, 1);
+  GfxSetClipWindow(0, 0, Screen().ScreenMaxX, Screen().ScreenMaxY, 1);
 }
 
 void Canvas::ApplyViewport() { GfxSetClipWindow(ViewX1, ViewY1, ViewX2, ViewY2, 1); }
 
-void Canvas::ResetViewport() { GfxSetClipWindow(0, 0, ScreenMaxX, ScreenMaxY, 1); }
+void Canvas::ResetViewport() { GfxSetClipWindow(0, 0, Screen().ScreenMaxX, Screen().ScreenMaxY, 1); }
 
 void Canvas::HideMouseNear(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  CanvasPointerHidden = 0;
-  const int mx = MousePlace.x - ViewX1, my = MousePlace.y - ViewY1;
+  g_canvas.CanvasPointerHidden = 0;
+  const MousePoint mouse = MousePointer().MousePlace;
+  const int mx = mouse.x - ViewX1, my = mouse.y - ViewY1;
   if (x1 > x2) SwapInts(x1, x2);
   if (y1 > y2) SwapInts(y1, y2);
   if (x1 - 24 <= mx && mx <= x2 + 24 && y1 - 16 <= my && my <= y2 + 16) {
-    CanvasPointerHidden = 1;
+    g_canvas.CanvasPointerHidden = 1;
     HidePointer();
   }
 }
 
 void Canvas::ShowMouse() {
-  if (CanvasPointerHidden == 1) {
+  if (g_canvas.CanvasPointerHidden == 1) {
     ShowPointer();
-    CanvasPointerHidden = 0;
+    g_canvas.CanvasPointerHidden = 0;
   }
 }
 

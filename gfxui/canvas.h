@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "gfxui/bit_font.h"
+#include "gfxui/canvas_curves.h"
 #include "gfxui/canvas_geometry.h"
 #include "gfxui/screen_services.h"
 
@@ -36,8 +37,17 @@ struct CanvasIconEntry {
   uint16_t stamp = 0;  // the stamp counter when the Icon was stored
 };
 
-// Set by HideMouseNear when it hid the pointer, cleared by ShowMouse.
-extern uint8_t CanvasPointerHidden;
+// What every Canvas shares, its members at the values the program starts
+// with.
+struct CanvasModuleState {
+  // Set by HideMouseNear when it hid the pointer, cleared by ShowMouse.
+  uint8_t CanvasPointerHidden = 0;
+  // Rebuilt for every arc and ellipse (canvas_curves.h).
+  CirclePointList CirclePointTable;
+};
+
+CanvasModuleState& CanvasModule() noexcept;
+void ResetCanvasModule() noexcept;
 
 class Canvas {
  public:

@@ -11,8 +11,6 @@
 
 namespace gfxui {
 
-CirclePointList CirclePointTable;
-
 namespace {
 
 // The constants the arc geometry was tuned with.
@@ -41,10 +39,11 @@ CanvasPoint ChordMiddle(CanvasPoint p, CanvasPoint q) noexcept {
 // The first table entry nearest to p by |dx| + |dy|, when it is nearer than
 // 100; 0 when none is.
 int NearestEntry(CanvasPoint p) noexcept {
+  const CirclePointList& table = CanvasModule().CirclePointTable;
   int best = 0;
   int bestDistance = 100;
-  for (int k = 1; k <= CirclePointTable.count; ++k) {
-    const CanvasPoint q = CirclePointTable.points[static_cast<size_t>(k)];
+  for (int k = 1; k <= table.count; ++k) {
+    const CanvasPoint q = table.points[static_cast<size_t>(k)];
     const int d = std::abs(q.x - p.x) + std::abs(q.y - p.y);
     if (d < bestDistance) {
       best = k;
@@ -109,15 +108,16 @@ ArcWay TraceArc(CanvasPoint p1, CanvasPoint p2, CanvasPoint p3) {
   if (i1 == 0 || i3 == 0) return way;
   way.kind = ArcWay::Kind::Circle;
   if (i1 == i3) return way;
-  const int count = CirclePointTable.count;
+  const CirclePointList& table = CanvasModule().CirclePointTable;
+  const int count = table.count;
   // The table holds each point where two octants meet twice; the walk ends
   // at whichever copy of P3's entry it meets first.
-  const CanvasPoint last = CirclePointTable.points[static_cast<size_t>(i3)];
+  const CanvasPoint last = table.points[static_cast<size_t>(i3)];
   int k = down ? i1 - 1 : i1 + 1;
   if (k < 1) k = count;
   // Every step lands in 1..count, so i3 is reached within one round.
   for (int guard = 0; k != i3 && guard <= count + 1; ++guard) {
-    const CanvasPoint q = CirclePointTable.points[static_cast<size_t>(k)];
+    const CanvasPoint q = table.points[static_cast<size_t>(k)];
     if (q == last) break;
     way.via.push_back(q);
     if (down) {
@@ -197,6 +197,7 @@ void CirclePoints(CanvasPoint centre, int16_t radius, int16_t) noexcept {
       counter = 0;
     }
   }
+  CirclePointList& table = CanvasModule().CirclePointTable;
   const int cx = centre.x, cy = centre.y;
   size_t e = 1;
   for (int octant = 0; octant < 8; ++octant) {
@@ -214,10 +215,10 @@ void CirclePoints(CanvasPoint centre, int16_t radius, int16_t) noexcept {
         case 6: ox = cx - py, oy = cy + px; break;
         default: ox = cx - px, oy = cy + py; break;
       }
-      CirclePointTable.points[e++] = CanvasPoint{Clamp16(ox), Clamp16(oy)};
+      table.points[e++] = CanvasPoint{Clamp16(ox), Clamp16(oy)};
     }
   }
-  CirclePointTable.count = static_cast<int16_t>(8 * n - 1);
+  table.count = static_cast<int16_t>(8 * n - 1);
 }
 
 void Canvas::Arc3(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t colour) {
@@ -270,11 +271,13 @@ void Canvas::EllipseInQuad(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16
   // The vertices are collected without drawing: the outline is drawn once,
   // below, in the line colour and style, so that no line in whatever colour
   // the kit held shows between the dots of a dotted outline.
-  for (int k = 1; k <= CirclePointTable.count + 1; ++k) {
-    const CanvasPoint e = CirclePointTable.points[static_cast<size_t>(k)];
+  const CirclePointList& table = CanvasModule().CirclePointTable;
+  OpenPathState& path = OpenPath();
+  for (int k = 1; k <= table.count + 1; ++k) {
+    const CanvasPoint e = table.points[static_cast<size_t>(k)];
     CanvasPoint q = QuadMapPoint(p1, p2, p3, p4, e.x, e.y, 200, 200);
-    PathLastX = q.x;
-    PathLastY = q.y;
+    path.PathLastX = q.x;
+    path.PathLastY = q.y;
     MapPoint(q.x, q.y);
     PathAdd(q.x, q.y, 1);
   }
@@ -313,11 +316,12 @@ void Canvas::Curve(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, i
 }
 
 void Canvas::PathPoint(int16_t x, int16_t y, uint8_t draw) {
-  PathLastX = x;
-  PathLastY = y;
+  OpenPathState& path = OpenPath();
+  path.PathLastX = x;
+  path.PathLastY = y;
   MapPoint(x, y);
-  if (PathCount > 0 && draw == 1) {
-    const PathVertex last = PathPoints[PathCount];
+  if (path.PathCount > 0 && draw == 1) {
+    const PathVertex last = path.PathPoints[path.PathCount];
     ApplyViewport();
     GfxLine(x, y, last.x, last.y);
     ResetViewport();
@@ -325,7 +329,10 @@ void Canvas::PathPoint(int16_t x, int16_t y, uint8_t draw) {
   PathAdd(x, y, draw);
 }
 
-bool Canvas::AtLastPoint(int16_t x, int16_t y) { return x == PathLastX && y == PathLastY && PathCount > 0; }
+bool Canvas::AtLastPoint(int16_t x, int16_t y) {
+  const OpenPathState& path = OpenPath();
+  return x == path.PathLastX && y == path.PathLastY && path.PathCount > 0;
+}
 
 void Canvas::PathSegment(int16_t kind, int16_t colour, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
                          int16_t y3, int16_t x4, int16_t y4) {
@@ -334,7 +341,7 @@ void Canvas::PathSegment(int16_t kind, int16_t colour, int16_t x1, int16_t y1, i
     case kPathMove:
     case kPathLine: {
       const uint8_t flag = kind == kPathLine ? 1 : 0;
-      if (PathCount == 0) {
+      if (OpenPath().PathCount == 0) {
         PathPoint(x1, y1, flag);
         PathPoint(x2, y2, flag);
         break;

@@ -16,15 +16,16 @@ constexpr int kCirclePointMax = 96;
 // Entries 1..count are the drawing order round the circle, from below the
 // centre through the right, the top and the left back to the bottom
 // (entry 0 is not used); entry count + 1, a copy of entry 1, closes it.
+// The one table, CirclePointTable, is the Canvas module's (canvas.h).
 struct CirclePointList {
   std::array<CanvasPoint, kCirclePointMax + 1> points{};
   int16_t count = 0;
 };
-extern CirclePointList CirclePointTable;
 
-// Rebuilds the table for a circle: a midpoint circle, thinned the more the
-// larger the radius (at most 9 points an octant).  Points that would leave
-// 16 bits are held at the nearest end.  The third argument has no effect.
+// Rebuilds CirclePointTable for a circle: a midpoint circle, thinned the
+// more the larger the radius (at most 9 points an octant).  Points that
+// would leave 16 bits are held at the nearest end.  The third argument has
+// no effect.
 void CirclePoints(CanvasPoint centre, int16_t radius, int16_t spare = 0) noexcept;
 
 // PathSegment kinds; any other kind only sets the colour.

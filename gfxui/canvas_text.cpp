@@ -12,8 +12,6 @@
 namespace gfxui {
 namespace {
 
-constexpr size_t kSegmentMax = 120;
-constexpr size_t kCodeMax = 12;
 constexpr size_t kStringMax = 255;
 
 int16_t I16(int v) { return static_cast<int16_t>(v); }
@@ -31,7 +29,7 @@ void FillCell(int x1, int y1, int x2, int y2, int16_t backColour) {
 void Canvas::LoadFont(std::string_view name) {
   const std::string upper = textui::UpperCase(name);
   if (upper == Font.name) return;
-  if (ReadBitFontFile(DataDir + std::string(name) + ".BIT", Font.glyphs) != 0) return;
+  if (ReadBitFontFile(UiLayer().DataDir + std::string(name) + ".BIT", Font.glyphs) != 0) return;
   Font.name = upper.substr(0, kCanvasFontNameMax);
   // A name the table does not know keeps the metrics of the font before.
   if (const BitFontMetrics* m = FindBitFontMetrics(Font.name)) {
@@ -98,7 +96,7 @@ std::string StripBraceCodes(std::string_view text) {
 }
 
 bool ColourCodeColour(std::string_view code, int16_t saved, int16_t& colour) {
-  code = code.substr(0, kCodeMax);
+  code = code.substr(0, kColourCodeMax);
   if (code.empty() || !(code[0] == '*' || (code[0] >= '0' && code[0] <= '9'))) return false;
   if (code == "*") {
     colour = saved;
@@ -113,20 +111,14 @@ void OutColourCodedText(Canvas& canvas, std::string_view text, int16_t x, int16_
                         int16_t backColour) {
   if (text.empty()) return;
   const int16_t saved = colour;
-  std::string_view s = text;
   int cx = x;
-  for (size_t p = s.find('{'); p != std::string_view::npos; p = s.find('{')) {
-    const std::string_view segment = s.substr(0, std::min(p, kSegmentMax));
-    s.remove_prefix(p + 1);
-    if (!segment.empty()) canvas.OutText(segment, I16(cx), y, colour, backColour);
-    cx += canvas.Font.advance * static_cast<int>(segment.size());
-    const size_t q = s.find('}');
-    if (q != std::string_view::npos) {
-      ColourCodeColour(s.substr(0, q), saved, colour);
-      s.remove_prefix(q + 1);
-    }
-  }
-  if (!s.empty()) canvas.OutText(s, I16(cx), y, colour, backColour);
+  SplitColourCodes(
+      text,
+      [&](std::string_view segment) {
+        if (!segment.empty()) canvas.OutText(segment, I16(cx), y, colour, backColour);
+        cx += canvas.Font.advance * static_cast<int>(segment.size());
+      },
+      [&](std::string_view code) { ColourCodeColour(code, saved, colour); });
 }
 
 }  // namespace gfxui

@@ -5,6 +5,7 @@
 // is not a number gives colour 15, and any other code is removed without
 // effect.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,27 @@ void CanvasDrawGlyph(const Canvas& canvas, int16_t code, int16_t x, int16_t y, i
 // with no "}" after it goes alone.  So the result is what DrawText shows.
 // At most 255 characters.
 std::string StripBraceCodes(std::string_view text);
+
+constexpr size_t kColourSegmentMax = 120;
+constexpr size_t kColourCodeMax = 12;
+
+// A text with colour codes taken apart, in order: the plain text before
+// each "{" (its first 120 characters, perhaps none) to `segment`, then,
+// when a "}" follows, the code between them (its first 12 characters) to
+// `code`; a "{" with no "}" after it is dropped and the rest stays text.
+// What follows the last "{" goes to `segment` whole unless it is empty.
+template <class Segment, class Code>
+void SplitColourCodes(std::string_view text, Segment&& segment, Code&& code) {
+  for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{')) {
+    segment(text.substr(0, std::min(open, kColourSegmentMax)));
+    text.remove_prefix(open + 1);
+    const size_t close = text.find('}');
+    if (close == std::string_view::npos) continue;
+    code(text.substr(0, std::min(close, kColourCodeMax)));
+    text.remove_prefix(close + 1);
+  }
+  if (!text.empty()) segment(text);
+}
 
 // The colour a code (the text between the braces, at most 12 characters)
 // selects, given the colour at the start of the drawing: true with

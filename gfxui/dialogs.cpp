@@ -17,7 +17,7 @@ constexpr int16_t kButtonW = 100, kButtonH = 21, kButtonY = 32, kLabelY = 36;
 int16_t I16(long v) { return static_cast<int16_t>(v); }
 int16_t Len(std::string_view s) { return I16(static_cast<long>(s.size())); }
 
-std::string g_savedWindowName;
+DialogsState g_dialogs;
 
 void AddLabelledButton(std::string_view name, std::string_view label, int16_t x) {
   AddButton(name, kFramedButton, x, kButtonY, kButtonW, kButtonH);
@@ -30,7 +30,7 @@ bool Ordinary() { return UiLayer().keyKind == kKeyOrdinary; }
 
 bool AskYesNoWindow(std::string_view prompt, std::string_view title, std::string_view yesLabel,
                     std::string_view noLabel) {
-  g_savedWindowName = ActiveWindowName();
+  g_dialogs.SavedWindowName = ActiveWindowName();
   const int16_t w = std::max<int16_t>(I16(8 * Len(prompt) + 20), 280);
   SetTextColour(7);
   OpenWindow(kDialogWindowName, title, I16(320 - w / 2), 100, I16(w + 8), 90, kModal);
@@ -51,13 +51,13 @@ bool AskYesNoWindow(std::string_view prompt, std::string_view title, std::string
   std::string answer = FiredItemName();
   if (key == platform::kKeyEsc || key == 'N') answer = "NO";
   CloseWindow(kDialogWindowName);
-  ActivateWindow(g_savedWindowName);
+  ActivateWindow(g_dialogs.SavedWindowName);
   return answer != "NO";
 }
 
 std::string InputTextWindow(std::string_view prompt, std::string_view defaultText, std::string_view title,
                             std::string_view buttonLabel, int16_t maxLength) {
-  g_savedWindowName = ActiveWindowName();
+  g_dialogs.SavedWindowName = ActiveWindowName();
   const int16_t p = I16(8 * Len(prompt));
   const int16_t w = I16(8 * maxLength + p + 48);
   SetTextColour(7);
@@ -80,12 +80,12 @@ std::string InputTextWindow(std::string_view prompt, std::string_view defaultTex
   }
   std::string text = GetFieldText("TEMPED").substr(0, kAnswerMax);
   CloseWindow(kDialogWindowName);
-  ActivateWindow(g_savedWindowName);
+  ActivateWindow(g_dialogs.SavedWindowName);
   return text;
 }
 
 void ShowNoteWindowGraphics(std::string_view title, std::string_view text) {
-  g_savedWindowName = ActiveWindowName();
+  g_dialogs.SavedWindowName = ActiveWindowName();
   const int16_t n = Len(text);
   SetTextColour(7);
   OpenWindow(kDialogWindowName, title, I16(320 - 4 * (n + 4)), 100, I16(8 * (n + 4)), 65, kModal);
@@ -98,7 +98,9 @@ bool Graphics() { return UiOutputMode() == 1; }
 
 }  // namespace
 
-std::string& SavedWindowName() noexcept { return g_savedWindowName; }
+DialogsState& Dialogs() noexcept { return g_dialogs; }
+
+void ResetDialogs() noexcept { g_dialogs = DialogsState{}; }
 
 bool AskYesNo(std::string_view prompt, std::string_view title, std::string_view yesLabel, std::string_view noLabel) {
   return Graphics() ? AskYesNoWindow(prompt, title, yesLabel, noLabel) : AskYesNoAnsi(prompt, title, yesLabel, noLabel);
@@ -121,7 +123,7 @@ void ShowNoteWindow(std::string_view title, std::string_view text) {
 void CloseNoteWindow() {
   if (Graphics()) {
     CloseWindow(kDialogWindowName);
-    ActivateWindow(g_savedWindowName);
+    ActivateWindow(g_dialogs.SavedWindowName);
   } else {
     CloseNoteAnsi();
   }

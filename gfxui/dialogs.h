@@ -27,9 +27,6 @@ std::string InputText(std::string_view prompt, std::string_view defaultText, std
 void ShowNoteWindow(std::string_view title, std::string_view text);
 void CloseNoteWindow();
 
-// The name of the window that was active when the dialog opened.
-std::string& SavedWindowName() noexcept;
-
 // The text forms, which the dialogs above call when the output mode is not
 // 1.
 bool AskYesNoAnsi(std::string_view prompt, std::string_view title, std::string_view yesLabel,
@@ -47,6 +44,20 @@ constexpr int kDialogColumns = 80;
 constexpr int kDialogBufferRows = 26;
 constexpr int kDialogSavedRows = 21;
 using DialogScreen = std::array<uint8_t, kDialogColumns * kDialogBufferRows * 2>;
+
+// What the dialogs keep while one is open, at the values the program
+// starts with.
+struct DialogsState {
+  // The name of the window that was active when the dialog opened.
+  std::string SavedWindowName;
+  // The text forms' kept rows; none while no text dialog is open, or when
+  // the heap had no room for them.
+  std::unique_ptr<DialogScreen> screen;
+};
+
+DialogsState& Dialogs() noexcept;
+void ResetDialogs() noexcept;
+
 // Writes ESC "[s" and keeps the rows.
 void SaveDialogScreen();
 // Writes rows first..last (from 1) back as ANSI text, frees the buffer and

@@ -37,17 +37,6 @@ constexpr int16_t kNoColour = 99;
 
 constexpr std::string_view kFieldName = "TEMPED";
 
-struct TextDialogState {
-  // The kept rows; none while no dialog is open, or when the heap had no
-  // room for them.
-  std::unique_ptr<DialogScreen> screen;
-};
-
-TextDialogState& State() noexcept {
-  static TextDialogState state;
-  return state;
-}
-
 int16_t Length(std::string_view s) noexcept { return static_cast<int16_t>(std::min<size_t>(s.size(), INT16_MAX)); }
 
 size_t CellAt(int column, int row) noexcept {
@@ -82,7 +71,7 @@ void DrawChoice(std::string_view label, int16_t column, bool highlighted) {
 // ------------------------------------------------------------ screen keeping
 
 void SaveDialogScreen() {
-  TextDialogState& st = State();
+  DialogsState& st = Dialogs();
   st.screen.reset(platform::NewChecked<DialogScreen>());
   // Without the rows there is nothing to come back to, the cursor
   // included.
@@ -100,11 +89,12 @@ void SaveDialogScreen() {
 }
 
 void RestoreDialogRows(int16_t first, int16_t last) {
-  TextDialogState& st = State();
+  DialogsState& st = Dialogs();
   if (st.screen == nullptr) return;
   const std::unique_ptr<DialogScreen> kept = std::move(st.screen);
-  AnsiFg = kNoColour;
-  AnsiBg = kNoColour;
+  AnsiRendererState& ansi = AnsiRenderer();
+  ansi.AnsiFg = kNoColour;
+  ansi.AnsiBg = kNoColour;
   // Only the kept rows can be written back.
   const int top = std::max<int>(first, 1), bottom = std::min<int>(last, kDialogSavedRows);
   for (int row = top; row <= bottom; ++row) {
@@ -114,7 +104,7 @@ void RestoreDialogRows(int16_t first, int16_t last) {
       const uint8_t attr = (*kept)[CellAt(column, row - 1) + 1];
       // The blink bit is no background colour.
       const int16_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-      if (fg != AnsiFg || bg != AnsiBg) {
+      if (fg != ansi.AnsiFg || bg != ansi.AnsiBg) {
         AnsiForeground(fg);
         AnsiBackground(bg);
       }

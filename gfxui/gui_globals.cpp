@@ -1,15 +1,14 @@
 #include "gfxui/gui_globals.h"
 
-#include "platform/pc/bios_tick.h"
-
 namespace gfxui {
+namespace {
 
-uint16_t ZOrderCounter = 5;
-TickCountSource TickPointer = platform::BiosTickCount;
+GuiGlobalsState g_globals;
 
-void GuiGlobalsInit() noexcept {
-  ZOrderCounter = 5;
-  TickPointer = platform::BiosTickCount;
-}
+}  // namespace
+
+GuiGlobalsState& GuiGlobals() noexcept { return g_globals; }
+
+void GuiGlobalsInit() noexcept { g_globals = GuiGlobalsState{}; }
 
 }  // namespace gfxui

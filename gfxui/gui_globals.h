@@ -4,17 +4,23 @@
 #pragma once
 #include <cstdint>
 
-namespace gfxui {
+#include "platform/pc/bios_tick.h"
 
-// Every window that is stacked takes the next value.
-extern uint16_t ZOrderCounter;
+namespace gfxui {
 
 // Reads the BIOS tick count (0040:006C on the PC); the UI layer's timed
 // waits go through it.
 using TickCountSource = int32_t (*)() noexcept;
-extern TickCountSource TickPointer;
 
-// Module start-up: ZOrderCounter 5, the tick pointer at the BIOS count.
+struct GuiGlobalsState {
+  // Every window that is stacked takes the next value.
+  uint16_t ZOrderCounter = 5;
+  TickCountSource TickPointer = platform::BiosTickCount;
+};
+
+GuiGlobalsState& GuiGlobals() noexcept;
+// Module start-up: ZOrderCounter 5, the tick pointer at the BIOS count,
+// the whole state as the program starts with it.
 void GuiGlobalsInit() noexcept;
 
 }  // namespace gfxui

@@ -44,12 +44,12 @@ int ReadIconRecord(std::string_view dosPath, int record, Icon& icon) {
 
 bool ReadIconFile(ButtonIconSet& set) {
   platform::RecordFile file(kIconBytes);
-  if (file.Open(DataDir + std::string(kIconFileName), platform::DosFile::Mode::Read) != 0) return false;
+  if (file.Open(UiLayer().DataDir + std::string(kIconFileName), platform::DosFile::Mode::Read) != 0) return false;
   set.released3 = ReadNew(file, 1);
   set.pressed3 = ReadNew(file, 2);
   set.released4 = ReadNew(file, 5);
   set.pressed4 = ReadNew(file, 6);
-  ReadRecord(file, kFrameIconRecord, FrameIcon);
+  ReadRecord(file, kFrameIconRecord, Screen().FrameIcon);
   file.Close();
   return true;
 }
@@ -158,11 +158,11 @@ void Canvas::ScrollBar(uint8_t vertical, int16_t x, int16_t y, int16_t length, i
   HidePointer();
   ApplyViewport();
   if (vertical == 1) {
-    DrawIcon(x, y, 7, BuiltinIconsPointer);
-    DrawIcon(x, I16(y + length - 11), 6, BuiltinIconsPointer);
+    DrawIcon(x, y, 7, Screen().BuiltinIconsPointer);
+    DrawIcon(x, I16(y + length - 11), 6, Screen().BuiltinIconsPointer);
   } else {
-    DrawIcon(x, y, 10, BuiltinIconsPointer);
-    DrawIcon(I16(x + length - 11), y, 9, BuiltinIconsPointer);
+    DrawIcon(x, y, 10, Screen().BuiltinIconsPointer);
+    DrawIcon(I16(x + length - 11), y, 9, Screen().BuiltinIconsPointer);
   }
   ResetViewport();
   ShowPointer();

@@ -14,11 +14,9 @@
 
 namespace gfxui {
 
-std::array<ImageSlot, kImageSlots + 1> ImageSlots;
-std::array<uint8_t, kSwapBlocks> BlockMap;
-services::SwapHandle* SlotStore = nullptr;
-
 namespace {
+
+ImageSlotTableState g_slots;
 
 bool ValidSlot(int16_t slot) noexcept { return slot >= 1 && slot <= kImageSlots; }
 
@@ -48,29 +46,25 @@ class BlockBuffer {
 
 }  // namespace
 
-void ResetImageSlots() noexcept {
-  BlockMap.fill(0);
-  for (ImageSlot& s : ImageSlots) {
-    s.strips.clear();
-    s.saved = 0;
-  }
-}
+ImageSlotTableState& ImageSlotTable() noexcept { return g_slots; }
+
+void ResetImageSlots() noexcept { g_slots = ImageSlotTableState{}; }
 
 int16_t FindFreeBlock() noexcept {
   for (int b = 1; b <= kUsableSwapBlocks; ++b) {
-    if (BlockMap[static_cast<size_t>(b - 1)] == 0) return static_cast<int16_t>(b);
+    if (g_slots.BlockMap[static_cast<size_t>(b - 1)] == 0) return static_cast<int16_t>(b);
   }
   return 0;
 }
 
 void SaveImageSlot(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t slot) {
-  if (NoDisplay == 1 || !ValidSlot(slot)) return;
-  ImageSlot& s = ImageSlots[static_cast<size_t>(slot)];
+  if (UiLayer().NoDisplay == 1 || !ValidSlot(slot)) return;
+  ImageSlot& s = g_slots.ImageSlots[static_cast<size_t>(slot)];
   if (s.saved == 1) FreeImageSlot(slot);
   s.saved = 0;
   s.stripHeight = 0;
   s.strips.clear();
-  if (SlotStore == nullptr) NoStore(slot);
+  if (g_slots.SlotStore == nullptr) NoStore(slot);
 
   // The tallest strip (stepping by two rows) whose image, with one row to
   // spare, fits a block.
@@ -90,20 +84,20 @@ void SaveImageSlot(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int1
     strip.height = static_cast<int16_t>(i == count - 1 ? y2 - top + 1 : h);
     const int16_t b = FindFreeBlock();
     if (b != 0) {
-      BlockMap[static_cast<size_t>(b - 1)] = 1;
+      g_slots.BlockMap[static_cast<size_t>(b - 1)] = 1;
       std::memset(buffer.Data(), 0, kSwapBlockSize);
       platform::GxImage image;
-      platform::GxAttachOffscreen(0, image, buffer.Data(), DisplayCode, s.width, strip.height);
+      platform::GxAttachOffscreen(0, image, buffer.Data(), Screen().DisplayCode, s.width, strip.height);
       platform::GxGetImage(image, x1, static_cast<int16_t>(top), x2, static_cast<int16_t>(top + strip.height - 1), 0);
-      services::SwapSeek(SlotStore, (b - 1) * kSwapBlockSize);
+      services::SwapSeek(g_slots.SlotStore, (b - 1) * kSwapBlockSize);
       if (services::SwapState().SwapError == services::kSwapOk)
-        services::SwapWrite(SlotStore, buffer.Data(), kSwapBlockSize);
+        services::SwapWrite(g_slots.SlotStore, buffer.Data(), kSwapBlockSize);
       if (services::SwapState().SwapError == services::kSwapOk) {
         strip.block = b;
       } else {
         // A block that could not be written would put back whatever the
         // store held there; the strip is left out instead.
-        BlockMap[static_cast<size_t>(b - 1)] = 0;
+        g_slots.BlockMap[static_cast<size_t>(b - 1)] = 0;
       }
     }
     s.strips.push_back(strip);
@@ -111,21 +105,21 @@ void SaveImageSlot(int16_t, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int1
 }
 
 void RestoreImageSlot(int16_t, int16_t x, int16_t y, int16_t slot) {
-  if (NoDisplay == 1 || !ValidSlot(slot)) return;
-  const ImageSlot& s = ImageSlots[static_cast<size_t>(slot)];
-  if (s.saved == 0 || s.strips.empty() || SlotStore == nullptr) return;
+  if (UiLayer().NoDisplay == 1 || !ValidSlot(slot)) return;
+  const ImageSlot& s = g_slots.ImageSlots[static_cast<size_t>(slot)];
+  if (s.saved == 0 || s.strips.empty() || g_slots.SlotStore == nullptr) return;
   BlockBuffer buffer;
   if (buffer.Data() == nullptr) return;
   for (const ImageStrip& strip : s.strips) {
     if (strip.block != 0) {
-      services::SwapSeek(SlotStore, (strip.block - 1) * kSwapBlockSize);
+      services::SwapSeek(g_slots.SlotStore, (strip.block - 1) * kSwapBlockSize);
       if (services::SwapState().SwapError == services::kSwapOk)
-        services::SwapRead(SlotStore, buffer.Data(), kSwapBlockSize);
+        services::SwapRead(g_slots.SlotStore, buffer.Data(), kSwapBlockSize);
       if (services::SwapState().SwapError == services::kSwapOk) {
         // Each strip with its own height: the last one is shorter, and the
         // rows after it in the block are not part of the picture.
         platform::GxImage image;
-        platform::GxAttachOffscreen(0, image, buffer.Data(), DisplayCode, s.width, strip.height);
+        platform::GxAttachOffscreen(0, image, buffer.Data(), Screen().DisplayCode, s.width, strip.height);
         platform::GxPutImage(image, 0, x, y, 0);
       }
     }
@@ -134,11 +128,11 @@ void RestoreImageSlot(int16_t, int16_t x, int16_t y, int16_t slot) {
 }
 
 void FreeImageSlot(int16_t slot) {
-  if (NoDisplay == 1 || !ValidSlot(slot)) return;
-  ImageSlot& s = ImageSlots[static_cast<size_t>(slot)];
+  if (UiLayer().NoDisplay == 1 || !ValidSlot(slot)) return;
+  ImageSlot& s = g_slots.ImageSlots[static_cast<size_t>(slot)];
   if (s.saved == 1 && !s.strips.empty()) {
     for (const ImageStrip& strip : s.strips) {
-      if (strip.block != 0) BlockMap[static_cast<size_t>(strip.block - 1)] = 0;
+      if (strip.block != 0) g_slots.BlockMap[static_cast<size_t>(strip.block - 1)] = 0;
     }
     s.saved = 0;
   } else {

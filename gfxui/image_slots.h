@@ -31,14 +31,19 @@ struct ImageSlot {
   uint8_t saved = 0;
 };
 
-// Slots 1..50 (entry 0 is not used).
-extern std::array<ImageSlot, kImageSlots + 1> ImageSlots;
-// Byte b - 1 is 1 while swap block b belongs to a slot.
-extern std::array<uint8_t, kSwapBlocks> BlockMap;
-// The store, created by ScreenInit and closed by ScreenDone.
-extern services::SwapHandle* SlotStore;
+// The module's state, its members at the values the program starts with.
+struct ImageSlotTableState {
+  // Slots 1..50 (entry 0 is not used).
+  std::array<ImageSlot, kImageSlots + 1> ImageSlots{};
+  // Byte b - 1 is 1 while swap block b belongs to a slot.
+  std::array<uint8_t, kSwapBlocks> BlockMap{};
+  // The store, created by ScreenInit and closed by ScreenDone.
+  services::SwapHandle* SlotStore = nullptr;
+};
 
-// Every slot empty, every block free.
+ImageSlotTableState& ImageSlotTable() noexcept;
+// Every slot empty, every block free, and no store: the caller closes an
+// open one first.
 void ResetImageSlots() noexcept;
 // The first free block the store can hold, 0 when none.
 int16_t FindFreeBlock() noexcept;

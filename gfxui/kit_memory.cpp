@@ -4,14 +4,20 @@
 
 namespace gfxui {
 
-std::array<KitMemoryEntry, kKitMemoryEntries> KitMemoryTable;
+namespace {
+
+KitHeapState g_kit;
+
+}  // namespace
+
+KitHeapState& KitHeap() noexcept { return g_kit; }
 
 void* KitGetMem(uint32_t size) {
   // The whole size is allocated: the kit sizes images in 32 bits, and a
   // block cut to the low 16 bits would be overrun.  A block of nothing
   // could never be told from a free entry, so it is refused.
   if (size == 0) return nullptr;
-  for (KitMemoryEntry& e : KitMemoryTable) {
+  for (KitMemoryEntry& e : g_kit.KitMemoryTable) {
     if (e.block != nullptr || e.size != 0) continue;
     void* p = platform::GetMem(size);
     if (p != nullptr) {
@@ -24,7 +30,7 @@ void* KitGetMem(uint32_t size) {
 }
 
 int16_t KitFreeMem(void* block) {
-  for (KitMemoryEntry& e : KitMemoryTable) {
+  for (KitMemoryEntry& e : g_kit.KitMemoryTable) {
     if (e.block == block && e.size > 0) {
       platform::FreeMem(e.block);
       e = KitMemoryEntry{};
@@ -40,6 +46,6 @@ uint32_t KitMaxAvail() {
   return 0x7FFFFFFFu;
 }
 
-void KitHeapInit() noexcept { KitMemoryTable.fill(KitMemoryEntry{}); }
+void KitHeapInit() noexcept { g_kit = KitHeapState{}; }
 
 }  // namespace gfxui

@@ -12,7 +12,13 @@ struct KitMemoryEntry {
   uint32_t size = 0;   // free: nil and 0
 };
 constexpr int kKitMemoryEntries = 10;
-extern std::array<KitMemoryEntry, kKitMemoryEntries> KitMemoryTable;
+
+// The module's state, as the program starts with it.
+struct KitHeapState {
+  std::array<KitMemoryEntry, kKitMemoryEntries> KitMemoryTable{};
+};
+
+KitHeapState& KitHeap() noexcept;
 
 // A block of `size` bytes in the first free entry; nil when the heap has
 // none (under HeapErrorReturnNil) or all ten entries are taken.
@@ -22,7 +28,8 @@ void* KitGetMem(uint32_t size);
 int16_t KitFreeMem(void* block);
 // The largest block the heap can give.
 uint32_t KitMaxAvail();
-// Module start-up: every entry free.
+// Module start-up: every entry free, the whole state as the program starts
+// with it.
 void KitHeapInit() noexcept;
 
 }  // namespace gfxui

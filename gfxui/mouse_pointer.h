@@ -20,20 +20,28 @@ struct MousePoint {
 using PointerShape = std::array<uint8_t, 900>;
 constexpr uint8_t kPointerTransparent = 16;
 
-extern int16_t PointerKind;              // 0: no pointer is drawn
-extern PointerShape PointerShapeBuffer;  // the current picture
-extern MousePoint MousePlace;            // the mouse as PollMouse last read it
-extern MousePoint DrawnPosition;         // where the pointer was last drawn
-extern uint8_t PointerVisible;
-extern uint8_t SaveUnderEmpty;           // nothing under the pointer to put back
-extern uint8_t PointerBuffersMade;
-extern uint8_t MouseStarted;
-extern uint8_t MouseDisabled;            // 1: ReadMouse reports nothing (nothing sets it)
-extern platform::GxImage SaveUnderImage, ComposeImage;
-
 // The compiled-in shapes: 0 the open hand, 1 the pointing hand (buttons),
 // 2 the text I-beam.
 const PointerShape& BuiltinPointerShape(int16_t kind) noexcept;
+
+// The pointer's state, its members at the values the program starts with.
+struct MousePointerState {
+  int16_t PointerKind = 0;                                   // 0: no pointer is drawn
+  PointerShape PointerShapeBuffer = BuiltinPointerShape(0);  // the current picture
+  MousePoint MousePlace;     // the mouse as PollMouse last read it
+  MousePoint DrawnPosition;  // where the pointer was last drawn
+  uint8_t PointerVisible = 0;
+  uint8_t SaveUnderEmpty = 1;  // nothing under the pointer to put back
+  uint8_t PointerBuffersMade = 0;
+  uint8_t MouseStarted = 0;
+  uint8_t MouseDisabled = 0;  // 1: ReadMouse reports nothing (nothing sets it)
+  platform::GxImage SaveUnderImage, ComposeImage;
+};
+
+MousePointerState& MousePointer() noexcept;
+// Puts the state back as the program starts with it.  The two images are
+// forgotten, not freed: MousePointerDone frees them.
+void ResetMousePointer() noexcept;
 
 // Resets the driver, starts the kit's mouse, limits it to the screen less
 // the pointer's size, centres it and makes the pointer's two images once.

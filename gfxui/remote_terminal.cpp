@@ -145,7 +145,8 @@ void SendPaletteColour(char command, std::array<uint16_t, 3>& cache, int16_t ind
   // The kit's colours are bytes: an index beyond them is taken as its low
   // byte, so no index reads outside the palette.
   const size_t at = static_cast<size_t>(static_cast<uint8_t>(index)) * 3;
-  SendColour(command, cache, ScreenPalette[at], ScreenPalette[at + 1], ScreenPalette[at + 2]);
+  const Palette& palette = Screen().ScreenPalette;
+  SendColour(command, cache, palette[at], palette[at + 1], palette[at + 2]);
 }
 
 }  // namespace

@@ -17,16 +17,6 @@
 
 namespace gfxui {
 
-int16_t DisplayCode = platform::kGxDisplay640x480x256;
-int16_t CharHeight = 16;
-int16_t ScreenMaxX = 639, ScreenMaxY = 479;
-int16_t ColourCount = 16;
-uint8_t VesaUsed = 0;
-
-Palette ScreenPalette{};
-Palette PaletteBuildArea{};
-Palette PaletteReadBack{};
-
 const std::array<Rgb, 16> SystemColours = {{
     {1, 1, 1}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {44, 44, 44},
     {24, 24, 24}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {61, 61, 61},
@@ -50,18 +40,12 @@ const std::array<DitherPair, 64> DitherPairTable = {{
     {13, 9},  {11, 10}, {14, 10}, {15, 10}, {13, 11}, {14, 11}, {15, 11}, {12, 13},  // 56..63
 }};
 
-// Transparent until the UI layer reads the real picture, so that a frame
-// drawn without the icon file shows no black square.
-Icon FrameIcon = [] {
-  Icon icon;
-  icon.fill(16);
-  return icon;
-}();
-const uint8_t* BuiltinIconsPointer = nullptr;
-
 namespace {
 
-// The kit's work buffer, lent to it once for the whole run.
+ScreenServicesState g_screen;
+
+// The kit's work buffer, lent to it once for the whole run.  It is no part
+// of the state a reset puts back: the kit keeps its address.
 std::vector<uint8_t> g_workBuffer;
 
 int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
@@ -75,22 +59,22 @@ void SetRgb(Palette& p, int entry, int r, int g, int b) {
 // One 256-colour mode with its VESA retry: the global state follows the
 // attempt whether or not it worked, as the next attempt overwrites it.
 bool Try256(int16_t code, int16_t maxX, int16_t maxY, int16_t charHeight) {
-  VesaUsed = 0;
-  ScreenMaxX = maxX;
-  ScreenMaxY = maxY;
-  CharHeight = charHeight;
+  g_screen.VesaUsed = 0;
+  g_screen.ScreenMaxX = maxX;
+  g_screen.ScreenMaxY = maxY;
+  g_screen.CharHeight = charHeight;
   auto attempt = [&] {
     platform::GxSetDisplay(code);
     const bool failed = platform::GxSetMode(1) < 0;
-    DisplayCode = code;
-    ColourCount = 256;
+    g_screen.DisplayCode = code;
+    g_screen.ColourCount = 256;
     platform::GxSetKernelFlag(0);
     return failed;
   };
   bool failed = attempt();
   uint8_t info[258];
   if (failed && platform::GxVesaDetect(info) >= 0) {
-    VesaUsed = 1;
+    g_screen.VesaUsed = 1;
     platform::GxSetAdapter(platform::kGxAdapterVesa);
     failed = attempt();
   }
@@ -99,78 +83,92 @@ bool Try256(int16_t code, int16_t maxX, int16_t maxY, int16_t charHeight) {
 
 }  // namespace
 
+ScreenServicesState& Screen() noexcept { return g_screen; }
+
+void ResetScreenServices() noexcept { g_screen = ScreenServicesState{}; }
+
 void SwapInts(int16_t& a, int16_t& b) noexcept { ExchangeInts(a, b); }
 
 void SetVideoMode(uint8_t choice) {
-  if (NoDisplay == 1) return;
-  CharHeight = 16;
-  ScreenMaxX = 639;
-  ScreenMaxY = 479;
+  if (UiLayer().NoDisplay == 1) return;
+  g_screen.CharHeight = 16;
+  g_screen.ScreenMaxX = 639;
+  g_screen.ScreenMaxY = 479;
   // Each step runs when it is the one chosen or the step before it failed.
   bool fallThrough = false;
   if (choice == 3) fallThrough = Try256(platform::kGxDisplay1024x768x256, 1023, 767, 16);
   if (choice == 4 || fallThrough) fallThrough = Try256(platform::kGxDisplay800x600x256, 799, 599, 14);
   if (choice == 1 || fallThrough) fallThrough = Try256(platform::kGxDisplay640x480x256, 639, 479, 16);
   if (choice == 2 || fallThrough) {
-    VesaUsed = 0;
-    ScreenMaxX = 639;
-    ScreenMaxY = 479;
-    CharHeight = 16;
+    g_screen.VesaUsed = 0;
+    g_screen.ScreenMaxX = 639;
+    g_screen.ScreenMaxY = 479;
+    g_screen.CharHeight = 16;
     platform::GxSetDisplay(platform::kGxDisplay640x480x16);
     const int16_t r = platform::GxSetMode(1);
-    DisplayCode = platform::kGxDisplay640x480x16;
+    g_screen.DisplayCode = platform::kGxDisplay640x480x16;
     if (r < 0) platform::Halt(0);
-    ColourCount = 16;
+    g_screen.ColourCount = 16;
     platform::GxSetKernelFlag(0);
   }
   GfxSetLineKind(0, 0, 1);
 }
 
 void SetDacBlock(Palette palette, uint8_t first, uint8_t last) {
-  if (NoDisplay == 1 || ColourCount == 16) return;
+  if (UiLayer().NoDisplay == 1 || g_screen.ColourCount == 16) return;
   platform::SetDacRegisters(first, last + 1, palette.data());
 }
 
 void ReadDac(uint8_t* buffer768) {
-  if (NoDisplay == 1 || buffer768 == nullptr) return;
+  if (UiLayer().NoDisplay == 1 || buffer768 == nullptr) return;
   platform::ReadDacRegisters(0, 256, buffer768);
 }
 
 void BuildPalette() {
+  Palette& build = g_screen.PaletteBuildArea;
+  Palette& readBack = g_screen.PaletteReadBack;
   // The colour cube: red and blue in six steps, green in five, green
   // changing fastest.
   for (int i = 0; i <= 5; ++i)
     for (int j = 0; j <= 5; ++j)
-      for (int k = 0; k <= 4; ++k) SetRgb(PaletteBuildArea, 30 * i + 5 * j + k, Round(12.6 * i), Round(15.75 * k), Round(12.6 * j));
-  for (int n = 0; n <= 31; ++n) SetRgb(PaletteBuildArea, 180 + n, 2 * n, 2 * n, 2 * n);
-  for (int n = 0; n < 26; ++n) SetRgb(PaletteBuildArea, 212 + n, SkinTones[static_cast<size_t>(n)].r, SkinTones[static_cast<size_t>(n)].g, SkinTones[static_cast<size_t>(n)].b);
-  if (ColourCount == 256) SetDacBlock(PaletteBuildArea, 16, 239);
-  ReadDac(PaletteReadBack.data());
-  for (int n = 0; n < 16; ++n) SetRgb(PaletteReadBack, n, SystemColours[static_cast<size_t>(n)].r, SystemColours[static_cast<size_t>(n)].g, SystemColours[static_cast<size_t>(n)].b);
-  std::memcpy(PaletteReadBack.data() + 16 * 3, PaletteBuildArea.data(), 239 * 3);
-  ScreenPalette = PaletteReadBack;
-  if (NoDisplay == 1) return;
-  ReadDac(PaletteReadBack.data());
-  PaletteBuildArea.fill(0);
-  SetDacBlock(PaletteBuildArea, 0, 254);
+      for (int k = 0; k <= 4; ++k)
+        SetRgb(build, 30 * i + 5 * j + k, Round(12.6 * i), Round(15.75 * k), Round(12.6 * j));
+  for (int n = 0; n <= 31; ++n) SetRgb(build, 180 + n, 2 * n, 2 * n, 2 * n);
+  for (int n = 0; n < 26; ++n) {
+    const Rgb& c = SkinTones[static_cast<size_t>(n)];
+    SetRgb(build, 212 + n, c.r, c.g, c.b);
+  }
+  if (g_screen.ColourCount == 256) SetDacBlock(build, 16, 239);
+  ReadDac(readBack.data());
+  for (int n = 0; n < 16; ++n) {
+    const Rgb& c = SystemColours[static_cast<size_t>(n)];
+    SetRgb(readBack, n, c.r, c.g, c.b);
+  }
+  std::memcpy(readBack.data() + 16 * 3, build.data(), 239 * 3);
+  g_screen.ScreenPalette = readBack;
+  if (UiLayer().NoDisplay == 1) return;
+  ReadDac(readBack.data());
+  build.fill(0);
+  SetDacBlock(build, 0, 254);
 }
 
 int16_t NearestColour(uint16_t r, uint16_t g, uint16_t b, uint8_t solidOnly) {
-  if (NoDisplay == 1) return 0;
-  const bool sixteen = ColourCount != 256;
+  if (UiLayer().NoDisplay == 1) return 0;
+  const bool sixteen = g_screen.ColourCount != 256;
   const int candidates = !sixteen ? 256 : solidOnly != 0 ? 16 : 64;
   float best = 9999.0f;
   int16_t result = 0;
+  const Palette& palette = g_screen.ScreenPalette;
   for (int i = 0; i < candidates; ++i) {
     double cr, cg, cb;
     if (!sixteen) {
-      cr = ScreenPalette[static_cast<size_t>(i * 3)];
-      cg = ScreenPalette[static_cast<size_t>(i * 3 + 1)];
-      cb = ScreenPalette[static_cast<size_t>(i * 3 + 2)];
+      cr = palette[static_cast<size_t>(i * 3)];
+      cg = palette[static_cast<size_t>(i * 3 + 1)];
+      cb = palette[static_cast<size_t>(i * 3 + 2)];
     } else {
       const DitherPair p = DitherPairTable[static_cast<size_t>(i)];
       auto mean = [&](int c) {
-        return (ScreenPalette[static_cast<size_t>(p.first * 3 + c)] + ScreenPalette[static_cast<size_t>(p.second * 3 + c)]) / 2.0;
+        return (palette[static_cast<size_t>(p.first * 3 + c)] + palette[static_cast<size_t>(p.second * 3 + c)]) / 2.0;
       };
       cr = mean(0);
       cg = mean(1);
@@ -188,8 +186,8 @@ int16_t NearestColour(uint16_t r, uint16_t g, uint16_t b, uint8_t solidOnly) {
 }
 
 void SetFillColour(int16_t index) {
-  if (NoDisplay == 1) return;
-  if (ColourCount == 256) {
+  if (UiLayer().NoDisplay == 1) return;
+  if (g_screen.ColourCount == 256) {
     GfxSetFill(1, index);
     platform::GxSetFillBackColour(0);
     return;
@@ -206,7 +204,7 @@ void SetFillColour(int16_t index) {
 }
 
 void DrawIcon(int16_t x, int16_t y, int16_t index, const uint8_t* table) {
-  if (NoDisplay == 1 || table == nullptr || index < 0) return;
+  if (UiLayer().NoDisplay == 1 || table == nullptr || index < 0) return;
   Icon icon;
   std::memcpy(icon.data(), table + static_cast<size_t>(kIconBytes) * static_cast<size_t>(index), kIconBytes);
   int16_t vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
@@ -216,7 +214,7 @@ void DrawIcon(int16_t x, int16_t y, int16_t index, const uint8_t* table) {
   const int w = ex - left, h = ey - top;
   if (w < 0 || h < 0) return;
   platform::GxImage image;
-  if (platform::GxCreateOffscreen(0, image, DisplayCode, 30, 30) < 0) Tone(300, 20);
+  if (platform::GxCreateOffscreen(0, image, g_screen.DisplayCode, 30, 30) < 0) Tone(300, 20);
   platform::GxGetImage(image, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + 29),
                        static_cast<int16_t>(top + 29), 0);
   platform::GxSelectOffscreen(image);
@@ -235,7 +233,7 @@ void DrawIcon(int16_t x, int16_t y, int16_t index, const uint8_t* table) {
 }
 
 void DrawBevel(int16_t style, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t c1, int16_t c2, int16_t c3) {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   GfxSetDrawMode(0);
   auto edges = [&](int16_t a1, int16_t b1, int16_t a2, int16_t b2, int16_t light, int16_t dark) {
     GfxSetColour(dark);
@@ -278,7 +276,7 @@ void DrawBevel(int16_t style, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
       GfxSetColour(0);
       GfxRectangle(i16(x1 + 4), i16(y1 + 4), i16(x2 - 4), i16(y2 - 4));
       GfxRectangle(i16(x1 + 4), i16(y1 + 4), i16(x1 + 23), i16(y1 + 23));
-      DrawIcon(i16(x1 + 6), i16(y1 + 6), 0, FrameIcon.data());
+      DrawIcon(i16(x1 + 6), i16(y1 + 6), 0, g_screen.FrameIcon.data());
       break;
     default:
       break;
@@ -286,45 +284,44 @@ void DrawBevel(int16_t style, int16_t x1, int16_t y1, int16_t x2, int16_t y2, in
 }
 
 void ScreenInit() {
-  if (NoDisplay == 0) {
+  if (UiLayer().NoDisplay == 0) {
     if (g_workBuffer.empty()) {
       g_workBuffer.assign(10000, 0);
       platform::GxSetWorkBuffer(g_workBuffer.data(), static_cast<uint32_t>(g_workBuffer.size()));
     }
     platform::GxSetMemoryHooks(KitGetMem, KitFreeMem, KitMaxAvail);
-    ResetImageSlots();
     // A second start-up keeps no store of the first open.
-    if (SlotStore != nullptr) {
-      services::SwapClose(SlotStore);
-      SlotStore = nullptr;
-    }
-    SlotStore = services::SwapCreate(services::kSwapDisk, kSlotStoreInitial, kSlotStoreMax);
-    if (SlotStore == nullptr) {
+    ImageSlotTableState& slots = ImageSlotTable();
+    services::SwapClose(slots.SlotStore);
+    ResetImageSlots();
+    slots.SlotStore = services::SwapCreate(services::kSwapDisk, kSlotStoreInitial, kSlotStoreMax);
+    if (slots.SlotStore == nullptr) {
       Tone(300, 20);
       platform::Halt(0);
     }
-    BuiltinIconsPointer = BuiltinIcons;
+    g_screen.BuiltinIconsPointer = BuiltinIcons;
   }
   BuildPalette();
 }
 
 void ScreenDone() {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   MousePointerDone();
   platform::GxSetMode(0);
   // Closed once: StopUI and the photo program may both end the screen.
-  if (SlotStore != nullptr) {
-    services::SwapClose(SlotStore);
-    SlotStore = nullptr;
+  ImageSlotTableState& slots = ImageSlotTable();
+  if (slots.SlotStore != nullptr) {
+    services::SwapClose(slots.SlotStore);
+    slots.SlotStore = nullptr;
   }
 }
 
 void ScreenUnitInit() {
-  DisplayCode = platform::kGxDisplay640x480x256;
+  g_screen.DisplayCode = platform::kGxDisplay640x480x256;
   platform::GxSetDisplay(platform::kGxDisplay640x480x256);
-  ColourCount = 16;
-  ScreenMaxX = 639;
-  ScreenMaxY = 479;
+  g_screen.ColourCount = 16;
+  g_screen.ScreenMaxX = 639;
+  g_screen.ScreenMaxY = 479;
 }
 
 }  // namespace gfxui

@@ -10,20 +10,12 @@
 #include <array>
 #include <cstdint>
 
-namespace gfxui {
+#include "platform/gx/kit.h"
 
-// ScreenGlobals.
-extern int16_t DisplayCode;   // the kit's display code of the mode: 37, 39, 40 or 7
-extern int16_t CharHeight;    // rows of the ROM font cell: 14 in 800 x 600, else 16
-extern int16_t ScreenMaxX, ScreenMaxY;
-extern int16_t ColourCount;   // 16 or 256
-extern uint8_t VesaUsed;      // the mode was set through the VESA retry
+namespace gfxui {
 
 // 256 entries of 6-bit R, G, B, and three spare bytes.
 using Palette = std::array<uint8_t, 771>;
-extern Palette ScreenPalette;
-extern Palette PaletteBuildArea;
-extern Palette PaletteReadBack;
 
 struct Rgb {
   uint8_t r, g, b;
@@ -41,8 +33,37 @@ extern const std::array<DitherPair, 64> DitherPairTable;
 // 16 and 255 are transparent.
 constexpr int kIconBytes = 900;
 using Icon = std::array<uint8_t, kIconBytes>;
-extern Icon FrameIcon;                      // the corner picture of window frames
-extern const uint8_t* BuiltinIconsPointer;  // the 11 built-in Icons, set by ScreenInit
+
+// The module's state, its members at the values the program starts with;
+// the rest of the toolkit reads it.
+struct ScreenServicesState {
+  // ScreenGlobals.  DisplayCode: the kit's display code of the mode, 37,
+  // 39, 40 or 7.
+  int16_t DisplayCode = platform::kGxDisplay640x480x256;
+  int16_t CharHeight = 16;   // rows of the ROM font cell: 14 in 800 x 600, else 16
+  int16_t ScreenMaxX = 639, ScreenMaxY = 479;
+  int16_t ColourCount = 16;  // 16 or 256
+  uint8_t VesaUsed = 0;      // the mode was set through the VESA retry
+
+  Palette ScreenPalette{};
+  Palette PaletteBuildArea{};
+  Palette PaletteReadBack{};
+
+  // The corner picture of window frames: transparent until the UI layer
+  // reads the real one, so that a frame drawn without the icon file shows
+  // no black square.
+  Icon FrameIcon = [] {
+    Icon icon;
+    icon.fill(16);
+    return icon;
+  }();
+  const uint8_t* BuiltinIconsPointer = nullptr;  // the 11 built-in Icons, set by ScreenInit
+};
+
+ScreenServicesState& Screen() noexcept;
+// Puts the state back as the program starts with it; nothing is drawn and
+// the kit is left as it is.
+void ResetScreenServices() noexcept;
 
 // 1 = 640 x 480 x 256, 2 = 640 x 480 x 16, 3 = 1024 x 768 x 256,
 // 4 = 800 x 600 x 256.  A 256-colour mode that fails falls to the next

@@ -9,9 +9,9 @@
 
 namespace gfxui {
 
-uint8_t TemplateOverwrite = 0;
-
 namespace {
+
+TemplateFieldState g_fields;
 
 int16_t I16(int v) { return static_cast<int16_t>(v); }
 
@@ -21,6 +21,10 @@ constexpr std::string_view kLiterals = "()*+-/:<>@\\{|}";
 bool DigitPositionTakes(char c) noexcept { return c == '%' || (c >= '*' && c <= '9'); }
 
 }  // namespace
+
+TemplateFieldState& TemplateFields() noexcept { return g_fields; }
+
+void ResetTemplateFields() noexcept { g_fields = TemplateFieldState{}; }
 
 bool IsTemplateLiteral(char c) noexcept { return c != '\0' && kLiterals.find(c) != std::string_view::npos; }
 
@@ -45,7 +49,7 @@ InputField::InputField(NoDrawing, gfxui::Canvas* canvas, std::string_view name, 
   width = std::clamp<int16_t>(width, 0, kFieldWidthMax);
   Template = std::string(tmpl);
   if (Template.size() < static_cast<size_t>(width)) Template.append(static_cast<size_t>(width) - Template.size(), ' ');
-  TemplateOverwrite = 0;
+  g_fields.TemplateOverwrite = 0;
   DisplayWidth = width;
   MaxChars = I16(std::max(0, width - CountTemplateLiterals()));
   Name = std::string(name.substr(0, kFieldNameMax));
@@ -53,6 +57,25 @@ InputField::InputField(NoDrawing, gfxui::Canvas* canvas, std::string_view name, 
 
 char InputField::TemplateAt(int p) const noexcept {
   return p >= 1 && static_cast<size_t>(p) <= Template.size() ? Template[static_cast<size_t>(p - 1)] : '\0';
+}
+
+bool InputField::TakesAt(int16_t column, char c) const noexcept {
+  return TemplateAt(column + 1) != '#' || DigitPositionTakes(c);
+}
+
+char InputField::ShownAt(int p, char c) const noexcept { return TemplateAt(p) == 'H' ? kHiddenChar : c; }
+
+bool InputField::EraseBeforeCursor() {
+  if (CursorIndex <= 0) return false;
+  Text.erase(static_cast<size_t>(CursorIndex - 1), 1);
+  --CursorIndex;
+  return true;
+}
+
+int16_t InputField::IndexAtColumn(int16_t column) const noexcept {
+  int n = 0;
+  for (int p = 1; p <= column; ++p) n += LiteralAt(p) ? 0 : 1;
+  return I16(std::min(n, static_cast<int>(Text.size())));
 }
 
 int16_t InputField::CountTemplateLiterals() {
@@ -98,9 +121,7 @@ int16_t InputField::CursorColumn() {
 }
 
 void InputField::CursorFromColumn(int16_t column, int16_t) {
-  int n = 0;
-  for (int p = 1; p <= column; ++p) n += LiteralAt(p) ? 0 : 1;
-  CursorIndex = I16(std::min(n, static_cast<int>(Text.size())));
+  CursorIndex = IndexAtColumn(column);
   MoveCursor(CursorColumn(), Y);
 }
 
@@ -134,10 +155,10 @@ void InputField::Redraw() {
 }
 
 void InputField::Type(char c) {
-  if (TemplateAt(CursorColumn() + 1) == '#' && !DigitPositionTakes(c)) return;
+  if (!TakesAt(CursorColumn(), c)) return;
   const auto at = static_cast<size_t>(CursorIndex);
-  if (Text.size() < static_cast<size_t>(MaxChars) || TemplateOverwrite == 1) {
-    if (TemplateOverwrite == 0) {
+  if (Text.size() < static_cast<size_t>(MaxChars) || g_fields.TemplateOverwrite == 1) {
+    if (g_fields.TemplateOverwrite == 0) {
       Text.insert(at, 1, c);
       ++CursorIndex;
     } else {
@@ -179,7 +200,7 @@ int16_t InputField::HandleKey(uint8_t key, int16_t kind) {
         }
         return kNavNext;
       case platform::kScanIns:
-        TemplateOverwrite = static_cast<uint8_t>(1 - TemplateOverwrite);
+        g_fields.TemplateOverwrite = static_cast<uint8_t>(1 - g_fields.TemplateOverwrite);
         return kNavNone;
       case platform::kScanDel:
         if (CursorIndex < length) Text.erase(static_cast<size_t>(CursorIndex), 1);
@@ -190,10 +211,7 @@ int16_t InputField::HandleKey(uint8_t key, int16_t kind) {
   }
   if (key == platform::kKeyTab || key == platform::kKeyEnter) return kNavNext;
   if (key == platform::kKeyBackspace) {
-    if (CursorIndex > 0) {
-      Text.erase(static_cast<size_t>(CursorIndex - 1), 1);
-      --CursorIndex;
-    }
+    EraseBeforeCursor();
     Redraw();
     return kNavNone;
   }
@@ -222,7 +240,7 @@ void InputField::DrawChar(int16_t index, int16_t, int16_t colour, std::string_vi
 }
 
 void InputField::DrawCell(int16_t column, int16_t colour, char ch) {
-  const char shown = TemplateAt(column + 1) == 'H' ? kHiddenChar : ch;
+  const char shown = ShownAt(column + 1, ch);
   DrawChar(column, Y, colour, std::string_view(&shown, 1));
 }
 
@@ -271,7 +289,8 @@ void InputField::DrawText() {
   if (length < MaxChars) s.append(static_cast<size_t>(MaxChars - length), ' ');
   const int sl = static_cast<int>(s.size());
   auto shown = [&](int i, int pos) {
-    return TemplateAt(pos) == 'H' && i <= length ? kHiddenChar : s[static_cast<size_t>(i - 1)];
+    const char c = s[static_cast<size_t>(i - 1)];
+    return i <= length ? ShownAt(pos, c) : c;
   };
   if (HasLiterals == 0) {
     const int a = CursorIndex == 0 ? 1 : CursorIndex;

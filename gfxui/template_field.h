@@ -32,9 +32,15 @@ constexpr char kHiddenChar = static_cast<char>(254);
 // FieldNavCode, the result of HandleKey: where the focus should go.
 enum FieldNav : int16_t { kNavNone = 0, kNavDown = 1, kNavUp = 2, kNavNext = 3, kNavPrevious = 4 };
 
-// 0: typed characters are inserted; 1: they replace the one at the cursor.
-// One flag for all fields, toggled by Ins and reset by every new field.
-extern uint8_t TemplateOverwrite;
+// What all fields share, at the values the program starts with.
+struct TemplateFieldState {
+  // 0: typed characters are inserted; 1: they replace the one at the
+  // cursor.  Toggled by Ins and reset by every new field.
+  uint8_t TemplateOverwrite = 0;
+};
+
+TemplateFieldState& TemplateFields() noexcept;
+void ResetTemplateFields() noexcept;
 
 // The 14 literal characters ( ) * + - / : < > @ \ { | }; the blank is not
 // one.
@@ -103,6 +109,18 @@ class InputField {
   // Template position p (from 1); 0 past its end.
   char TemplateAt(int p) const noexcept;
   bool LiteralAt(int p) const noexcept { return IsTemplateLiteral(TemplateAt(p)); }
+  // Whether the character may be typed at display column `column`: a "#"
+  // position takes only digits and a few signs.
+  bool TakesAt(int16_t column, char c) const noexcept;
+  // How a typed character shows at template position p: as the block where
+  // an "H" hides it.
+  char ShownAt(int p, char c) const noexcept;
+  // The text index display column `column` stands at: the typed characters
+  // before it, at most the text's length.
+  int16_t IndexAtColumn(int16_t column) const noexcept;
+  // Backspace's edit: the character before the cursor taken out; false
+  // when the cursor is at the start.
+  bool EraseBeforeCursor();
 
  private:
   void Type(char c);

@@ -8,7 +8,9 @@
 
 namespace gfxui {
 
-extern BitFont TitleFont;
+BitFont& TitleFont() noexcept;
+// An empty font, as the program starts with it.
+void ResetTitleFont() noexcept;
 
 // Reads DataDir + name + ".BIT".  A file that cannot be read sounds a tone
 // and leaves the old glyphs; the name is taken in any case, the advance is

@@ -25,9 +25,6 @@
 
 namespace gfxui {
 
-uint8_t NoDisplay = 0;
-std::string DataDir;
-
 namespace {
 
 constexpr size_t kTextMax = 255;
@@ -79,8 +76,9 @@ uint8_t ReadKeyboard() {
     key = static_cast<uint8_t>(platform::ReadKey());
   }
   RestartInactivityTimer();
-  if (key != 0 && g_ui.systemWindowActive == 1 && DesktopHook != nullptr) {
-    DesktopHook(0, key, 0);
+  const DesktopHookProc hook = WindowManager().DesktopHook;
+  if (key != 0 && g_ui.systemWindowActive == 1 && hook != nullptr) {
+    hook(0, key, 0);
     g_ui.keySource = kFromNowhere;
     key = 0;
   }
@@ -91,12 +89,12 @@ uint8_t ReadKeyboard() {
 void TrackSystemWindow() {
   Window* sys = g_ui.desktop->FindWindow(kSystemWindowName);
   if (sys == nullptr) return;
-  const int16_t edge = I16(ScreenMaxY - kSystemStrip);
-  if (MousePlace.y > edge && g_ui.systemWindowActive == 0) {
+  const int16_t edge = I16(Screen().ScreenMaxY - kSystemStrip);
+  if (MousePointer().MousePlace.y > edge && g_ui.systemWindowActive == 0) {
     sys->DrawTitleActive();
     g_ui.systemWindowActive = 1;
     Tone(150, 5);
-  } else if (MousePlace.y < edge && g_ui.systemWindowActive == 1) {
+  } else if (MousePointer().MousePlace.y < edge && g_ui.systemWindowActive == 1) {
     sys->DrawTitleInactive();
     g_ui.systemWindowActive = 0;
     Tone(150, 5);
@@ -106,7 +104,7 @@ void TrackSystemWindow() {
 // Ticks from start to now on the BIOS count, with one midnight allowed for
 // as the tick timer allows it.
 int32_t TicksSince(int32_t start) noexcept {
-  int32_t elapsed = TickPointer() - start;
+  int32_t elapsed = GuiGlobals().TickPointer() - start;
   if (elapsed < 0) elapsed += platform::kTicksPerDay;
   return elapsed;
 }
@@ -150,17 +148,17 @@ void InitUiLayer() {
 void StartUI() {
   g_ui.outputMode = 1;
   ScreenInit();
-  if (NoDisplay == 1) {
+  if (g_ui.NoDisplay == 1) {
     g_ui.canvas = std::make_unique<NullCanvas>();
   } else {
     g_ui.canvas = std::make_unique<Canvas>();
   }
   g_ui.desktop = std::make_unique<Desktop>();
   g_ui.desktop->AddWindow(std::make_unique<BackdropWindow>(g_ui.canvas.get(), 1), kBackdropName, "Window", 0, 0,
-                          ScreenMaxX, I16(ScreenMaxY - kSystemStrip));
+                          Screen().ScreenMaxX, I16(Screen().ScreenMaxY - kSystemStrip));
   g_ui.remoteEventText.clear();
   g_ui.buttonIcons = ButtonIconSet{};
-  if (NoDisplay == 0) ReadIconFile(g_ui.buttonIcons);
+  if (g_ui.NoDisplay == 0) ReadIconFile(g_ui.buttonIcons);
   g_ui.foreColour = 1;
   g_ui.backColour = 3;
   LoadBitFont("SYS_8X16");
@@ -183,7 +181,7 @@ void StopUI() {
 
 void SetDisplayMode(uint8_t choice) {
   SetVideoMode(choice);
-  SetDacBlock(ScreenPalette, 0, 254);
+  SetDacBlock(Screen().ScreenPalette, 0, 254);
   MousePointerInit();
   SetPointerShape(0);
   SetPointerKind(1);
@@ -234,7 +232,7 @@ int16_t PollEvent() {
 }
 
 std::string WaitEvent(int32_t ms) {
-  const int32_t start = TickPointer();
+  const int32_t start = GuiGlobals().TickPointer();
   int16_t last = kUiNothing;
   std::string name;
   for (;;) {
@@ -267,7 +265,7 @@ void SetBackColour(int16_t index) {
 }
 
 void SelectFont(std::string_view name) {
-  if (NoDisplay == 0 && g_ui.canvas != nullptr) g_ui.canvas->LoadFont(name);
+  if (g_ui.NoDisplay == 0 && g_ui.canvas != nullptr) g_ui.canvas->LoadFont(name);
 }
 
 void DrawText(std::string_view text, int16_t x, int16_t y) {
@@ -298,9 +296,9 @@ void OpenWindow(std::string_view name, std::string_view title, int16_t x, int16_
                 uint8_t modal) {
   if (g_ui.desktop == nullptr) return;
   if (MirrorOn()) g_ui.remote->OpenWindow(name, title, x, y, w, h, modal);
-  if (ScreenMaxX > 639) {
-    x = ScaledPlace(x, w, ScreenMaxX, 639);
-    y = ScaledPlace(y, h, ScreenMaxY, 479);
+  if (Screen().ScreenMaxX > 639) {
+    x = ScaledPlace(x, w, Screen().ScreenMaxX, 639);
+    y = ScaledPlace(y, h, Screen().ScreenMaxY, 479);
   }
   g_ui.desktop->AddWindow(std::make_unique<Window>(g_ui.canvas.get(), modal), name, ExpandMacros(title), x, y, w,
                           h);

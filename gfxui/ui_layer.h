@@ -37,13 +37,6 @@ namespace gfxui {
 class Canvas;
 class Desktop;
 
-// 1 makes every drawing operation of the toolkit do nothing.  Nothing in
-// the programs sets it; tests do.
-extern uint8_t NoDisplay;
-// The folder prefix (ending in "\" when set) of the ".BIT" font files and of
-// "ZQWIN.ICO"; empty: the current folder.
-extern std::string DataDir;
-
 // UIEvent, the result of PollEvent.
 enum UiEvent : int16_t {
   kUiNothing = 0,
@@ -95,6 +88,12 @@ struct UiLayerState {
   services::TickTimer inactivityTimer;
   int32_t inactivitySeconds = kInactivitySeconds;
   std::array<std::string, kMacroEntries> macroNames, macroValues;
+  // 1 makes every drawing operation of the toolkit do nothing.  Nothing in
+  // the programs sets it; tests do.
+  uint8_t NoDisplay = 0;
+  // The folder prefix (ending in "\" when set) of the ".BIT" font files and
+  // of "ZQWIN.ICO"; empty: the current folder.
+  std::string DataDir;
 };
 
 // The module's state.  Tests reset it with ResetUiLayer.

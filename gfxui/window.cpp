@@ -39,12 +39,16 @@ constexpr int16_t kDragStripGap = 6;
 
 }  // namespace
 
-uint16_t NextZOrder() noexcept { return ++ZOrderCounter; }
+uint16_t NextZOrder() noexcept { return ++GuiGlobals().ZOrderCounter; }
+
+void ResetWindowSlots() noexcept { g_slotTaken.fill(0); }
 
 int16_t FindFreeImageSlot() {
-  if (NoDisplay == 1) return kLastWindowSlot;
+  if (UiLayer().NoDisplay == 1) return kLastWindowSlot;
+  const ImageSlotTableState& slots = ImageSlotTable();
   for (int16_t s = kFirstWindowSlot; s <= kLastWindowSlot; ++s) {
-    if (ImageSlots[static_cast<size_t>(s)].saved == 0 && g_slotTaken[static_cast<size_t>(s)] == 0) return s;
+    const auto i = static_cast<size_t>(s);
+    if (slots.ImageSlots[i].saved == 0 && g_slotTaken[i] == 0) return s;
   }
   // Handing out a slot that another window keeps its picture in would bring
   // that window back with the wrong picture; without a slot this window's
@@ -54,13 +58,13 @@ int16_t FindFreeImageSlot() {
 
 int16_t Window::TakeImageSlot() {
   const int16_t s = FindFreeImageSlot();
-  if (NoDisplay == 0 && s != 0) g_slotTaken[static_cast<size_t>(s)] = 1;
+  if (UiLayer().NoDisplay == 0 && s != 0) g_slotTaken[static_cast<size_t>(s)] = 1;
   return s;
 }
 
 void Window::ReleaseImageSlot(int16_t slot) {
   if (slot < 1 || slot > kImageSlots) return;
-  if (NoDisplay == 0) FreeImageSlot(slot);
+  if (UiLayer().NoDisplay == 0) FreeImageSlot(slot);
   g_slotTaken[static_cast<size_t>(slot)] = 0;
 }
 
@@ -74,7 +78,7 @@ Window::~Window() {
   for (auto& f : FieldSlots) f.reset();
   // Called here as this class's own operation: a BackdropWindow never
   // took a slot, so for it this restores nothing.
-  if (NoDisplay == 0 && BackgroundSlot != 0) Window::RestoreBackground();
+  if (UiLayer().NoDisplay == 0 && BackgroundSlot != 0) Window::RestoreBackground();
   ReleaseImageSlot(OwnImageSlot);
   ReleaseImageSlot(BackgroundSlot);
   OwnImageSlot = BackgroundSlot = 0;
@@ -114,14 +118,14 @@ void Window::SetWindowTitle(std::string_view title) {
 // ------------------------------------------------------------ look
 
 void Window::DrawFrame() {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   HidePointer();
   DrawBevel(5, X1, Y1, X2, Y2, 7, 0, 0);
   ShowPointer();
 }
 
 void Window::DrawTitle(int16_t light, int16_t dark, int16_t fill, int16_t text) {
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   HidePointer();
   DrawBevel(2, I16(X1 + kTitleLeft), I16(Y1 + kFrameInset), I16(X2 - kFrameInset), I16(Y1 + kTitleBottom),
             light, dark, fill);
@@ -139,28 +143,28 @@ void Window::DrawTitleInactive() { DrawTitle(15, 8, 7, 0); }
 // ------------------------------------------------------------ images
 
 void Window::SaveBackground() {
-  if (NoDisplay == 1 || BackgroundSlot == 0) return;
+  if (UiLayer().NoDisplay == 1 || BackgroundSlot == 0) return;
   HidePointer();
   SaveImageSlot(1, X1, Y1, X2, Y2, BackgroundSlot);
   ShowPointer();
 }
 
 void Window::SaveImage() {
-  if (NoDisplay == 1 || OwnImageSlot == 0) return;
+  if (UiLayer().NoDisplay == 1 || OwnImageSlot == 0) return;
   HidePointer();
   SaveImageSlot(1, X1, Y1, X2, Y2, OwnImageSlot);
   ShowPointer();
 }
 
 void Window::RestoreBackground() {
-  if (NoDisplay == 1 || BackgroundSlot == 0) return;
+  if (UiLayer().NoDisplay == 1 || BackgroundSlot == 0) return;
   HidePointer();
   RestoreImageSlot(1, X1, Y1, BackgroundSlot);
   ShowPointer();
 }
 
 void Window::RestoreImage() {
-  if (NoDisplay == 1 || OwnImageSlot == 0) return;
+  if (UiLayer().NoDisplay == 1 || OwnImageSlot == 0) return;
   HidePointer();
   RestoreImageSlot(1, X1, Y1, OwnImageSlot);
   ShowPointer();
@@ -405,7 +409,8 @@ int16_t Window::WindowMouse(uint8_t buttons) {
   EventValue = 0;
   int16_t hit = 0, result = 0;
   if (buttons != 0) result = 7;
-  const int16_t mx = MousePlace.x, my = MousePlace.y;
+  const MousePoint mouse = MousePointer().MousePlace;
+  const int16_t mx = mouse.x, my = mouse.y;
   if (buttons != 0 && PointInRect(mx, my, X1, Y1, X2, I16(ClientY - kDragStripGap))) {
     DragOutline();
     WaitMouseButtonsUp();
@@ -446,24 +451,25 @@ void Window::DrawOutline(int16_t x, int16_t y) const {
 
 void Window::DragOutline() {
   Z = NextZOrder();
-  if (NoDisplay == 1) return;
+  if (UiLayer().NoDisplay == 1) return;
   HidePointer();
   GfxSetColour(15);
   GfxSetDrawMode(1);
   const int w = X2 - X1, h = Y2 - Y1;
-  const int grabX = MousePlace.x - X1, grabY = MousePlace.y - Y1;
+  const MousePoint grab = MousePointer().MousePlace;
+  const int grabX = grab.x - X1, grabY = grab.y - Y1;
   // A window too large to stay above the bottom 80 pixels can still not
   // be pushed off the top or the left of the screen.
-  SetMouseLimits(0, 0, I16(std::max(0, ScreenMaxX - w)), I16(std::max(0, ScreenMaxY - 80 - h)));
+  SetMouseLimits(0, 0, I16(std::max(0, Screen().ScreenMaxX - w)), I16(std::max(0, Screen().ScreenMaxY - 80 - h)));
   SetMousePos(X1, Y1);
   GfxSetLineKind(1, 0xAAAA, 1);
   MousePoint corner{X1, Y1};
   DrawOutline(corner.x, corner.y);
   for (;;) {
     const uint8_t buttons = PollMouse();
-    if (!(MousePlace == corner)) {
+    if (!(MousePointer().MousePlace == corner)) {
       DrawOutline(corner.x, corner.y);
-      corner = MousePlace;
+      corner = MousePointer().MousePlace;
       DrawOutline(corner.x, corner.y);
     }
     if (buttons == 0) break;
@@ -487,7 +493,7 @@ void Window::DragOutline() {
   ClientX = I16(X1 + kFrameInset);
   ClientY = I16(Y1 + kTitleBarHeight);
   SetClientClip();
-  SetMouseLimits(0, 0, I16(ScreenMaxX - 16), I16(ScreenMaxY - 10));
+  SetMouseLimits(0, 0, I16(Screen().ScreenMaxX - 16), I16(Screen().ScreenMaxY - 10));
   SetMousePos(I16(X1 + grabX), I16(Y1 + grabY));
   SetPointerKind(1);
 }

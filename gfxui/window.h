@@ -48,6 +48,9 @@ uint16_t NextZOrder() noexcept;
 // window has taken; 0 (none) when every one is in use, and 50 under
 // NoDisplay, where nothing is saved.
 int16_t FindFreeImageSlot();
+// Every slot free of windows, as the program starts; for a start with no
+// window open.
+void ResetWindowSlots() noexcept;
 
 class Window {
  public:

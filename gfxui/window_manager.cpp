@@ -13,10 +13,9 @@
 #include "textui/strings.h"
 
 namespace gfxui {
-
-DesktopHookProc DesktopHook = nullptr;
-
 namespace {
+
+WindowManagerState g_manager;
 
 int16_t I16(int v) { return static_cast<int16_t>(v); }
 
@@ -58,6 +57,10 @@ Rect Widen(Rect u, Rect r) {
 
 }  // namespace
 
+WindowManagerState& WindowManager() noexcept { return g_manager; }
+
+void ResetWindowManager() noexcept { g_manager = WindowManagerState{}; }
+
 bool RectsOverlap(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2, int16_t bx1, int16_t by1, int16_t bx2,
                   int16_t by2) {
   const float dx = static_cast<float>(static_cast<uint16_t>(ax2 - ax1)) / 5.0f;
@@ -75,8 +78,8 @@ bool RectsOverlap(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2, int16_t bx
 // ------------------------------------------------------------ life
 
 Desktop::Desktop() {
-  ZOrderCounter = 5;
-  DesktopHook = nullptr;
+  GuiGlobals().ZOrderCounter = 5;
+  g_manager.DesktopHook = nullptr;
 }
 
 Desktop::~Desktop() {
@@ -181,7 +184,7 @@ std::string Desktop::DesktopActiveName() const { return Active != nullptr ? Acti
 void Desktop::RaiseWindow(std::string_view name) { RaiseSlot(FindWindowIndex(name)); }
 
 void Desktop::RaiseSlot(int16_t k) {
-  const MousePoint mouse = MousePlace;
+  const MousePoint mouse = MousePointer().MousePlace;
   Window* target = WindowAt(k);
   if (target == nullptr) return;
   // The active window by what it is, not by its name: with two windows of
@@ -272,16 +275,17 @@ int16_t Desktop::PollDesktop() {
   // One read for the whole pass: every read takes a queued press or
   // release, so a second one would hide a quick click from the window.
   const uint8_t buttons = PollMouse();
-  const int16_t mx = MousePlace.x, my = MousePlace.y;
+  const MousePoint mouse = MousePointer().MousePlace;
+  const int16_t mx = mouse.x, my = mouse.y;
 
-  if (DesktopHook != nullptr) {
+  if (g_manager.DesktopHook != nullptr) {
     if (Window* sys = FindWindow(kSystemWindowName)) {
       const int16_t code = sys->WindowMouse(buttons);
       EventTarget = sys->EventButton;
       EventValue = sys->EventValue;
       if (code == kDesktopField) SetClickCell(*sys, mx, my);
       if (code != kDesktopNothing && code != kDesktopMouseDown) {
-        DesktopHook(code, 0, 0);
+        g_manager.DesktopHook(code, 0, 0);
         EventTarget.clear();
         EventValue = 0;
         return kDesktopNothing;

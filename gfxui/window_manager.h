@@ -42,7 +42,14 @@ enum DesktopCode : int16_t {
 // Called by PollDesktop with (code, 0, 0) for an event of "@SYSWIN", and by
 // the UI layer's key reader with (0, key, 0) while "@SYSWIN" is shown.
 using DesktopHookProc = void (*)(int16_t code, uint8_t key, int16_t extra);
-extern DesktopHookProc DesktopHook;
+
+struct WindowManagerState {
+  DesktopHookProc DesktopHook = nullptr;  // none at start
+};
+
+WindowManagerState& WindowManager() noexcept;
+// No hook, as the program starts.
+void ResetWindowManager() noexcept;
 
 // The sampling overlap test: rectangle A sampled on a 6 x 6 grid, true as
 // soon as one sample lies in B (edges included).  Not symmetric: a B that

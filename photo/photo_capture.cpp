@@ -36,8 +36,7 @@
 namespace photo {
 namespace {
 
-using gfxui::ScreenMaxX;
-using gfxui::ScreenMaxY;
+using gfxui::Screen;
 
 SelectionState g_selection;
 
@@ -100,12 +99,12 @@ std::string AskPictureName() {
 // dialogs left the drawing clipped to the 640 x 400 backdrop.
 void DrawBanner() {
   gfxui::Canvas& canvas = *gfxui::UiLayer().canvas;
-  canvas.SetViewport(0, 0, ScreenMaxX, ScreenMaxY);
+  canvas.SetViewport(0, 0, Screen().ScreenMaxX, Screen().ScreenMaxY);
   gfxui::SelectFont("SYS_8X16");
   gfxui::SetTextColour(g_selection.xorColour);
   gfxui::SetBackColour(gfxui::NearestColour(0, 0, 0, 0));
   canvas.UseRomFont = 1;
-  gfxui::DrawText(kBanner, I16(ScreenMaxX - static_cast<int>(kBanner.size()) * 8), 0);
+  gfxui::DrawText(kBanner, I16(Screen().ScreenMaxX - static_cast<int>(kBanner.size()) * 8), 0);
 }
 
 void SelectRectangle() {
@@ -115,7 +114,8 @@ void SelectRectangle() {
   while (!s.done) {
     const int16_t buttons = gfxui::PollMouse();
     const bool keyWaiting = platform::KeyPressed();
-    SelectionPass(buttons, gfxui::MousePlace.x, gfxui::MousePlace.y, keyWaiting);
+    const gfxui::MousePoint mouse = gfxui::MousePointer().MousePlace;
+    SelectionPass(buttons, mouse.x, mouse.y, keyWaiting);
     // Nothing to do until the mouse moves or a key comes.
     if (!s.done) services::GiveUpTimeSlice();
   }
@@ -146,12 +146,12 @@ void CopyRectangle(const std::string& pictureName) {
   s.height = I16(s.endY - s.anchorY);
   const int16_t ground = gfxui::NearestColour(0, 0, 0, 0);
   gfxui::GfxSetFill(1, 0);
-  gfxui::GfxBar(0, 0, ScreenMaxX, ScreenMaxY);
+  gfxui::GfxBar(0, 0, Screen().ScreenMaxX, Screen().ScreenMaxY);
   platform::GxGifDisplay(pictureName, 0, 0, 0);
   platform::GxScreenCopy(s.anchorX, s.anchorY, s.endX, s.endY, 0, 0, 0, 0);
   gfxui::GfxSetFill(1, ground);
-  gfxui::GfxBar(I16(s.width + 1), 0, ScreenMaxX, ScreenMaxY);
-  gfxui::GfxBar(0, I16(s.height + 1), ScreenMaxX, ScreenMaxY);
+  gfxui::GfxBar(I16(s.width + 1), 0, Screen().ScreenMaxX, Screen().ScreenMaxY);
+  gfxui::GfxBar(0, I16(s.height + 1), Screen().ScreenMaxX, Screen().ScreenMaxY);
 }
 
 // What the converter's result says went wrong, or "" when it made the file.
@@ -222,7 +222,7 @@ void SelectionPass(int16_t buttons, int16_t mx, int16_t my, bool keyWaiting) {
     if (my < s.anchorY && s.anchorY - my > kMaxDragY) my = I16(s.anchorY - kMaxDragY);
     if (mx > s.anchorX && mx - s.anchorX > kMaxDragX) mx = I16(s.anchorX + kMaxDragX);
     if (my > s.anchorY && my - s.anchorY > kMaxDragY) my = I16(s.anchorY + kMaxDragY);
-    gfxui::MousePlace = {mx, my};
+    gfxui::MousePointer().MousePlace = {mx, my};
     if (s.done) {
       // Ended while the band is held: it becomes the rectangle as shown.
       s.dragging = false;
@@ -322,7 +322,7 @@ int PhotoCaptureMain(const std::vector<std::string>& args) {
 
   gfxui::StartUI();
   gfxui::SetDisplayMode(DisplayChoice());
-  if (gfxui::ColourCount == 16) {
+  if (Screen().ColourCount == 16) {
     gfxui::StopUI();
     platform::WriteLine("Sorry... This program requires a 256 colour SVGA display.");
     platform::WriteLine();
@@ -331,7 +331,7 @@ int PhotoCaptureMain(const std::vector<std::string>& args) {
   }
   gfxui::SelectFont("TINY_6X6");
   gfxui::SelectFont("SYS_8X16");
-  gfxui::SetDacBlock(gfxui::ScreenPalette, 0, 255);
+  gfxui::SetDacBlock(Screen().ScreenPalette, 0, 255);
 
   const std::string pictureName = AskPictureName();
   if (pictureName.empty()) {
@@ -342,13 +342,13 @@ int PhotoCaptureMain(const std::vector<std::string>& args) {
   SelectionState& s = g_selection;
   s = SelectionState{};
   s.grey = gfxui::AskYesNo("Gray Scale Gif Image (May look Crisper)?", "ZQphoto", "YES", "NO");
-  platform::GxGifReadPalette(platform::kGxPaletteDisplay, pictureName, gfxui::ScreenPalette.data());
-  if (s.grey) GreyPalette(gfxui::ScreenPalette);
-  gfxui::SetDacBlock(gfxui::ScreenPalette, 0, 255);
+  platform::GxGifReadPalette(platform::kGxPaletteDisplay, pictureName, Screen().ScreenPalette.data());
+  if (s.grey) GreyPalette(Screen().ScreenPalette);
+  gfxui::SetDacBlock(Screen().ScreenPalette, 0, 255);
 
   s.xorColour = SelectionColour();
   gfxui::SetPointerKind(0);
-  gfxui::SetMouseLimits(0, 0, ScreenMaxX, ScreenMaxY);
+  gfxui::SetMouseLimits(0, 0, Screen().ScreenMaxX, Screen().ScreenMaxY);
   platform::GxGifDisplay(pictureName, 0, 0, 0);
   DrawBanner();
   DrawCrosshair();

@@ -134,13 +134,14 @@ class AnsiTest : public WindowTest {
     gfxui::ResetUiLayer();
     gfxui::InitUiLayer();
     gfxui::UiLayerState& ui = gfxui::UiLayer();
+    ui.DataDir = "ZQDRAW\\";
     ui.desktop = std::move(desktop);
     ui.outputMode = 2;
     ui.remote = &remote;
     ui.remoteFlag = 1;
     ui.localOnly = 0;
-    gfxui::AnsiResetState();
-    gfxui::AnsiTextOutput = 1;
+    gfxui::ResetAnsiRenderer();
+    gfxui::AnsiRenderer().AnsiTextOutput = 1;
     platform::SetTextMode(25);
   }
   void TearDown() override {
@@ -148,7 +149,7 @@ class AnsiTest : public WindowTest {
     // The desktop puts the screen back under its windows, so it goes while
     // the image slots are still there.
     gfxui::ResetUiLayer();
-    gfxui::AnsiResetState();
+    gfxui::ResetAnsiRenderer();
     WindowTest::TearDown();
   }
 

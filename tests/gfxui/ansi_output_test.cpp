@@ -47,8 +47,8 @@ TEST_F(AnsiOutput, EveryColourShowsAsItselfOnATerminal) {
     AnsiGotoXY(static_cast<int16_t>(fg + 1), 3);
     AnsiForeground(fg);
     AnsiBackground(bg);
-    EXPECT_EQ(AnsiFg, fg);
-    EXPECT_EQ(AnsiBg, bg);
+    EXPECT_EQ(AnsiRenderer().AnsiFg, fg);
+    EXPECT_EQ(AnsiRenderer().AnsiBg, bg);
     AnsiOutString("X");
   }
   const TerminalScreen t = Terminal();
@@ -87,8 +87,8 @@ TEST_F(AnsiOutput, ColourCodesInTexts) {
       {"a}b", 7, 0, "a}b"},
   };
   for (const Case& c : cases) {
-    AnsiFg = c.fg;
-    AnsiBg = c.bg;
+    AnsiRenderer().AnsiFg = c.fg;
+    AnsiRenderer().AnsiBg = c.bg;
     EXPECT_EQ(Sent([&] { AnsiWrite(c.text); }), c.sent) << c.text;
   }
 }
@@ -96,7 +96,7 @@ TEST_F(AnsiOutput, ColourCodesInTexts) {
 TEST_F(AnsiOutput, ACodesColourStaysAfterTheText) {
   AnsiBackground(1);
   AnsiWrite("{12}red");
-  EXPECT_EQ(AnsiFg, 12);
+  EXPECT_EQ(AnsiRenderer().AnsiFg, 12);
   AnsiWrite(" more");
   const TerminalScreen t = Terminal();
   EXPECT_EQ(t.Text(1, 1, 8), "red more");
@@ -109,8 +109,8 @@ TEST_F(AnsiOutput, ACodesColourStaysAfterTheText) {
 TEST_F(AnsiOutput, MacrosAreExpandedBeforeTheCodes) {
   UiLayer().macroNames[0] = "%NAME%";
   UiLayer().macroValues[0] = "{12}Bob";
-  AnsiFg = 7;
-  AnsiBg = 0;
+  AnsiRenderer().AnsiFg = 7;
+  AnsiRenderer().AnsiBg = 0;
   EXPECT_EQ(Sent([] { AnsiWrite("Hi %NAME%!"); }), "Hi " + Csi("1;31m") + "Bob!");
 }
 

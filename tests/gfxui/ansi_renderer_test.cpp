@@ -19,10 +19,10 @@ class AnsiScreen : public CanvasTest {
  protected:
   void SetUp() override {
     CanvasTest::SetUp();
-    AnsiResetState();
+    ResetAnsiRenderer();
   }
   void TearDown() override {
-    AnsiResetState();
+    ResetAnsiRenderer();
     CanvasTest::TearDown();
   }
 
@@ -31,16 +31,17 @@ class AnsiScreen : public CanvasTest {
   // What a pixel of cell (c, r) shows when the cell holds `ch` in fg on bg,
   // with the cursor underline where the renderer says it is.
   static int CellPixel(int c, int r, int px, int py, uint8_t ch, int fg, int bg) {
-    const int h = CharHeight;
+    const int h = Screen().CharHeight;
     const uint8_t* font = h == 14 ? platform::kRomFont8x14 : platform::kRomFont8x16;
     const bool set = (font[ch * h + py] & (0x80 >> px)) != 0;
     int colour = set ? fg : bg;
-    if (AnsiCursorShown == 1 && AnsiCursorCol == c && AnsiCursorRow == r && py == h - 2) colour ^= 15;
+    const AnsiRendererState& a = AnsiRenderer();
+    if (a.AnsiCursorShown == 1 && a.AnsiCursorCol == c && a.AnsiCursorRow == r && py == h - 2) colour ^= 15;
     return colour;
   }
 
   static testing::AssertionResult Cell(int c, int r, uint8_t ch, int fg, int bg) {
-    const int h = CharHeight;
+    const int h = Screen().CharHeight;
     for (int py = 0; py < h; ++py) {
       for (int px = 0; px < 8; ++px) {
         const int want = CellPixel(c, r, px, py, ch, fg, bg);
@@ -86,8 +87,8 @@ class AnsiScreen : public CanvasTest {
   }
 
   static void ExpectPosition(int col, int row) {
-    EXPECT_EQ(AnsiCol, col);
-    EXPECT_EQ(AnsiRow, row);
+    EXPECT_EQ(AnsiRenderer().AnsiCol, col);
+    EXPECT_EQ(AnsiRenderer().AnsiRow, row);
   }
 };
 
@@ -98,8 +99,8 @@ TEST_F(AnsiScreen, PlainTextDrawsCellsInTheColoursWithTheCursorAfterIt) {
   EXPECT_TRUE(Text(1, 1, "Hi ", 7, 0));
   EXPECT_TRUE(Text(4, 1, "there", 12, 1));
   ExpectPosition(9, 1);
-  EXPECT_EQ(AnsiCursorShown, 1);
-  EXPECT_EQ(AnsiCursorCol, 9);
+  EXPECT_EQ(AnsiRenderer().AnsiCursorShown, 1);
+  EXPECT_EQ(AnsiRenderer().AnsiCursorCol, 9);
   EXPECT_TRUE(Blank(9, 1, 0));  // the underline, XOR 15 over the blank cell
   EXPECT_EQ(Px(64, 14), 15);
   EXPECT_EQ(Px(72, 14), 0);
@@ -117,25 +118,25 @@ TEST_F(AnsiScreen, ControlCharactersMoveThePositionAndTheUnderline) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stream);
-    AnsiResetState();
+    ResetAnsiRenderer();
     platform::GxSetMode(1);
     Feed("\x1b[0m");
     Feed(c.stream);
     ExpectPosition(c.col, c.row);
-    EXPECT_EQ(AnsiCursorShown, 1);
-    EXPECT_EQ(AnsiCursorCol, std::min(c.col, 80));
-    EXPECT_EQ(AnsiCursorRow, c.row);
+    EXPECT_EQ(AnsiRenderer().AnsiCursorShown, 1);
+    EXPECT_EQ(AnsiRenderer().AnsiCursorCol, std::min(c.col, 80));
+    EXPECT_EQ(AnsiRenderer().AnsiCursorRow, c.row);
   }
   // A backspace erases nothing.
-  AnsiResetState();
+  ResetAnsiRenderer();
   Feed("\x1b[0mab\b");
   EXPECT_TRUE(Text(1, 1, "ab", 7, 0));
 }
 
 TEST_F(AnsiScreen, OnlyOneUnderlineIsEverOnTheScreen) {
   Feed("\x1b[0m\x1b[44mabc\r\n\tx\x1b[10;70Hy\x1b[2Az\b\b\x1b[s\x1b[H\x1b[u");
-  EXPECT_EQ(AnsiCursorCol, 70);
-  EXPECT_EQ(AnsiCursorRow, 8);
+  EXPECT_EQ(AnsiRenderer().AnsiCursorCol, 70);
+  EXPECT_EQ(AnsiRenderer().AnsiCursorRow, 8);
   EXPECT_TRUE(Cell(6, 2, 'x', 7, 1));
   EXPECT_TRUE(Cell(70, 10, 'y', 7, 1));
   EXPECT_TRUE(Cell(71, 8, 'z', 7, 1));
@@ -179,29 +180,29 @@ TEST_F(AnsiScreen, CursorSequencesMoveThePosition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stream);
-    AnsiResetState();
+    ResetAnsiRenderer();
     Feed(c.stream);
     ExpectPosition(c.col, c.row);
-    EXPECT_EQ(AnsiState, kAnsiPlain);
-    EXPECT_EQ(AnsiCursorCol, std::min(c.col, 80));
-    EXPECT_EQ(AnsiCursorRow, std::min(c.row, 25));
+    EXPECT_EQ(AnsiRenderer().AnsiState, kAnsiPlain);
+    EXPECT_EQ(AnsiRenderer().AnsiCursorCol, std::min(c.col, 80));
+    EXPECT_EQ(AnsiRenderer().AnsiCursorRow, std::min(c.row, 25));
   }
   // A mode change moves nothing, so no underline is placed.
-  AnsiResetState();
+  ResetAnsiRenderer();
   Feed("\x1b[?25h");
-  EXPECT_EQ(AnsiCursorShown, 0);
-  EXPECT_EQ(AnsiState, kAnsiPlain);
+  EXPECT_EQ(AnsiRenderer().AnsiCursorShown, 0);
+  EXPECT_EQ(AnsiRenderer().AnsiState, kAnsiPlain);
 }
 
 TEST_F(AnsiScreen, PositionPastColumnEightyDrawsInColumnEightyAndWraps) {
   Feed("\x1b[0m\x1b[3;78H\x1b[5C");
   ExpectPosition(83, 3);
-  EXPECT_EQ(AnsiCursorCol, 80);
+  EXPECT_EQ(AnsiRenderer().AnsiCursorCol, 80);
   Feed("x");
   EXPECT_TRUE(Cell(80, 3, 'x', 7, 0));
   ExpectPosition(1, 4);
-  EXPECT_EQ(AnsiCursorCol, 1);
-  EXPECT_EQ(AnsiCursorRow, 4);
+  EXPECT_EQ(AnsiRenderer().AnsiCursorCol, 1);
+  EXPECT_EQ(AnsiRenderer().AnsiCursorRow, 4);
 }
 
 TEST_F(AnsiScreen, LongMovesStopAtTheLargestPositionInsteadOfWrappingRound) {
@@ -240,11 +241,11 @@ TEST_F(AnsiScreen, ColourSequencesSetForegroundBackgroundAndBrightness) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stream);
-    AnsiResetState();
+    ResetAnsiRenderer();
     Feed(c.stream);
-    EXPECT_EQ(AnsiFg, c.fg);
-    EXPECT_EQ(AnsiBg, c.bg);
-    EXPECT_EQ(AnsiBright, c.bright);
+    EXPECT_EQ(AnsiRenderer().AnsiFg, c.fg);
+    EXPECT_EQ(AnsiRenderer().AnsiBg, c.bg);
+    EXPECT_EQ(AnsiRenderer().AnsiBright, c.bright);
   }
 }
 
@@ -263,7 +264,7 @@ TEST_F(AnsiScreen, ColourSequencesLeaveThePositionAndTheScreen) {
 TEST_F(AnsiScreen, ClearScreenFillsTheGridAndHomes) {
   for (const char* clear : {"\x1b[2J", "\f", "\x1b[J"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(clear)));
-    AnsiResetState();
+    ResetAnsiRenderer();
     Pattern();
     const std::vector<uint8_t> before = Snapshot();
     Feed("\x1b[0;42m\x1b[10;10Hxyz");
@@ -286,7 +287,7 @@ TEST_F(AnsiScreen, EraseInLineTakesItsPartOfTheRowOnly) {
   const Case cases[] = {{"\x1b[K", 10, 80}, {"\x1b[0K", 10, 80}, {"\x1b[1K", 1, 10}, {"\x1b[2K", 1, 80}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.erase);
-    AnsiResetState();
+    ResetAnsiRenderer();
     FillGrid();
     Feed("\x1b[0;42m\x1b[5;10H");
     Feed(c.erase);
@@ -372,8 +373,8 @@ TEST_F(AnsiScreen, TextRunningPastTheLastCellWrapsAndScrolls) {
   ExpectPosition(2, 25);
   EXPECT_TRUE(Text(79, 24, "ab", 7, 0));
   EXPECT_TRUE(Cell(1, 25, 'c', 7, 0));
-  EXPECT_EQ(AnsiCursorCol, 2);
-  EXPECT_EQ(AnsiCursorRow, 25);
+  EXPECT_EQ(AnsiRenderer().AnsiCursorCol, 2);
+  EXPECT_EQ(AnsiRenderer().AnsiCursorRow, 25);
 }
 
 TEST_F(AnsiScreen, LineFeedBelowTheGridScrollsOnceBackToTheLastRow) {
@@ -385,9 +386,9 @@ TEST_F(AnsiScreen, LineFeedBelowTheGridScrollsOnceBackToTheLastRow) {
 }
 
 TEST_F(AnsiScreen, RowsAreFourteenPixelsOnTheEightHundredScreen) {
-  Screen(4);
-  ASSERT_EQ(CharHeight, 14);
-  AnsiResetState();
+  SetScreen(4);
+  ASSERT_EQ(Screen().CharHeight, 14);
+  ResetAnsiRenderer();
   Feed("\x1b[0m\x1b[2;3HQ\x1b[25;1H\n");
   EXPECT_TRUE(Cell(3, 1, 'Q', 7, 0));  // scrolled up one 14-pixel row
   EXPECT_TRUE(AllOf(640, 0, 799, 599, 0));
@@ -397,28 +398,28 @@ TEST_F(AnsiScreen, RowsAreFourteenPixelsOnTheEightHundredScreen) {
 
 TEST_F(AnsiScreen, StatusReportsRzPositionRequestsAndNumbers) {
   Feed("\x1b[6n");
-  EXPECT_EQ(AnsiStatus, kAnsiStatusPositionRequest);
+  EXPECT_EQ(AnsiRenderer().AnsiStatus, kAnsiStatusPositionRequest);
   Feed("\x1b[5n");
-  EXPECT_EQ(AnsiStatus, kAnsiStatusPositionRequest);
+  EXPECT_EQ(AnsiRenderer().AnsiStatus, kAnsiStatusPositionRequest);
   Feed("\x1b[12X");
-  EXPECT_EQ(AnsiStatus, 12);
+  EXPECT_EQ(AnsiRenderer().AnsiStatus, 12);
   Feed("\x1b[X");
-  EXPECT_EQ(AnsiStatus, 1);
+  EXPECT_EQ(AnsiRenderer().AnsiStatus, 1);
   Feed("some text rz\r");
-  EXPECT_EQ(AnsiStatus, kAnsiStatusRz);
-  EXPECT_TRUE(RzWindow.empty());
+  EXPECT_EQ(AnsiRenderer().AnsiStatus, kAnsiStatusRz);
+  EXPECT_TRUE(AnsiRenderer().RzWindow.empty());
 }
 
 TEST_F(AnsiScreen, RzIsSeenInPlainTextOnly) {
   Feed("r\x1b[0mz\r");  // a sequence between the letters
-  EXPECT_EQ(AnsiStatus, 0);
+  EXPECT_EQ(AnsiRenderer().AnsiStatus, 0);
   Feed("\x1b[rz\r");  // "r" ends the sequence, "z" and CR alone are not it
-  EXPECT_EQ(AnsiStatus, 0);
+  EXPECT_EQ(AnsiRenderer().AnsiStatus, 0);
   Feed("rz\n\r");
-  EXPECT_EQ(AnsiStatus, 0);
+  EXPECT_EQ(AnsiRenderer().AnsiStatus, 0);
   Feed("xxxxrz");
   Feed("\r");
-  EXPECT_EQ(AnsiStatus, kAnsiStatusRz);
+  EXPECT_EQ(AnsiRenderer().AnsiStatus, kAnsiStatusRz);
 }
 
 // ------------------------------------------------------------ malformed and overlong sequences
@@ -439,24 +440,24 @@ TEST_F(AnsiScreen, SequencesThatFailAreShownAsPlainText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.stream)));
-    AnsiResetState();
+    ResetAnsiRenderer();
     platform::GxSetMode(1);
     Feed(c.stream);
     const std::string shown = c.shown;
     EXPECT_TRUE(Text(1, 1, shown, 7, 0));
     ExpectPosition(static_cast<int>(shown.size()) + 1, 1);
-    EXPECT_EQ(AnsiState, kAnsiPlain);
-    EXPECT_TRUE(AnsiQueue.empty());
-    EXPECT_EQ(AnsiFg, 7);
+    EXPECT_EQ(AnsiRenderer().AnsiState, kAnsiPlain);
+    EXPECT_TRUE(AnsiRenderer().AnsiQueue.empty());
+    EXPECT_EQ(AnsiRenderer().AnsiFg, 7);
   }
 }
 
 TEST_F(AnsiScreen, FailedSequenceLeavesTheColoursItMeantToSet) {
   Feed("\x1b[0m\x1b[1;2;3;4;5;31m");
-  EXPECT_EQ(AnsiFg, 7);
-  EXPECT_EQ(AnsiBright, 0);
-  EXPECT_EQ(AnsiParamIndex, 1);
-  for (const std::string& p : AnsiParams) EXPECT_TRUE(p.empty());
+  EXPECT_EQ(AnsiRenderer().AnsiFg, 7);
+  EXPECT_EQ(AnsiRenderer().AnsiBright, 0);
+  EXPECT_EQ(AnsiRenderer().AnsiParamIndex, 1);
+  for (const std::string& p : AnsiRenderer().AnsiParams) EXPECT_TRUE(p.empty());
 }
 
 TEST_F(AnsiScreen, UnknownFinalCharacterClearsOnFormFeedAndBeepsOnBell) {
@@ -464,7 +465,7 @@ TEST_F(AnsiScreen, UnknownFinalCharacterClearsOnFormFeedAndBeepsOnBell) {
   ExpectPosition(1, 1);
   EXPECT_TRUE(BlankRow(1, 1));
   EXPECT_TRUE(Tones().empty());
-  AnsiResetState();
+  ResetAnsiRenderer();
   Feed("\x1b[0m\x1b[\a");
   EXPECT_EQ(Tones().size(), 5u);
   EXPECT_TRUE(Text(1, 1, "\x1b[", 7, 0));
@@ -485,7 +486,7 @@ TEST_F(AnsiScreen, OverlongParametersKeepTheirFirstFiveDigits) {
   ExpectPosition(4, 3);
   Feed("\x1b[" + std::string(200, '0') + "7C");
   ExpectPosition(5, 3);  // 00000 is 0, which moves one column
-  EXPECT_LE(AnsiQueue.size(), kAnsiQueueMax);
+  EXPECT_LE(AnsiRenderer().AnsiQueue.size(), kAnsiQueueMax);
   Feed("\x1b[000000009C");
   ExpectPosition(6, 3);
 }
@@ -494,12 +495,12 @@ TEST_F(AnsiScreen, QueueAndParametersStayBoundedInsideALongSequence) {
   Feed("\x1b[");
   for (int i = 0; i < 5000; ++i) {
     AnsiPutChar(static_cast<uint8_t>(i % 3 == 0 ? '?' : '7'));
-    ASSERT_LE(AnsiQueue.size(), kAnsiQueueMax);
-    ASSERT_LE(AnsiParams[0].size(), kAnsiParamDigits);
+    ASSERT_LE(AnsiRenderer().AnsiQueue.size(), kAnsiQueueMax);
+    ASSERT_LE(AnsiRenderer().AnsiParams[0].size(), kAnsiParamDigits);
   }
   Feed("C");
   ExpectPosition(32767, 1);  // 77777 counts as the largest column
-  EXPECT_EQ(AnsiState, kAnsiPlain);
+  EXPECT_EQ(AnsiRenderer().AnsiState, kAnsiPlain);
 }
 
 // ------------------------------------------------------------ split sequences
@@ -511,11 +512,12 @@ TEST_F(AnsiScreen, SequencesFedInPiecesDrawTheSameAsWhole) {
       "\x1b[0J\x1b[2K\x1b[31mred\x1b[A\x1b[B\x1b[C\x1b[D\x1b[=1hrz\r";
   Feed(stream);
   const std::vector<uint8_t> whole = Snapshot();
-  const int col = AnsiCol, row = AnsiRow, fg = AnsiFg, bg = AnsiBg, status = AnsiStatus;
+  const AnsiRendererState& a = AnsiRenderer();
+  const int col = a.AnsiCol, row = a.AnsiRow, fg = a.AnsiFg, bg = a.AnsiBg, status = a.AnsiStatus;
   std::mt19937 rng(42);
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
-    AnsiResetState();
+    ResetAnsiRenderer();
     platform::GxSetMode(1);
     std::uniform_int_distribution<size_t> piece(1, round < 10 ? 3 : 12);
     for (size_t i = 0; i < stream.size();) {
@@ -528,11 +530,11 @@ TEST_F(AnsiScreen, SequencesFedInPiecesDrawTheSameAsWhole) {
       i += n;
     }
     EXPECT_EQ(Changed(whole), 0);
-    EXPECT_EQ(AnsiCol, col);
-    EXPECT_EQ(AnsiRow, row);
-    EXPECT_EQ(AnsiFg, fg);
-    EXPECT_EQ(AnsiBg, bg);
-    EXPECT_EQ(AnsiStatus, status);
+    EXPECT_EQ(a.AnsiCol, col);
+    EXPECT_EQ(a.AnsiRow, row);
+    EXPECT_EQ(a.AnsiFg, fg);
+    EXPECT_EQ(a.AnsiBg, bg);
+    EXPECT_EQ(a.AnsiStatus, status);
   }
   EXPECT_EQ(status, kAnsiStatusRz);
 }
@@ -546,13 +548,13 @@ TEST_F(AnsiScreen, RandomBytesNeverLeaveTheGridOrTheState) {
   const std::vector<uint8_t> before = Snapshot();
   for (int i = 0; i < 40000; ++i) {
     AnsiPutChar(static_cast<uint8_t>(i % 5 == 0 ? any(rng) : static_cast<uint8_t>(alphabet[pick(rng)])));
-    ASSERT_LE(AnsiQueue.size(), kAnsiQueueMax);
-    ASSERT_LE(AnsiState, kAnsiDigit);
-    ASSERT_GE(AnsiParamIndex, 1);
-    ASSERT_LE(AnsiParamIndex, kAnsiParamCount);
-    ASSERT_GE(AnsiCol, 1);
-    ASSERT_GE(AnsiRow, 1);
-    ASSERT_LE(RzWindow.size(), kRzWindowMax);
+    ASSERT_LE(AnsiRenderer().AnsiQueue.size(), kAnsiQueueMax);
+    ASSERT_LE(AnsiRenderer().AnsiState, kAnsiDigit);
+    ASSERT_GE(AnsiRenderer().AnsiParamIndex, 1);
+    ASSERT_LE(AnsiRenderer().AnsiParamIndex, kAnsiParamCount);
+    ASSERT_GE(AnsiRenderer().AnsiCol, 1);
+    ASSERT_GE(AnsiRenderer().AnsiRow, 1);
+    ASSERT_LE(AnsiRenderer().RzWindow.size(), kRzWindowMax);
   }
   // Nothing below the grid was touched.
   const std::vector<uint8_t> now = Snapshot();
@@ -565,11 +567,11 @@ TEST_F(AnsiScreen, RandomBytesNeverLeaveTheGridOrTheState) {
 
 TEST_F(AnsiScreen, PointerOverTheTextIsKeptOutOfTheDrawing) {
   PointerAt(4, 20);  // over cells 1..3 of row 2
-  ASSERT_EQ(PointerVisible, 1);
+  ASSERT_EQ(MousePointer().PointerVisible, 1);
   Feed("\x1b[0;44m\x1b[2;1Habc");
-  EXPECT_EQ(PointerVisible, 1);
+  EXPECT_EQ(MousePointer().PointerVisible, 1);
   Feed("\x1b[2K");  // erased under the pointer
-  EXPECT_EQ(PointerVisible, 1);
+  EXPECT_EQ(MousePointer().PointerVisible, 1);
   Feed("\x1b[2;1H\x1b[1;32mOK");
   MoveMouse(600, 440);  // the pointer goes, what lay under it comes back
   EXPECT_TRUE(Text(1, 2, "OK", 10, 1));
@@ -581,7 +583,7 @@ TEST_F(AnsiScreen, HiddenPointerStaysHidden) {
   PointerAt(4, 20);
   HidePointer();
   Feed("\x1b[0m\x1b[2;1Habc\x1b[2J");
-  EXPECT_EQ(PointerVisible, 0);
+  EXPECT_EQ(MousePointer().PointerVisible, 0);
 }
 
 // ------------------------------------------------------------ the text screen
@@ -591,7 +593,7 @@ class AnsiTextScreen : public AnsiScreen {
   void SetUp() override {
     AnsiScreen::SetUp();
     platform::SetTextMode(25);
-    AnsiTextOutput = 1;
+    AnsiRenderer().AnsiTextOutput = 1;
   }
   static std::string Row(int r) { return platform::ScreenRowText(r); }
 };

@@ -22,7 +22,8 @@ class Buttons : public CanvasTest {
   static int16_t Poll(Button& b, int x, int y, uint8_t buttons) {
     platform::MouseDevicePixel(x, y, buttons);
     const int16_t state = PollMouse();
-    return b.HandleMouse(state, static_cast<int16_t>(MousePlace.x - kClientX), static_cast<int16_t>(MousePlace.y - kClientY));
+    const MousePoint mouse = MousePointer().MousePlace;
+    return b.HandleMouse(state, static_cast<int16_t>(mouse.x - kClientX), static_cast<int16_t>(mouse.y - kClientY));
   }
 };
 
@@ -62,7 +63,7 @@ TEST_F(Buttons, PressAndReleaseCompleteAClick) {
 }
 
 TEST_F(Buttons, RaisedAndFramedLooks) {
-  Screen();
+  SetScreen();
   RaisedButton raised(canvas.get(), "R", 10, 10, 60, 20);
   raised.Draw();
   ExpectBevel(110, 90, 170, 110, 8, 15);
@@ -170,7 +171,7 @@ TEST_F(Buttons, HotAreasAreInvisibleAndReportTheirCodes) {
 TEST_F(Buttons, NamesAreCutToEightAndKeptAsGiven) {
   RaisedButton b(canvas.get(), "VeryLongName", 0, 0, 10, 10);
   EXPECT_EQ(b.Name, "VeryLong");
-  Screen();
+  SetScreen();
   b.Draw();
   const std::vector<uint8_t> before = Snapshot();
   b.SetText("Other");

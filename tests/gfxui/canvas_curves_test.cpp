@@ -45,6 +45,8 @@ bool DrawnNear(int x, int y, int colour, int slack = 1) {
 
 double Distance(double x1, double y1, double x2, double y2) { return std::hypot(x1 - x2, y1 - y2); }
 
+const CirclePointList& Table() { return CanvasModule().CirclePointTable; }
+
 void ExpectWholeScreenViewport() {
   int16_t a = 0, b = 0, c = 0, d = 0;
   platform::GxGetViewport(a, b, c, d);
@@ -58,15 +60,15 @@ void ExpectWholeScreenViewport() {
 
 TEST_F(CirclePointsTest, RadiusZeroIsEightTimesTheCentre) {
   CirclePoints({50, 60}, 0);
-  ASSERT_EQ(CirclePointTable.count, 7);
-  for (int k = 1; k <= 8; ++k) EXPECT_EQ(CirclePointTable.points[static_cast<size_t>(k)], (CanvasPoint{50, 60})) << k;
+  ASSERT_EQ(Table().count, 7);
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(Table().points[static_cast<size_t>(k)], (CanvasPoint{50, 60})) << k;
 }
 
 TEST_F(CirclePointsTest, NegativeRadiusGivesEightPointsOnItsCircle) {
   CirclePoints({10, 10}, -40);
-  ASSERT_EQ(CirclePointTable.count, 7);
+  ASSERT_EQ(Table().count, 7);
   for (int k = 1; k <= 8; ++k) {
-    const CanvasPoint q = CirclePointTable.points[static_cast<size_t>(k)];
+    const CanvasPoint q = Table().points[static_cast<size_t>(k)];
     EXPECT_EQ(Distance(q.x, q.y, 10, 10), 40) << k;
   }
 }
@@ -81,9 +83,9 @@ TEST_F(CirclePointsTest, PointsLieOnTheCircleRoundFromBelowThroughRightTopAndLef
     SCOPED_TRACE(c.radius);
     const CanvasPoint centre{320, 240};
     CirclePoints(centre, c.radius);
-    const int count = CirclePointTable.count;
+    const int count = Table().count;
     ASSERT_EQ(count, c.count);
-    const auto& p = CirclePointTable.points;
+    const auto& p = Table().points;
     EXPECT_EQ(p[1], (CanvasPoint{320, static_cast<int16_t>(240 + c.radius)}));  // below the centre
     EXPECT_EQ(p[static_cast<size_t>(count + 1)], p[1]);                      // the closing copy
     // A quarter of the way round stands right of the centre, half way above
@@ -111,15 +113,15 @@ TEST_F(CirclePointsTest, PointsLieOnTheCircleRoundFromBelowThroughRightTopAndLef
 
 TEST_F(CirclePointsTest, PointsBeyondSixteenBitsAreHeldAtTheEdge) {
   CirclePoints({32000, -32000}, 32767);
-  const int count = CirclePointTable.count;
+  const int count = Table().count;
   ASSERT_EQ(count, 71);
   for (int k = 1; k <= count + 1; ++k) {
-    const CanvasPoint q = CirclePointTable.points[static_cast<size_t>(k)];
+    const CanvasPoint q = Table().points[static_cast<size_t>(k)];
     EXPECT_GE(q.x, -768);
     EXPECT_LE(q.y, 767);
   }
-  EXPECT_EQ(CirclePointTable.points[1], (CanvasPoint{32000, 767}));
-  EXPECT_EQ(CirclePointTable.points[static_cast<size_t>((count + 1) / 4)], (CanvasPoint{32767, -32000}));
+  EXPECT_EQ(Table().points[1], (CanvasPoint{32000, 767}));
+  EXPECT_EQ(Table().points[static_cast<size_t>((count + 1) / 4)], (CanvasPoint{32767, -32000}));
 }
 
 // ------------------------------------------------------------ arcs
@@ -279,9 +281,9 @@ TEST_F(Arc3Test, DrawsThroughTheViewportAndThePerspective) {
 
 TEST_F(Arc3Test, PointerIsShownAgainAfterTheArc) {
   PointerAt(295, 135);  // over the top of the arc
-  ASSERT_EQ(PointerVisible, 1);
+  ASSERT_EQ(MousePointer().PointerVisible, 1);
   canvas->Arc3(200, 240, 300, 140, 400, 240, 14);
-  EXPECT_EQ(PointerVisible, 1);
+  EXPECT_EQ(MousePointer().PointerVisible, 1);
   MoveMouse(600, 450);  // the pointer leaves, what lay under it comes back
   EXPECT_TRUE(DrawnNear(300, 140, 14));
 }
@@ -344,11 +346,12 @@ TEST_F(EllipseTest, SquareGivesTheInscribedCircleFilled) {
 TEST_F(EllipseTest, NoFillLeavesTheInsideAndTheOutlineIsClosed) {
   canvas->EllipseInQuad(100, 100, 300, 100, 300, 300, 100, 300, 15, kNoFill);
   EXPECT_EQ(Px(200, 200), 0);
-  ASSERT_GE(PathCount, 3);
-  EXPECT_EQ(PathPoints[1].x, PathPoints[PathCount].x);
-  EXPECT_EQ(PathPoints[1].y, PathPoints[PathCount].y);
-  EXPECT_EQ(PathPoints[1].x, 200);  // from the bottom of the square
-  EXPECT_EQ(PathPoints[1].y, 300);
+  const OpenPathState& path = OpenPath();
+  ASSERT_GE(path.PathCount, 3);
+  EXPECT_EQ(path.PathPoints[1].x, path.PathPoints[path.PathCount].x);
+  EXPECT_EQ(path.PathPoints[1].y, path.PathPoints[path.PathCount].y);
+  EXPECT_EQ(path.PathPoints[1].x, 200);  // from the bottom of the square
+  EXPECT_EQ(path.PathPoints[1].y, 300);
   // Flood the inside: if the outline had a gap the fill would leak out.
   GfxSetColour(0);
   canvas->FloodFill(200, 200, 6, 15);
@@ -454,16 +457,17 @@ class PathSegments : public CanvasTest {
     PathReset();
   }
   static CanvasPoint Vertex(int k) {
-    return {PathPoints[static_cast<size_t>(k)].x, PathPoints[static_cast<size_t>(k)].y};
+    const PathVertex v = OpenPath().PathPoints[static_cast<size_t>(k)];
+    return {v.x, v.y};
   }
 };
 
 TEST_F(PathSegments, LineOnAnEmptyPathDrawsItAndLeavesTwoVertices) {
   canvas->PathSegment(kPathLine, 12, 100, 50, 200, 50, 0, 0, 0, 0);
-  ASSERT_EQ(PathCount, 2);
+  ASSERT_EQ(OpenPath().PathCount, 2);
   EXPECT_EQ(Vertex(1), (CanvasPoint{100, 50}));
   EXPECT_EQ(Vertex(2), (CanvasPoint{200, 50}));
-  EXPECT_EQ(PathFlags[2], 1);
+  EXPECT_EQ(OpenPath().PathFlags[2], 1);
   EXPECT_TRUE(AllOf(100, 50, 200, 50, 12));
   EXPECT_TRUE(canvas->AtLastPoint(200, 50));
   EXPECT_FALSE(canvas->AtLastPoint(100, 50));
@@ -471,9 +475,9 @@ TEST_F(PathSegments, LineOnAnEmptyPathDrawsItAndLeavesTwoVertices) {
 
 TEST_F(PathSegments, MoveOnAnEmptyPathDrawsNothing) {
   canvas->PathSegment(kPathMove, 12, 100, 50, 200, 50, 0, 0, 0, 0);
-  ASSERT_EQ(PathCount, 2);
-  EXPECT_EQ(PathFlags[1], 0);
-  EXPECT_EQ(PathFlags[2], 0);
+  ASSERT_EQ(OpenPath().PathCount, 2);
+  EXPECT_EQ(OpenPath().PathFlags[1], 0);
+  EXPECT_EQ(OpenPath().PathFlags[2], 0);
   EXPECT_TRUE(DrawnPixels().empty());
 }
 
@@ -481,7 +485,7 @@ TEST_F(PathSegments, SegmentGivenEndFirstStillContinuesThePath) {
   canvas->PathSegment(kPathLine, 12, 100, 50, 200, 50, 0, 0, 0, 0);
   canvas->PathSegment(kPathLine, 12, 200, 150, 200, 50, 0, 0, 0, 0);  // its P2 is where the path stands
   canvas->PathSegment(kPathLine, 12, 200, 150, 100, 150, 0, 0, 0, 0);
-  ASSERT_EQ(PathCount, 4);
+  ASSERT_EQ(OpenPath().PathCount, 4);
   EXPECT_EQ(Vertex(3), (CanvasPoint{200, 150}));
   EXPECT_EQ(Vertex(4), (CanvasPoint{100, 150}));
   EXPECT_TRUE(AllOf(200, 50, 200, 150, 12));
@@ -495,17 +499,17 @@ TEST_F(PathSegments, OtherKindsOnlySetTheColour) {
     canvas->PathSegment(kind, static_cast<int16_t>(20 + kind + 1), 1, 2, 3, 4, 5, 6, 7, 8);
     EXPECT_EQ(platform::GxGetColour(), 20 + kind + 1);
   }
-  EXPECT_EQ(PathCount, 2);
+  EXPECT_EQ(OpenPath().PathCount, 2);
   EXPECT_EQ(Changed(before), 0);
 }
 
 TEST_F(PathSegments, ArcRunsFromP1ThroughP3ToP2OnItsCircle) {
   canvas->PathSegment(kPathMove, 14, 200, 240, 200, 240, 0, 0, 0, 0);
   canvas->PathSegment(kPathArc, 14, 200, 240, 400, 240, 300, 140, 0, 0);
-  ASSERT_GE(PathCount, 5);
+  ASSERT_GE(OpenPath().PathCount, 5);
   EXPECT_EQ(Vertex(1), (CanvasPoint{200, 240}));
-  EXPECT_EQ(Vertex(PathCount), (CanvasPoint{400, 240}));
-  for (int k = 1; k <= PathCount; ++k) {
+  EXPECT_EQ(Vertex(OpenPath().PathCount), (CanvasPoint{400, 240}));
+  for (int k = 1; k <= OpenPath().PathCount; ++k) {
     const CanvasPoint v = Vertex(k);
     EXPECT_NEAR(Distance(v.x, v.y, 300, 240), 100, 1.0) << k;
     EXPECT_LE(v.y, 240) << k;
@@ -518,18 +522,18 @@ TEST_F(PathSegments, ArcGivenEndFirstRunsTheSameWay) {
   canvas->PathSegment(kPathMove, 14, 400, 240, 400, 240, 0, 0, 0, 0);
   // P2 (400, 240) is where the path stands: the arc runs from there.
   canvas->PathSegment(kPathArc, 14, 200, 240, 400, 240, 300, 340, 0, 0);
-  EXPECT_EQ(Vertex(PathCount), (CanvasPoint{200, 240}));
-  for (int k = 1; k <= PathCount; ++k) EXPECT_GE(Vertex(k).y, 240) << k;
+  EXPECT_EQ(Vertex(OpenPath().PathCount), (CanvasPoint{200, 240}));
+  for (int k = 1; k <= OpenPath().PathCount; ++k) EXPECT_GE(Vertex(k).y, 240) << k;
 }
 
 TEST_F(PathSegments, StraightArcAddsItsEndsAndAReversalNothing) {
   canvas->PathSegment(kPathArc, 14, 100, 100, 200, 100, 150, 100, 0, 0);
-  ASSERT_EQ(PathCount, 2);
+  ASSERT_EQ(OpenPath().PathCount, 2);
   EXPECT_EQ(Vertex(1), (CanvasPoint{100, 100}));
   EXPECT_EQ(Vertex(2), (CanvasPoint{200, 100}));
   // From (200, 100) out to (300, 100) and back to (250, 100): nothing.
   canvas->PathSegment(kPathArc, 14, 200, 100, 250, 100, 300, 100, 0, 0);
-  EXPECT_EQ(PathCount, 2);
+  EXPECT_EQ(OpenPath().PathCount, 2);
 }
 
 TEST_F(PathSegments, SplineStepsFollowTheLengthOfItsPoints) {
@@ -546,10 +550,10 @@ TEST_F(PathSegments, SplineStepsFollowTheLengthOfItsPoints) {
   for (const Case& c : cases) {
     PathReset();
     canvas->PathSegment(kPathSpline, 10, c.p1.x, c.p1.y, c.p2.x, c.p2.y, c.p3.x, c.p3.y, c.p4.x, c.p4.y);
-    EXPECT_EQ(PathCount, c.vertices);
+    EXPECT_EQ(OpenPath().PathCount, c.vertices);
     EXPECT_EQ(Vertex(1), c.p1);
-    EXPECT_EQ(Vertex(PathCount), c.p2);
-    for (int k = 1; k <= PathCount; ++k) EXPECT_EQ(PathFlags[static_cast<size_t>(k)], 1);
+    EXPECT_EQ(Vertex(OpenPath().PathCount), c.p2);
+    for (int k = 1; k <= OpenPath().PathCount; ++k) EXPECT_EQ(OpenPath().PathFlags[static_cast<size_t>(k)], 1);
   }
 }
 
@@ -629,7 +633,7 @@ TEST_F(CanvasTest, NullCanvasCurvesDrawAndAddNothing) {
   c.PathPoint(10, 10, 1);
   c.PathSegment(kPathLine, 12, 100, 50, 200, 50, 0, 0, 0, 0);
   EXPECT_FALSE(c.AtLastPoint(-1, -1));
-  EXPECT_EQ(PathCount, 0);
+  EXPECT_EQ(OpenPath().PathCount, 0);
   EXPECT_TRUE(DrawnPixels().empty());
 }
 

@@ -20,9 +20,7 @@ class CanvasTest : public GfxTest {
  protected:
   void SetUp() override {
     GfxTest::SetUp();
-    Screen();
-    gfxui::CanvasPointerHidden = 0;
-    gfxui::MousePlace = {0, 0};
+    SetScreen();
     canvas = std::make_unique<gfxui::Canvas>();
   }
 

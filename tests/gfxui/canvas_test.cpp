@@ -81,7 +81,7 @@ TEST_F(CanvasDrawing, LineStylesGiveTheirPatternAndThicknessOnce) {
                         {4, 0xAAAA, 3}, {5, 0xF0F0, 3}, {7, 0xFFFF, 1}, {-1, 0xFFFF, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    Screen();
+    SetScreen();
     canvas->SetLineStyle(c.style);
     canvas->Line(0, 10, 31, 10, 14);
     for (int x = 0; x < 32; ++x) {
@@ -162,11 +162,11 @@ TEST_F(CanvasDrawing, PointerIsHiddenWithin24AcrossAnd16Down) {
       ShowPointer();
       if (reversed) canvas->HideMouseNear(50, 40, 10, 10);
       else canvas->HideMouseNear(10, 10, 50, 40);
-      EXPECT_EQ(CanvasPointerHidden, c.hidden ? 1 : 0);
-      EXPECT_EQ(PointerVisible, c.hidden ? 0 : 1);
+      EXPECT_EQ(CanvasModule().CanvasPointerHidden, c.hidden ? 1 : 0);
+      EXPECT_EQ(MousePointer().PointerVisible, c.hidden ? 0 : 1);
       canvas->ShowMouse();
-      EXPECT_EQ(CanvasPointerHidden, 0);
-      EXPECT_EQ(PointerVisible, 1);
+      EXPECT_EQ(CanvasModule().CanvasPointerHidden, 0);
+      EXPECT_EQ(MousePointer().PointerVisible, 1);
     }
   }
 }
@@ -175,7 +175,7 @@ TEST_F(CanvasDrawing, DrawingUnderThePointerSurvivesItsMove) {
   PointerAt(200, 200);
   canvas->FilledBox(190, 190, 230, 230, 9);
   canvas->Line(180, 205, 260, 205, 4);
-  EXPECT_EQ(PointerVisible, 1);
+  EXPECT_EQ(MousePointer().PointerVisible, 1);
   int covered = 0;  // the pointer is drawn over the box again
   for (int y = 200; y < 216; ++y)
     for (int x = 200; x < 216; ++x) covered += Px(x, y) != 9 && Px(x, y) != 4;
@@ -190,8 +190,8 @@ TEST_F(CanvasDrawing, DrawingFarFromThePointerLeavesItAlone) {
   PointerAt(500, 400);
   const std::vector<uint8_t> before = Snapshot();
   canvas->FilledBox(10, 10, 20, 20, 9);
-  EXPECT_EQ(CanvasPointerHidden, 0);
-  EXPECT_EQ(PointerVisible, 1);
+  EXPECT_EQ(CanvasModule().CanvasPointerHidden, 0);
+  EXPECT_EQ(MousePointer().PointerVisible, 1);
   EXPECT_EQ(Changed(before), 11 * 11);  // the pointer was not drawn again
 }
 

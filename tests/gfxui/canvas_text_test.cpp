@@ -49,7 +49,7 @@ class CanvasText : public CanvasTest {
     CanvasTest::SetUp();
     board = std::make_unique<testsupport::TempBoard>();
     for (const char* f : {"SYS_8X16.BIT", "SYS_7X16.BIT", "TINY_6X6.BIT"}) board->Write(std::string("ZQDRAW/") + f, Shipped(f));
-    DataDir = "ZQDRAW\\";
+    UiLayer().DataDir = "ZQDRAW\\";
   }
   void TearDown() override {
     board.reset();
@@ -227,7 +227,7 @@ TEST_F(CanvasText, PointerIsKeptOffTheTextsRectangle) {
   ASSERT_EQ(c.near.size(), 2u);
   EXPECT_EQ(c.near[0], (std::array<int16_t, 4>{10, 20, 28, 26}));
   EXPECT_EQ(c.near[1], (std::array<int16_t, 4>{5, 5, 5, 11}));
-  EXPECT_EQ(CanvasPointerHidden, 0);
+  EXPECT_EQ(CanvasModule().CanvasPointerHidden, 0);
 }
 
 TEST(BraceCodes, StripBraceCodesGivesWhatTheTextShows) {

@@ -1,6 +1,7 @@
 // The toolkit's screen in memory for one test: the kit without a window,
-// every adapter mode available, the module start-ups run, the virtual clock
-// (so tones take no time), a mouse attached, and the speaker's log cleared.
+// every adapter mode available, every module of the toolkit as the program
+// starts with it and the start-ups run, the virtual clock (so tones take no
+// time), a mouse attached, and the speaker's log cleared.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,10 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "gfxui/ansi_renderer.h"
+#include "gfxui/canvas.h"
+#include "gfxui/dialogs.h"
+#include "gfxui/gui_globals.h"
+#include "gfxui/image_slots.h"
 #include "gfxui/kit_memory.h"
 #include "gfxui/mouse_pointer.h"
+#include "gfxui/open_path.h"
+#include "gfxui/remote_terminal.h"
 #include "gfxui/screen_services.h"
+#include "gfxui/template_field.h"
+#include "gfxui/title_font.h"
 #include "gfxui/ui_layer.h"
+#include "gfxui/window.h"
+#include "gfxui/window_manager.h"
 #include "platform/console/console.h"
 #include "platform/console/mouse.h"
 #include "platform/console/speaker.h"
@@ -45,16 +57,13 @@ class GfxTest : public testing::Test {
     platform::MouseDevicePixel(0, 0, 0);  // no button left held by an earlier test
     platform::MouseReset();
     platform::HeapState().HeapError = services::HeapErrorReturnNil;
-    gfxui::NoDisplay = 0;
-    gfxui::DataDir.clear();
-    gfxui::KitHeapInit();
-    gfxui::ScreenUnitInit();
-    gfxui::MousePointerUnitInit();
-    gfxui::MouseStarted = 0;
-    gfxui::PointerShapeBuffer = gfxui::BuiltinPointerShape(0);
+    ResetToolkit();
   }
 
   void TearDown() override {
+    // What a test made is let go of with the display back, so a test that
+    // turned it off leaves nothing behind.
+    gfxui::UiLayer().NoDisplay = 0;
     gfxui::MousePointerDone();
     platform::GxSetMode(0);
     platform::RunExitChain();
@@ -65,13 +74,36 @@ class GfxTest : public testing::Test {
     platform::GxSetMemoryHooks(nullptr, nullptr, nullptr);
     platform::GxResetAdapterModel();
     platform::MouseDeviceAttached(false);
-    gfxui::NoDisplay = 0;
     platform::UseRealClock();
     if (savedTmp_) setenv("TMP", savedTmp_->c_str(), 1);
   }
 
+  // Each module of the toolkit back as the program starts with it, whatever
+  // an earlier test left, then the module start-ups the program runs.  The
+  // UI layer goes first: a desktop left behind puts the screen back under
+  // its windows while the image slots are still there.
+  static void ResetToolkit() {
+    gfxui::ResetUiLayer();
+    gfxui::ResetDialogs();
+    gfxui::ResetRemoteSender();
+    gfxui::ResetAnsiRenderer();
+    gfxui::ResetWindowManager();
+    gfxui::ResetWindowSlots();
+    gfxui::ResetTemplateFields();
+    gfxui::ResetCanvasModule();
+    gfxui::ResetOpenPath();
+    gfxui::ResetTitleFont();
+    gfxui::ResetImageSlots();
+    gfxui::ResetScreenServices();
+    gfxui::ResetMousePointer();
+    gfxui::KitHeapInit();
+    gfxui::GuiGlobalsInit();
+    gfxui::ScreenUnitInit();
+    gfxui::MousePointerUnitInit();
+  }
+
   // A 256-colour screen of the choice (1 = 640 x 480).
-  static void Screen(uint8_t choice = 1) { gfxui::SetVideoMode(choice); }
+  static void SetScreen(uint8_t choice = 1) { gfxui::SetVideoMode(choice); }
 
   // Every pixel of the screen a different-looking colour, so that a pixel
   // out of place shows.

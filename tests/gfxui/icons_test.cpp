@@ -23,12 +23,12 @@ class Icons : public CanvasTest {
  protected:
   void SetUp() override {
     CanvasTest::SetUp();
-    savedFrame_ = FrameIcon;
-    savedBuiltins_ = BuiltinIconsPointer;
+    savedFrame_ = Screen().FrameIcon;
+    savedBuiltins_ = Screen().BuiltinIconsPointer;
   }
   void TearDown() override {
-    FrameIcon = savedFrame_;
-    BuiltinIconsPointer = savedBuiltins_;
+    Screen().FrameIcon = savedFrame_;
+    Screen().BuiltinIconsPointer = savedBuiltins_;
     CanvasTest::TearDown();
   }
 
@@ -114,8 +114,8 @@ class IconFile : public Icons {
   void SetUp() override {
     Icons::SetUp();
     board = std::make_unique<testsupport::TempBoard>();
-    DataDir = "ZQDRAW\\";
-    FrameIcon = Filled(77);
+    UiLayer().DataDir = "ZQDRAW\\";
+    Screen().FrameIcon = Filled(77);
   }
   void TearDown() override {
     board.reset();
@@ -137,7 +137,7 @@ TEST_F(IconFile, ShippedFileGivesTheButtonAndFramePictures) {
   EXPECT_TRUE(Same(set.pressed3, file, 2));
   EXPECT_TRUE(Same(set.released4, file, 5));
   EXPECT_TRUE(Same(set.pressed4, file, 6));
-  EXPECT_EQ(std::memcmp(FrameIcon.data(), file.data() + 900 * 9, 900), 0);
+  EXPECT_EQ(std::memcmp(Screen().FrameIcon.data(), file.data() + 900 * 9, 900), 0);
   // The pictures fit the 16 x 16 hot rectangle of an icon button and the
   // frame's 16 x 16 corner box: all else is transparent.
   for (int record : {1, 2, 5, 6, 9}) {
@@ -165,7 +165,7 @@ TEST_F(IconFile, ShortOrOddFilesGiveTheRecordsTheyHoldWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     board->Write("ZQDRAW/ZQWIN.ICO", full.substr(0, c.size));
-    FrameIcon = Filled(77);
+    Screen().FrameIcon = Filled(77);
     ButtonIconSet set;
     ASSERT_TRUE(ReadIconFile(set));
     EXPECT_EQ(set.released3 != nullptr, c.r1);
@@ -178,7 +178,7 @@ TEST_F(IconFile, ShortOrOddFilesGiveTheRecordsTheyHoldWhole) {
     if (c.r6) {
       EXPECT_TRUE(Same(set.pressed4, full, 6));
     }
-    EXPECT_EQ(FrameIcon[450], c.r9 ? 109 : 77);  // unchanged unless read whole
+    EXPECT_EQ(Screen().FrameIcon[450], c.r9 ? 109 : 77);  // unchanged unless read whole
   }
 }
 
@@ -186,7 +186,7 @@ TEST_F(IconFile, MissingFileReadsNothing) {
   ButtonIconSet set;
   EXPECT_FALSE(ReadIconFile(set));
   EXPECT_EQ(set.released3, nullptr);
-  EXPECT_EQ(FrameIcon[0], 77);
+  EXPECT_EQ(Screen().FrameIcon[0], 77);
   Icon icon = Filled(5);
   EXPECT_NE(ReadIconRecord("ZQDRAW\\NONE.ICO", 0, icon), 0);
   board->Write("ZQDRAW/ONE.ICO", std::string(900, '\x09'));
@@ -237,11 +237,11 @@ TEST_F(Icons, ScrollAreaMovesThePictureAndKeepsTheUncoveredStrip) {
 TEST_F(Icons, SavedAreaComesBackWhereAsked) {
   testsupport::TempBoard board;
   ScreenInit();
-  Screen();
+  SetScreen();
   Pattern();
   const std::vector<uint8_t> before = Snapshot();
   canvas->SaveArea(10, 20, 49, 39, 7);
-  EXPECT_EQ(ImageSlots[7].saved, 1);
+  EXPECT_EQ(ImageSlotTable().ImageSlots[7].saved, 1);
   canvas->FilledBox(0, 0, 300, 300, 3);
   canvas->RestoreArea(200, 100, 7);
   for (int y = 0; y < 20; ++y)
@@ -273,7 +273,7 @@ TEST_F(Icons, BevelsAndThumbsInTheViewport) {
 }
 
 TEST_F(Icons, ScrollBarsDrawArrowsTroughAndThumb) {
-  BuiltinIconsPointer = BuiltinIcons;
+  Screen().BuiltinIconsPointer = BuiltinIcons;
   auto expectIcon = [&](int index, int x0, int y0, int w, int h) {
     const uint8_t* icon = BuiltinIcons + 900 * index;
     for (int x = 0; x < w; ++x)
@@ -299,11 +299,11 @@ TEST_F(Icons, ScrollBarsDrawArrowsTroughAndThumb) {
 }
 
 TEST(GuiGlobals, StartUpSetsTheStackingCounterAndTheTickCount) {
-  ZOrderCounter = 999;
-  TickPointer = nullptr;
+  GuiGlobals().ZOrderCounter = 999;
+  GuiGlobals().TickPointer = nullptr;
   GuiGlobalsInit();
-  EXPECT_EQ(ZOrderCounter, 5);
-  EXPECT_EQ(TickPointer, &platform::BiosTickCount);
+  EXPECT_EQ(GuiGlobals().ZOrderCounter, 5);
+  EXPECT_EQ(GuiGlobals().TickPointer, &platform::BiosTickCount);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ class Slots : public GfxTest {
     GfxTest::SetUp();
     board = std::make_unique<testsupport::TempBoard>();
     ScreenInit();
-    ASSERT_NE(SlotStore, nullptr);
-    Screen();
+    ASSERT_NE(ImageSlotTable().SlotStore, nullptr);
+    SetScreen();
     Pattern();
     background = Snapshot();
   }
@@ -30,11 +30,11 @@ class Slots : public GfxTest {
   }
   static void Clear() {
     GfxSetFill(1, 0);
-    GfxBar(0, 0, ScreenMaxX, ScreenMaxY);
+    GfxBar(0, 0, Screen().ScreenMaxX, Screen().ScreenMaxY);
   }
   int UsedBlocks() const {
     int n = 0;
-    for (uint8_t b : BlockMap) n += b;
+    for (uint8_t b : ImageSlotTable().BlockMap) n += b;
     return n;
   }
   // The rectangle of the background at (x1, y1)..(x2, y2) is on the screen
@@ -51,7 +51,7 @@ class Slots : public GfxTest {
 
 TEST_F(Slots, RectangleComesBackWhereverItIsPut) {
   SaveImageSlot(1, 10, 20, 309, 219, 3);
-  const ImageSlot& s = ImageSlots[3];
+  const ImageSlot& s = ImageSlotTable().ImageSlots[3];
   ASSERT_EQ(s.saved, 1);
   EXPECT_EQ(s.width, 300);
   // (h + 1) x 300 must fit 16000 bytes: 200, 198, ... 52.
@@ -75,13 +75,13 @@ TEST_F(Slots, RectangleComesBackWhereverItIsPut) {
 
 TEST_F(Slots, BlocksHoldTheRowsInTheSwapStore) {
   SaveImageSlot(1, 0, 0, 639, 479, 1);
-  const ImageSlot& s = ImageSlots[1];
+  const ImageSlot& s = ImageSlotTable().ImageSlots[1];
   EXPECT_EQ(s.stripHeight, 24);
   ASSERT_EQ(s.strips.size(), 20u);
   // Strip 5 read straight from the store: rows 120.. of the screen.
   std::vector<uint8_t> block(kSwapBlockSize);
-  services::SwapSeek(SlotStore, (s.strips[5].block - 1) * kSwapBlockSize);
-  services::SwapRead(SlotStore, block.data(), kSwapBlockSize);
+  services::SwapSeek(ImageSlotTable().SlotStore, (s.strips[5].block - 1) * kSwapBlockSize);
+  services::SwapRead(ImageSlotTable().SlotStore, block.data(), kSwapBlockSize);
   ASSERT_EQ(services::SwapState().SwapError, 0);
   EXPECT_EQ(std::memcmp(block.data(), background.data() + 120 * 640, 24 * 640), 0);
   Clear();
@@ -90,12 +90,12 @@ TEST_F(Slots, BlocksHoldTheRowsInTheSwapStore) {
 }
 
 TEST_F(Slots, WholeLargeScreenFitsInMoreThanTwentyFiveStrips) {
-  Screen(3);
+  SetScreen(3);
   Pattern();
   background = Snapshot();
   SaveImageSlot(1, 0, 0, 1023, 767, 7);
-  EXPECT_EQ(ImageSlots[7].stripHeight, 14);
-  EXPECT_EQ(ImageSlots[7].strips.size(), 55u);
+  EXPECT_EQ(ImageSlotTable().ImageSlots[7].stripHeight, 14);
+  EXPECT_EQ(ImageSlotTable().ImageSlots[7].strips.size(), 55u);
   Clear();
   RestoreImageSlot(1, 0, 0, 7);
   EXPECT_EQ(Snapshot(), background);
@@ -109,7 +109,7 @@ TEST_F(Slots, SavingAgainFreesFirstAndFreeGivesTheBlocksBack) {
   EXPECT_EQ(UsedBlocks(), 2);
   FreeImageSlot(2);
   EXPECT_EQ(UsedBlocks(), 1);
-  EXPECT_EQ(ImageSlots[2].saved, 0);
+  EXPECT_EQ(ImageSlotTable().ImageSlots[2].saved, 0);
   EXPECT_EQ(FindFreeBlock(), 1);
   EXPECT_TRUE(Tones().empty());
   FreeImageSlot(2);
@@ -134,30 +134,30 @@ TEST_F(Slots, SlotNumbersOutsideTheTableDoNothing) {
 
 TEST_F(Slots, StripsWithoutABlockLeaveTheScreenAlone) {
   // Only the blocks the store can hold count as free.
-  BlockMap.fill(1);
-  for (int b = kUsableSwapBlocks; b < kSwapBlocks; ++b) BlockMap[static_cast<size_t>(b)] = 0;
+  ImageSlotTable().BlockMap.fill(1);
+  for (int b = kUsableSwapBlocks; b < kSwapBlocks; ++b) ImageSlotTable().BlockMap[static_cast<size_t>(b)] = 0;
   EXPECT_EQ(FindFreeBlock(), 0);
-  BlockMap[0] = 0;  // one block for three strips
+  ImageSlotTable().BlockMap[0] = 0;  // one block for three strips
   SaveImageSlot(1, 0, 0, 639, 71, 5);
-  ASSERT_EQ(ImageSlots[5].strips.size(), 3u);
-  EXPECT_EQ(ImageSlots[5].strips[0].block, 1);
-  EXPECT_EQ(ImageSlots[5].strips[1].block, 0);
+  ASSERT_EQ(ImageSlotTable().ImageSlots[5].strips.size(), 3u);
+  EXPECT_EQ(ImageSlotTable().ImageSlots[5].strips[0].block, 1);
+  EXPECT_EQ(ImageSlotTable().ImageSlots[5].strips[1].block, 0);
   Clear();
   RestoreImageSlot(1, 0, 0, 5);
   ExpectAt(0, 0, 639, 23, 0, 0);
   EXPECT_EQ(platform::GxScreenPixel(5, 30), 0);
   EXPECT_EQ(platform::GxScreenPixel(5, 60), 0);
   FreeImageSlot(5);
-  EXPECT_EQ(BlockMap[0], 0);
+  EXPECT_EQ(ImageSlotTable().BlockMap[0], 0);
 }
 
 TEST_F(Slots, BlockThatCannotBeWrittenIsLeftOut) {
   platform::fault::FailNth(platform::fault::Op::Write, 2, 101);
   SaveImageSlot(1, 0, 0, 639, 71, 6);
-  ASSERT_EQ(ImageSlots[6].strips.size(), 3u);
-  EXPECT_NE(ImageSlots[6].strips[0].block, 0);
-  EXPECT_EQ(ImageSlots[6].strips[1].block, 0);
-  EXPECT_NE(ImageSlots[6].strips[2].block, 0);
+  ASSERT_EQ(ImageSlotTable().ImageSlots[6].strips.size(), 3u);
+  EXPECT_NE(ImageSlotTable().ImageSlots[6].strips[0].block, 0);
+  EXPECT_EQ(ImageSlotTable().ImageSlots[6].strips[1].block, 0);
+  EXPECT_NE(ImageSlotTable().ImageSlots[6].strips[2].block, 0);
   EXPECT_EQ(UsedBlocks(), 2);
   Clear();
   RestoreImageSlot(1, 0, 0, 6);
@@ -167,15 +167,15 @@ TEST_F(Slots, BlockThatCannotBeWrittenIsLeftOut) {
 
 TEST_F(Slots, EmptyOrBackwardsRectanglesSaveNothing) {
   SaveImageSlot(1, 10, 10, 20, 5, 8);
-  EXPECT_EQ(ImageSlots[8].saved, 0);
+  EXPECT_EQ(ImageSlotTable().ImageSlots[8].saved, 0);
   SaveImageSlot(1, 20, 10, 10, 20, 8);
-  EXPECT_EQ(ImageSlots[8].saved, 0);
+  EXPECT_EQ(ImageSlotTable().ImageSlots[8].saved, 0);
   EXPECT_EQ(UsedBlocks(), 0);
 }
 
 TEST_F(Slots, WithoutAStoreTheProgramEndsWithAnErrorLine) {
-  services::SwapClose(SlotStore);
-  SlotStore = nullptr;
+  services::SwapClose(ImageSlotTable().SlotStore);
+  ImageSlotTable().SlotStore = nullptr;
   services::SwapState().SwapError = 8005;
   try {
     SaveImageSlot(1, 0, 0, 9, 9, 3);

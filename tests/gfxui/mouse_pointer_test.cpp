@@ -15,7 +15,7 @@ class Pointer : public GfxTest {
  protected:
   void SetUp() override {
     GfxTest::SetUp();
-    Screen();
+    SetScreen();
     Pattern();
     background = Snapshot();
     MousePointerInit();
@@ -46,12 +46,12 @@ TEST_F(Pointer, InitCentresAndLimitsTheMouse) {
   platform::GxMouseGetPos(x, y);
   EXPECT_EQ(x, 319);
   EXPECT_EQ(y, 239);
-  EXPECT_EQ(MousePlace, (MousePoint{319, 239}));
+  EXPECT_EQ(MousePointer().MousePlace, (MousePoint{319, 239}));
   platform::MouseDevicePixel(5000, 5000, 0);
   platform::GxMouseGetPos(x, y);
   EXPECT_EQ(x, 639 - 16);
   EXPECT_EQ(y, 479 - 10);
-  EXPECT_EQ(PointerBuffersMade, 1);
+  EXPECT_EQ(MousePointer().PointerBuffersMade, 1);
   EXPECT_EQ(Snapshot(), background);  // nothing drawn before the pointer is shown
 }
 
@@ -66,7 +66,7 @@ TEST_F(Pointer, FollowsTheMouseAndPutsEveryPixelBack) {
     for (int y = 236; y < 255; ++y) ASSERT_EQ(platform::GxScreenPixel(x, y), background[static_cast<size_t>(y * 640 + x)]);
   HidePointer();
   EXPECT_EQ(Snapshot(), background);
-  EXPECT_EQ(PointerVisible, 0);
+  EXPECT_EQ(MousePointer().PointerVisible, 0);
 }
 
 TEST_F(Pointer, ShapesChangeInPlace) {
@@ -151,12 +151,12 @@ TEST_F(Pointer, ReadMouseTellsOneButtonAtATime) {
     EXPECT_EQ(x, 40);
     EXPECT_EQ(y, 50);
   }
-  MouseDisabled = 1;
+  MousePointer().MouseDisabled = 1;
   int16_t x = 9, y = 9;
   EXPECT_EQ(ReadMouse(x, y), 0);
   EXPECT_EQ(x, 0);
-  MouseDisabled = 0;
-  MouseStarted = 0;
+  MousePointer().MouseDisabled = 0;
+  MousePointer().MouseStarted = 0;
   platform::MouseDevicePixel(40, 50, 1);
   EXPECT_EQ(ReadMouse(x, y), 0);
   EXPECT_EQ(y, 0);
@@ -165,7 +165,7 @@ TEST_F(Pointer, ReadMouseTellsOneButtonAtATime) {
 TEST_F(Pointer, PollMouseKeepsThePlaceAndTheButtons) {
   platform::MouseDevicePixel(70, 80, 2);
   EXPECT_EQ(PollMouse(), 2);
-  EXPECT_EQ(MousePlace, (MousePoint{70, 80}));
+  EXPECT_EQ(MousePointer().MousePlace, (MousePoint{70, 80}));
 }
 
 TEST_F(Pointer, WaitingForTheButtonsTakesInputInsteadOfSpinning) {
@@ -181,11 +181,11 @@ TEST_F(Pointer, WaitingForTheButtonsTakesInputInsteadOfSpinning) {
 }
 
 TEST_F(Pointer, NoDisplayDrawsNothing) {
-  NoDisplay = 1;
+  UiLayer().NoDisplay = 1;
   SetPointerKind(1);
   ShowPointer();
   DrawPointer();
-  EXPECT_EQ(PointerKind, 0);
+  EXPECT_EQ(MousePointer().PointerKind, 0);
   EXPECT_EQ(Snapshot(), background);
   int16_t x = 1, y = 1;
   platform::MouseDevicePixel(40, 50, 1);
@@ -195,8 +195,8 @@ TEST_F(Pointer, NoDisplayDrawsNothing) {
 
 TEST_F(Pointer, DoneFreesTheImagesAndTheMouse) {
   MousePointerDone();
-  EXPECT_EQ(PointerBuffersMade, 0);
-  EXPECT_EQ(SaveUnderImage.pixels, nullptr);
+  EXPECT_EQ(MousePointer().PointerBuffersMade, 0);
+  EXPECT_EQ(MousePointer().SaveUnderImage.pixels, nullptr);
   EXPECT_EQ(platform::GxMouseButtons(), 0);
   // A pointer left visible cannot draw from freed images.
   SetPointerKind(1);

@@ -17,11 +17,12 @@ namespace remotetest {
 // Entry 1 (0, 0, 42), 4 (42, 0, 0), 7 (42, 42, 42), 255 (63, 1, 2), the
 // rest black.
 inline void SetPaletteEntries() {
-  gfxui::ScreenPalette.fill(0);
-  const auto set = [](int i, uint8_t r, uint8_t g, uint8_t b) {
-    gfxui::ScreenPalette[static_cast<size_t>(3 * i)] = r;
-    gfxui::ScreenPalette[static_cast<size_t>(3 * i + 1)] = g;
-    gfxui::ScreenPalette[static_cast<size_t>(3 * i + 2)] = b;
+  gfxui::Palette& palette = gfxui::Screen().ScreenPalette;
+  palette.fill(0);
+  const auto set = [&palette](int i, uint8_t r, uint8_t g, uint8_t b) {
+    palette[static_cast<size_t>(3 * i)] = r;
+    palette[static_cast<size_t>(3 * i + 1)] = g;
+    palette[static_cast<size_t>(3 * i + 2)] = b;
   };
   set(1, 0, 0, 42);
   set(4, 42, 0, 0);
@@ -60,21 +61,22 @@ class RemoteUiBase : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    savedPalette_ = gfxui::ScreenPalette;
+    savedPalette_ = gfxui::Screen().ScreenPalette;
     SetPaletteEntries();
     gfxui::ResetRemoteSender();
     gfxui::UiLayerState& ui = gfxui::UiLayer();
     ui.canvas = std::move(canvas);
     ui.desktop = std::move(desktop);
+    const gfxui::ScreenServicesState& screen = gfxui::Screen();
     ui.desktop->AddWindow(std::make_unique<gfxui::BackdropWindow>(ui.canvas.get(), 1), gfxui::kBackdropName,
-                          "Window", 0, 0, gfxui::ScreenMaxX, static_cast<int16_t>(gfxui::ScreenMaxY - 80));
+                          "Window", 0, 0, screen.ScreenMaxX, static_cast<int16_t>(screen.ScreenMaxY - 80));
     gfxui::SelectFont("SYS_8X16");
     gfxui::RestartInactivityTimer();
   }
   void TearDown() override {
     gfxui::ResetUiLayer();
     gfxui::ResetRemoteSender();
-    gfxui::ScreenPalette = savedPalette_;
+    gfxui::Screen().ScreenPalette = savedPalette_;
     WindowTest::TearDown();
   }
 

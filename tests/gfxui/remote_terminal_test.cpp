@@ -155,14 +155,14 @@ class RemoteLineTest : public ::testing::Test {
     pctest::StartVirtualClock();
     platform::SetCurrentPc(nullptr);
     ResetUiLayer();
-    savedPalette_ = ScreenPalette;
+    savedPalette_ = Screen().ScreenPalette;
     remotetest::SetPaletteEntries();
     line = std::make_unique<RemoteLine>();
   }
   void TearDown() override {
     line.reset();
     ResetUiLayer();
-    ScreenPalette = savedPalette_;
+    Screen().ScreenPalette = savedPalette_;
     platform::UseRealClock();
   }
   std::string Sent() { return line->Sent(); }

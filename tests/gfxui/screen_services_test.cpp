@@ -44,27 +44,27 @@ TEST_F(ScreenServices, VideoModesFallToTheNextLowerOne) {
     SCOPED_TRACE(c.what);
     platform::GxSetAdapterModel(c.standard, c.vesa);
     SetVideoMode(c.choice);
-    EXPECT_EQ(DisplayCode, c.display);
+    EXPECT_EQ(Screen().DisplayCode, c.display);
     EXPECT_EQ(platform::GxGetDisplay(), c.display);
     EXPECT_TRUE(platform::GxGraphicsActive());
     EXPECT_EQ(platform::GxScreenWidth(), c.maxX + 1);
-    EXPECT_EQ(ScreenMaxX, c.maxX);
-    EXPECT_EQ(ScreenMaxY, c.maxY);
-    EXPECT_EQ(CharHeight, c.charHeight);
-    EXPECT_EQ(ColourCount, c.colours);
-    EXPECT_EQ(VesaUsed, c.vesaUsed);
+    EXPECT_EQ(Screen().ScreenMaxX, c.maxX);
+    EXPECT_EQ(Screen().ScreenMaxY, c.maxY);
+    EXPECT_EQ(Screen().CharHeight, c.charHeight);
+    EXPECT_EQ(Screen().ColourCount, c.colours);
+    EXPECT_EQ(Screen().VesaUsed, c.vesaUsed);
   }
 }
 
 TEST_F(ScreenServices, ChoiceOutsideTheTableSetsNoModeButTheDefaults) {
   platform::GxSetLineStyle(0xAAAA, 3);
-  ScreenMaxX = 1023;
-  CharHeight = 14;
+  Screen().ScreenMaxX = 1023;
+  Screen().CharHeight = 14;
   SetVideoMode(9);
   EXPECT_FALSE(platform::GxGraphicsActive());
-  EXPECT_EQ(ScreenMaxX, 639);
-  EXPECT_EQ(ScreenMaxY, 479);
-  EXPECT_EQ(CharHeight, 16);
+  EXPECT_EQ(Screen().ScreenMaxX, 639);
+  EXPECT_EQ(Screen().ScreenMaxY, 479);
+  EXPECT_EQ(Screen().CharHeight, 16);
   EXPECT_EQ(platform::gx_internal::State().linePattern, 0xFFFF);
   EXPECT_EQ(platform::gx_internal::State().lineThickness, 1);
 }
@@ -77,14 +77,17 @@ TEST_F(ScreenServices, NoModeAtAllEndsTheProgram) {
   } catch (const platform::ProgramHalt& h) {
     EXPECT_EQ(h.code, 0);
   }
-  EXPECT_EQ(DisplayCode, 7);
+  EXPECT_EQ(Screen().DisplayCode, 7);
 }
 
 TEST_F(ScreenServices, PaletteIsSystemColoursCubeGreysAndSkinTones) {
   const uint8_t reg255[3] = {5, 6, 7};
   platform::SetDacRegisters(255, 1, reg255);
   BuildPalette();  // in 16-colour mode, as at start-up: no register is loaded
-  auto entry = [](int i) { return Rgb{ScreenPalette[static_cast<size_t>(i * 3)], ScreenPalette[static_cast<size_t>(i * 3 + 1)], ScreenPalette[static_cast<size_t>(i * 3 + 2)]}; };
+  auto entry = [](int i) {
+    const Palette& p = Screen().ScreenPalette;
+    return Rgb{p[static_cast<size_t>(i * 3)], p[static_cast<size_t>(i * 3 + 1)], p[static_cast<size_t>(i * 3 + 2)]};
+  };
   auto same = [](Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
   for (int i = 0; i < 16; ++i) EXPECT_TRUE(same(entry(i), SystemColours[static_cast<size_t>(i)])) << i;
   EXPECT_TRUE(same(entry(16), Rgb{0, 0, 0}));
@@ -101,7 +104,7 @@ TEST_F(ScreenServices, PaletteIsSystemColoursCubeGreysAndSkinTones) {
   // In 256 colours the cube goes to the registers (register 255 from a
   // build entry nothing wrote), then all but 255 are turned black until a
   // palette is loaded.
-  Screen();
+  SetScreen();
   platform::SetDacRegisters(255, 1, reg255);
   BuildPalette();
   uint8_t dac[768];
@@ -112,7 +115,7 @@ TEST_F(ScreenServices, PaletteIsSystemColoursCubeGreysAndSkinTones) {
 }
 
 TEST_F(ScreenServices, DacBlocksLoadFromTheirFirstRegister) {
-  Screen();
+  SetScreen();
   Palette p{};
   for (int i = 0; i < 771; ++i) p[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 64);
   SetDacBlock(p, 0, 255);
@@ -136,7 +139,7 @@ TEST_F(ScreenServices, DacBlocksLoadFromTheirFirstRegister) {
 }
 
 TEST_F(ScreenServices, NearestColourFindsTheFirstBestEntry) {
-  Screen();
+  SetScreen();
   BuildPalette();
   EXPECT_EQ(NearestColour(0, 0, 0, 0), 16);
   EXPECT_EQ(NearestColour(255, 255, 255, 0), 195);
@@ -147,7 +150,7 @@ TEST_F(ScreenServices, NearestColourFindsTheFirstBestEntry) {
   EXPECT_EQ(NearestColour(34, 34, 34, 0), 18);   // (8 + 7) / 2
   EXPECT_EQ(NearestColour(34, 34, 34, 1), 7);    // 7 and 8 are as near: the lower
   EXPECT_EQ(NearestColour(0, 0, 42, 1), 1);
-  NoDisplay = 1;
+  UiLayer().NoDisplay = 1;
   EXPECT_EQ(NearestColour(0, 0, 42, 1), 0);
 }
 
@@ -164,7 +167,7 @@ TEST_F(ScreenServices, FillColoursDitherInSixteenColours) {
     EXPECT_EQ(platform::GxScreenPixel(0, 0), c.even);
     EXPECT_EQ(platform::GxScreenPixel(1, 0), c.odd);
   }
-  Screen();
+  SetScreen();
   SetFillColour(200);
   GfxBar(0, 0, 1, 0);
   EXPECT_EQ(platform::GxScreenPixel(1, 0), 200);
@@ -178,7 +181,7 @@ Icon TestIcon() {
 }
 
 TEST_F(ScreenServices, IconsDrawInTheViewportAndLeaveTransparentPixels) {
-  Screen();
+  SetScreen();
   Pattern();
   const std::vector<uint8_t> before = Snapshot();
   std::vector<uint8_t> table(2 * kIconBytes, 1);
@@ -211,8 +214,8 @@ TEST_F(ScreenServices, IconsDrawInTheViewportAndLeaveTransparentPixels) {
 }
 
 TEST_F(ScreenServices, BevelStyleFiveDrawsAtLeastASixtyOnePixelFrame) {
-  Screen();
-  FrameIcon.fill(16);
+  SetScreen();
+  Screen().FrameIcon.fill(16);
   DrawBevel(5, 100, 100, 140, 140, 3, 0, 0);
   int x1 = 9999, y1 = 9999, x2 = -1, y2 = -1;
   for (int y = 0; y < 480; ++y)
@@ -229,7 +232,7 @@ TEST_F(ScreenServices, BevelStyleFiveDrawsAtLeastASixtyOnePixelFrame) {
   EXPECT_EQ(platform::GxScreenPixel(101, 120), 15);  // the light bevel
   EXPECT_EQ(platform::GxScreenPixel(159, 120), 8);
 
-  Screen();
+  SetScreen();
   DrawBevel(1, 10, 10, 20, 20, 15, 8, 99);
   EXPECT_EQ(platform::GxScreenPixel(10, 15), 15);
   EXPECT_EQ(platform::GxScreenPixel(15, 20), 8);
@@ -249,19 +252,19 @@ TEST_F(ScreenServices, PathKeepsRepeatsOnlyAtTheStartAndStopsWhenFull) {
   PathAdd(5, 5, 0);
   PathAdd(5, 5, 1);
   PathAdd(5, 5, 1);
-  EXPECT_EQ(PathCount, 2);
+  EXPECT_EQ(OpenPath().PathCount, 2);
   PathReset();
   for (int i = 0; i < kPathMax + 3; ++i) PathAdd(static_cast<int16_t>(i), 0, 1);
-  EXPECT_EQ(PathCount, kPathMax);
-  EXPECT_EQ(PathPoints[kPathMax].x, kPathMax - 1);
+  EXPECT_EQ(OpenPath().PathCount, kPathMax);
+  EXPECT_EQ(OpenPath().PathPoints[kPathMax].x, kPathMax - 1);
   ASSERT_EQ(Tones().size(), 3u);
   EXPECT_EQ(Tones()[0].hz, 300);
   EXPECT_EQ(Tones()[0].ms, 5);
-  EXPECT_EQ(PathLastX, -1);
+  EXPECT_EQ(OpenPath().PathLastX, -1);
 }
 
 TEST_F(ScreenServices, PathDrawsItsStrokesAndFillsItsShape) {
-  Screen();
+  SetScreen();
   PathReset();
   PathAdd(10, 10, 0);
   PathAdd(20, 10, 1);
@@ -293,12 +296,12 @@ std::string FontFile() {
 TEST_F(ScreenServices, TitleFontGlyphsStartOneUpAndLeft) {
   testsupport::TempBoard board;
   board.Write("FONTS/SYS_8X16.BIT", FontFile());
-  DataDir = "FONTS\\";
+  UiLayer().DataDir = "FONTS\\";
   LoadBitFont("SYS_8X16");
   EXPECT_TRUE(Tones().empty());
-  EXPECT_EQ(TitleFont.advance, 8);
-  EXPECT_EQ(TitleFont.height, 16);
-  Screen();
+  EXPECT_EQ(TitleFont().advance, 8);
+  EXPECT_EQ(TitleFont().height, 16);
+  SetScreen();
   DrawGlyph('A', 50, 60, 12);
   EXPECT_EQ(platform::GxScreenPixel(49, 59), 12);
   EXPECT_EQ(platform::GxScreenPixel(56, 75), 12);
@@ -325,8 +328,8 @@ TEST_F(ScreenServices, MissingTitleFontKeepsTheGlyphsAndTakesTheName) {
   ASSERT_EQ(Tones().size(), 1u);
   EXPECT_EQ(Tones()[0].hz, 300);
   EXPECT_EQ(Tones()[0].ms, 20);
-  EXPECT_EQ(TitleFont.name, "A_VERY_LONG_");
-  EXPECT_EQ(TitleFont.glyphs[('A' - 32) * 20], 0x01);
+  EXPECT_EQ(TitleFont().name, "A_VERY_LONG_");
+  EXPECT_EQ(TitleFont().glyphs[('A' - 32) * 20], 0x01);
   board.Write("SHORT.BIT", std::string(100, '\x7F'));
   LoadBitFont("SHORT");
   EXPECT_EQ(Tones().size(), 2u);
@@ -335,14 +338,14 @@ TEST_F(ScreenServices, MissingTitleFontKeepsTheGlyphsAndTakesTheName) {
 TEST_F(ScreenServices, InitOpensTheSwapStoreAndDoneClosesItOnce) {
   testsupport::TempBoard board;
   ScreenInit();
-  ASSERT_NE(SlotStore, nullptr);
-  EXPECT_EQ(BuiltinIconsPointer[0], 32);  // the first built-in icon is a block of 32
+  ASSERT_NE(ImageSlotTable().SlotStore, nullptr);
+  EXPECT_EQ(Screen().BuiltinIconsPointer[0], 32);  // the first built-in icon is a block of 32
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(board.Root())) files += e.path().filename().string()[0] == '~';
   EXPECT_EQ(files, 1);
-  Screen();
+  SetScreen();
   ScreenDone();
-  EXPECT_EQ(SlotStore, nullptr);
+  EXPECT_EQ(ImageSlotTable().SlotStore, nullptr);
   EXPECT_FALSE(platform::GxGraphicsActive());
   ScreenDone();
   files = 0;
@@ -364,11 +367,11 @@ TEST_F(ScreenServices, InitWithoutASwapStoreEndsTheProgram) {
 }
 
 TEST_F(ScreenServices, NoDisplayOnlyBuildsThePalette) {
-  NoDisplay = 1;
-  SlotStore = nullptr;
+  UiLayer().NoDisplay = 1;
+  ImageSlotTable().SlotStore = nullptr;
   ScreenInit();
-  EXPECT_EQ(SlotStore, nullptr);
-  EXPECT_EQ(ScreenPalette[195 * 3], 63);
+  EXPECT_EQ(ImageSlotTable().SlotStore, nullptr);
+  EXPECT_EQ(Screen().ScreenPalette[195 * 3], 63);
   SetVideoMode(1);
   EXPECT_FALSE(platform::GxGraphicsActive());
   ScreenDone();

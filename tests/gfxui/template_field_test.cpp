@@ -20,7 +20,7 @@ class Fields : public CanvasTest {
     CanvasTest::SetUp();
     board = std::make_unique<testsupport::TempBoard>();
     board->Write("ZQDRAW/SYS_8X16.BIT", Shipped("SYS_8X16.BIT"));
-    DataDir = "ZQDRAW\\";
+    UiLayer().DataDir = "ZQDRAW\\";
     canvas->SetViewport(kClientX, kClientY, 600, 400);
   }
   void TearDown() override {
@@ -241,9 +241,9 @@ TEST_F(Fields, WidthIsHeldToTheTemplatesCapacity) {
 TEST_F(Fields, InsToggleIsSharedAndANewFieldTurnsItOff) {
   auto f = Make("", 5);
   Type(*f, "[I]");
-  EXPECT_EQ(TemplateOverwrite, 1);
+  EXPECT_EQ(TemplateFields().TemplateOverwrite, 1);
   auto g = Make("", 5);
-  EXPECT_EQ(TemplateOverwrite, 0);
+  EXPECT_EQ(TemplateFields().TemplateOverwrite, 0);
 }
 
 // ------------------------------------------------------------------ look

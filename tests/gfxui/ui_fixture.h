@@ -28,7 +28,7 @@ class UiTest : public GfxTest {
     board = std::make_unique<testsupport::TempBoard>();
     InstallZqdraw();
     gfxui::ResetUiLayer();
-    gfxui::DataDir = "ZQDRAW\\";
+    gfxui::UiLayer().DataDir = "ZQDRAW\\";
     gfxui::GuiGlobalsInit();
     gfxui::InitUiLayer();
     console = &platform::MemoryConsole::Install();
@@ -40,7 +40,7 @@ class UiTest : public GfxTest {
     // the image slots are still there.
     gfxui::ResetUiLayer();
     gfxui::ScreenDone();
-    gfxui::DesktopHook = nullptr;
+    gfxui::ResetWindowManager();
     board.reset();
     platform::SetConsoleBackend(nullptr);
     platform::MouseSetCellSize(8, 8);

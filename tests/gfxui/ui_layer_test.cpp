@@ -80,7 +80,7 @@ TEST_F(UiTest, MissingIconFileLeavesTheButtonIconsNilAndSaysNothing) {
 }
 
 TEST_F(UiTest, NoDisplayStartsOnANullCanvas) {
-  NoDisplay = 1;
+  UiLayer().NoDisplay = 1;
   Start();
   EXPECT_NE(dynamic_cast<NullCanvas*>(UiLayer().canvas.get()), nullptr);
   EXPECT_EQ(UiLayer().buttonIcons.released3, nullptr);
@@ -143,7 +143,7 @@ TEST_F(UiTest, ExpandMacrosReplacesTheFirstOccurrenceOfEachNameInTableOrder) {
 
 TEST_F(UiTest, OpenWindowKeepsItsRelativePlaceOnALargerScreen) {
   Start(4);  // 800 x 600
-  ASSERT_EQ(ScreenMaxX, 799);
+  ASSERT_EQ(Screen().ScreenMaxX, 799);
   OpenWindow("W", "Title", 170, 100, 300, 90, 0);
   EXPECT_EQ(Active()->X1, 250);
   EXPECT_EQ(Active()->Y1, 131);
@@ -271,7 +271,7 @@ TEST_F(UiTest, AKeyWhileTheSystemWindowIsActiveGoesToTheDesktopHook) {
   Start();
   static uint8_t hooked = 0;
   hooked = 0;
-  DesktopHook = [](int16_t, uint8_t key, int16_t) { hooked = key; };
+  WindowManager().DesktopHook = [](int16_t, uint8_t key, int16_t) { hooked = key; };
   UiLayer().systemWindowActive = 1;
   console->Key('q');
   EXPECT_EQ(GetKey(), 0);

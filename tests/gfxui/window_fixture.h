@@ -24,9 +24,9 @@ class WindowTest : public CanvasTest {
     board = std::make_unique<testsupport::TempBoard>();
     for (const char* f : {"SYS_8X16.BIT", "SYS_7X16.BIT", "TINY_6X6.BIT", "ZQWIN.ICO"})
       board->Write(std::string("ZQDRAW/") + f, Shipped(f));
-    gfxui::DataDir = "ZQDRAW\\";
+    gfxui::UiLayer().DataDir = "ZQDRAW\\";
     gfxui::ScreenInit();
-    ASSERT_NE(gfxui::SlotStore, nullptr);
+    ASSERT_NE(gfxui::ImageSlotTable().SlotStore, nullptr);
     gfxui::LoadBitFont("SYS_8X16");
     ASSERT_TRUE(gfxui::ReadIconFile(icons));
     gfxui::UiLayer().outputMode = 1;
@@ -42,7 +42,7 @@ class WindowTest : public CanvasTest {
     platform::SetConsoleBackend(nullptr);
     platform::MouseSetCellSize(8, 8);
     gfxui::UiLayer().outputMode = 0;
-    gfxui::DesktopHook = nullptr;
+    gfxui::ResetWindowManager();
     CanvasTest::TearDown();
   }
 
@@ -55,7 +55,7 @@ class WindowTest : public CanvasTest {
   // The backdrop over the screen above the bottom 80 pixels.
   gfxui::Window* OpenBackdrop() {
     desktop->AddWindow(std::make_unique<gfxui::BackdropWindow>(canvas.get(), 1), "BAR", "Window", 0, 0,
-                       gfxui::ScreenMaxX, static_cast<int16_t>(gfxui::ScreenMaxY - 80));
+                       gfxui::Screen().ScreenMaxX, static_cast<int16_t>(gfxui::Screen().ScreenMaxY - 80));
     return desktop->Active;
   }
 

@@ -379,7 +379,7 @@ TEST_F(Desk, TheTwentySixthWindowEndsTheProgram) {
 TEST_F(Desk, TheHookSeesTheSystemWindowFirst) {
   static std::vector<int16_t> seen;
   seen.clear();
-  DesktopHook = [](int16_t code, uint8_t key, int16_t extra) { seen.push_back(static_cast<int16_t>(code * 1000 + key + extra)); };
+  WindowManager().DesktopHook = [](int16_t code, uint8_t key, int16_t extra) { seen.push_back(static_cast<int16_t>(code * 1000 + key + extra)); };
   Open("@SYSWIN", 0, 400, 300, 79);
   desktop->AddButtonToActive(std::make_unique<HotArea>(canvas.get(), "SYS", 10, 10, 40, 20));
   Open("MAIN", 100, 50, 300, 200);
@@ -398,9 +398,9 @@ TEST_F(Desk, TheHookSeesTheSystemWindowFirst) {
 }
 
 TEST_F(Desk, DesktopStartsTheStackingCounterAgain) {
-  ZOrderCounter = 900;
+  GuiGlobals().ZOrderCounter = 900;
   desktop = std::make_unique<Desktop>();
-  EXPECT_EQ(ZOrderCounter, 5);
+  EXPECT_EQ(GuiGlobals().ZOrderCounter, 5);
   Window* w = Open("A", 10, 10, 100, 100);
   EXPECT_EQ(w->GetZ(), 6);
 }

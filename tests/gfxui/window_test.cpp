@@ -233,7 +233,7 @@ TEST_F(Windows, PointerShapeFollowsTheMouse) {
     SCOPED_TRACE(s.what);
     EXPECT_EQ(PollAt(s.x, s.y, 0), 0);
     EXPECT_EQ(w->CurrentPointer, s.shape);
-    EXPECT_EQ(PointerShapeBuffer, BuiltinPointerShape(s.shape));
+    EXPECT_EQ(MousePointer().PointerShapeBuffer, BuiltinPointerShape(s.shape));
   }
 }
 
@@ -287,8 +287,8 @@ TEST_F(Windows, DraggingMovesTheWindowAndItsPictures) {
   EXPECT_EQ(w->ClientY, 174);
   EXPECT_EQ(canvas->ViewX1, 305);
   EXPECT_GT(w->GetZ(), z);
-  EXPECT_EQ(MousePlace, (MousePoint{350, 155}));  // back at the grab offset
-  EXPECT_EQ(PointerKind, 1);
+  EXPECT_EQ(MousePointer().MousePlace, (MousePoint{350, 155}));  // back at the grab offset
+  EXPECT_EQ(MousePointer().PointerKind, 1);
   SetPointerKind(0);
   // The old place shows the screen as it was, the new one the window, and
   // no pixel of the outline is left.
@@ -378,7 +378,7 @@ TEST_F(Windows, WithoutAFreeSlotAWindowKeepsNoImages) {
 TEST_F(Windows, NothingIsDrawnWithoutADisplay) {
   Pattern();
   const std::vector<uint8_t> before = Snapshot();
-  NoDisplay = 1;
+  UiLayer().NoDisplay = 1;
   NullCanvas silent;
   desktop->AddWindow(std::make_unique<Window>(&silent, 0), "MAIN", "Title", 100, 50, 200, 150);
   Window* w = desktop->FindWindow("MAIN");
@@ -391,7 +391,7 @@ TEST_F(Windows, NothingIsDrawnWithoutADisplay) {
   EXPECT_EQ(w->Focused->Text, "a");
   EXPECT_EQ(desktop->PollDesktop(), 0);
   desktop->RemoveWindow("MAIN");
-  NoDisplay = 0;
+  UiLayer().NoDisplay = 0;
   EXPECT_EQ(Snapshot(), before);
 }
 

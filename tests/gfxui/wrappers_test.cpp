@@ -26,42 +26,42 @@ TEST_F(KitMemory, TenBlocksAtMostAndTheEleventhNeverAsksTheHeap) {
   EXPECT_EQ(KitGetMem(10), nullptr);
   EXPECT_EQ(platform::GetMem(10), nullptr);
   for (void* b : blocks) EXPECT_EQ(KitFreeMem(b), 0);
-  for (const KitMemoryEntry& e : KitMemoryTable) EXPECT_EQ(e.block, nullptr);
+  for (const KitMemoryEntry& e : KitHeap().KitMemoryTable) EXPECT_EQ(e.block, nullptr);
 }
 
 TEST_F(KitMemory, FailedHeapLeavesTheEntryFreeAndStrangersAreIgnored) {
   platform::FailNthAllocation(1);
   EXPECT_EQ(KitGetMem(100), nullptr);
-  EXPECT_EQ(KitMemoryTable[0].block, nullptr);
-  EXPECT_EQ(KitMemoryTable[0].size, 0u);
+  EXPECT_EQ(KitHeap().KitMemoryTable[0].block, nullptr);
+  EXPECT_EQ(KitHeap().KitMemoryTable[0].size, 0u);
   void* p = KitGetMem(100);
   ASSERT_NE(p, nullptr);
   int local = 0;
   KitFreeMem(&local);
   KitFreeMem(nullptr);
-  EXPECT_EQ(KitMemoryTable[0].block, p);
+  EXPECT_EQ(KitHeap().KitMemoryTable[0].block, p);
   KitFreeMem(p);
-  EXPECT_EQ(KitMemoryTable[0].block, nullptr);
+  EXPECT_EQ(KitHeap().KitMemoryTable[0].block, nullptr);
   EXPECT_EQ(KitGetMem(0), nullptr);
 }
 
 TEST_F(KitMemory, LargeRequestsGetTheirWholeSize) {
   void* p = KitGetMem(70000);
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(KitMemoryTable[0].size, 70000u);
+  EXPECT_EQ(KitHeap().KitMemoryTable[0].size, 70000u);
   std::memset(p, 0x5A, 70000);  // the sanitizer build would catch a short block
   KitFreeMem(p);
 }
 
 TEST_F(KitMemory, KitImagesComeFromTheTable) {
-  Screen();
+  SetScreen();
   platform::GxSetMemoryHooks(KitGetMem, KitFreeMem, KitMaxAvail);
   platform::GxImage image;
-  ASSERT_EQ(platform::GxCreateOffscreen(0, image, DisplayCode, 30, 30), platform::kGxOk);
-  EXPECT_EQ(KitMemoryTable[0].block, image.pixels);
-  EXPECT_EQ(KitMemoryTable[0].size, 900u);
+  ASSERT_EQ(platform::GxCreateOffscreen(0, image, Screen().DisplayCode, 30, 30), platform::kGxOk);
+  EXPECT_EQ(KitHeap().KitMemoryTable[0].block, image.pixels);
+  EXPECT_EQ(KitHeap().KitMemoryTable[0].size, 900u);
   platform::GxFreeOffscreen(image);
-  EXPECT_EQ(KitMemoryTable[0].block, nullptr);
+  EXPECT_EQ(KitHeap().KitMemoryTable[0].block, nullptr);
 }
 
 using Wrappers = GfxTest;
@@ -78,7 +78,7 @@ TEST_F(Wrappers, DrawModesMapToTheKitsWriteModes) {
 }
 
 TEST_F(Wrappers, LineKindsChooseTheirPattern) {
-  Screen();
+  SetScreen();
   struct Case {
     int16_t kind;
     uint16_t given, drawn;
@@ -95,7 +95,7 @@ TEST_F(Wrappers, LineKindsChooseTheirPattern) {
 }
 
 TEST_F(Wrappers, ClipWindowSetsOriginAndClipAlike) {
-  Screen();
+  SetScreen();
   GfxSetClipWindow(10, 10, 19, 19, 0);
   GfxSetFill(1, 4);
   GfxBar(-5, -5, 100, 100);
@@ -110,7 +110,7 @@ TEST_F(Wrappers, ClipWindowSetsOriginAndClipAlike) {
 }
 
 TEST_F(Wrappers, DitherFillStartsWithBackColourZero) {
-  Screen();
+  SetScreen();
   platform::GxSetFillBackColour(9);
   GfxSetFill(11, 5);
   GfxBar(0, 0, 1, 0);
@@ -119,7 +119,7 @@ TEST_F(Wrappers, DitherFillStartsWithBackColourZero) {
 }
 
 TEST_F(Wrappers, ImageSizeIsCappedAndNeverNegative) {
-  Screen();
+  SetScreen();
   EXPECT_EQ(GfxImageSize(0, 0, 9, 9), 100);
   EXPECT_EQ(GfxImageSize(0, 0, 1023, 767), 65000);
   EXPECT_EQ(GfxImageSize(0, 0, 639, 24), 16000);

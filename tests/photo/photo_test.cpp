@@ -97,7 +97,7 @@ class SelectionTest : public GfxTest {
  protected:
   void SetUp() override {
     GfxTest::SetUp();
-    Screen();
+    SetScreen();
     Fresh();
   }
 
@@ -173,7 +173,7 @@ TEST_F(SelectionTest, TheBandIsHeldTo501By351FromItsAnchor) {
   Pass(20, 10, 1);
   EXPECT_EQ(Selection().crossX, 100);
   EXPECT_EQ(Selection().crossY, 50);
-  EXPECT_EQ(gfxui::MousePlace.x, 100);
+  EXPECT_EQ(gfxui::MousePointer().MousePlace.x, 100);
   Pass(20, 10, 0);
   EXPECT_EQ(Selection().endX, 100);
   EXPECT_EQ(Selection().endY, 50);
@@ -224,11 +224,11 @@ TEST_F(SelectionTest, TheCrosshairNearTheTopLeftCornerIsCutNotWrapped) {
 TEST_F(SelectionTest, TheXorColourIsNeverZero) {
   gfxui::Palette p{};
   p[0] = p[1] = p[2] = 63;  // entry 0 white, all others black
-  gfxui::ScreenPalette = p;
-  gfxui::SetDacBlock(gfxui::ScreenPalette, 0, 255);
+  gfxui::Screen().ScreenPalette = p;
+  gfxui::SetDacBlock(gfxui::Screen().ScreenPalette, 0, 255);
   EXPECT_EQ(SelectionColour(), 255);
   p[0] = p[1] = p[2] = 0;
   p[7 * 3] = p[7 * 3 + 1] = p[7 * 3 + 2] = 63;
-  gfxui::ScreenPalette = p;
+  gfxui::Screen().ScreenPalette = p;
   EXPECT_EQ(SelectionColour(), 7);
 }
