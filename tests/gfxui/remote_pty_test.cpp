@@ -3,12 +3,6 @@
 // the slave side our own test terminal (tools/remote_peer) decodes the
 // stream, answers the handshakes and hands the line to lrzsz's rb for the
 // file push.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -30,18 +24,13 @@
 #include "services/transfer/files.h"
 #include "tests/gfxui/remote_fixture.h"
 #include "tests/services/serial/serial_test_support.h"
-
-extern char** environ;
+#include "tests/support/pty_peer.h"
 
 using namespace gfxui;
 
 namespace {
 
-bool HaveProgram(const char* name) {
-  for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
-    if (access((std::string(dir) + name).c_str(), X_OK) == 0) return true;
-  return false;
-}
+using testsupport::HaveProgram;
 
 std::string ReadHost(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,73 +45,6 @@ std::vector<std::string> Lines(const std::string& text) {
   for (std::string l; std::getline(ss, l);) out.push_back(l);
   return out;
 }
-
-// The test terminal on the slave side of a fresh pty, started in a folder.
-class PeerOnPty {
- public:
-  PeerOnPty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    if (const char* name = ptsname(master_)) slaveName_ = name;
-  }
-  ~PeerOnPty() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    CloseMaster();
-  }
-  PeerOnPty(const PeerOnPty&) = delete;
-  PeerOnPty& operator=(const PeerOnPty&) = delete;
-
-  bool Start(const std::vector<std::string>& args, const std::string& folder, const std::string& errors) {
-    if (master_ < 0 || slaveName_.empty()) return false;
-    int slave = open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0) return false;
-    termios t{};
-    tcgetattr(slave, &t);
-    cfmakeraw(&t);
-    tcsetattr(slave, TCSANOW, &t);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, slave, 0);
-    posix_spawn_file_actions_adddup2(&actions, slave, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(slave);
-    if (rc != 0) pid_ = -1;
-    return pid_ > 0;
-  }
-  int Master() const { return master_; }
-  void CloseMaster() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-  }
-  // The exit status once the terminal has ended by itself within the time,
-  // else -1.  Nothing serves the line meanwhile.
-  int Wait(std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
- private:
-  int master_ = -1;
-  std::string slaveName_;
-  pid_t pid_ = -1;
-};
 
 class RemotePtyTest : public remotetest::RemoteUiBase {
  protected:
@@ -188,7 +110,7 @@ class RemotePtyTest : public remotetest::RemoteUiBase {
   }
 
   platform::PcMachine pc_;
-  PeerOnPty peer_;
+  testsupport::PtyPeer peer_{/*holdSlave=*/false};
   std::unique_ptr<platform::HostLine> line_;
   platform::Uart* uart_ = nullptr;
   services::UartSerialPort* port_ = nullptr;
@@ -218,7 +140,7 @@ TEST_F(RemotePtyTest, TheNameDialogAndAFilePushReachARealTerminal) {
   CloseWindow("NOTEWIN");
   HangUp();
 
-  EXPECT_EQ(peer_.Wait(std::chrono::seconds(30)), 0) << ReadHost(PeerLog()) << ReadHost(PeerErrors());
+  EXPECT_EQ(peer_.Wait(std::chrono::seconds(30)).code, 0) << ReadHost(PeerLog()) << ReadHost(PeerErrors());
   const std::vector<std::string> expected = {
       "O 42,42,42",
       "@ZQ",
@@ -260,7 +182,7 @@ TEST_F(RemotePtyTest, APushedFileIsWhollyOnTheLineWhenThePushReturns) {
   EXPECT_EQ(ReadHost(PeerLog()), "ZTR rb=0\n") << ReadHost(PeerErrors());
   EXPECT_EQ(ReadHost(PeerDir() + "/last.ted"), content);
   HangUp();
-  EXPECT_EQ(peer_.Wait(std::chrono::seconds(30)), 0) << ReadHost(PeerLog()) << ReadHost(PeerErrors());
+  EXPECT_EQ(peer_.Wait(std::chrono::seconds(30)).code, 0) << ReadHost(PeerLog()) << ReadHost(PeerErrors());
 }
 
 }  // namespace

@@ -1,12 +1,5 @@
 // The interrupt-driven port against a real peer: the emulated UART's line
 // is a pty master, and `cat` on the slave side echoes every byte back.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,57 +13,11 @@
 #include "services/serial/port_wait.h"
 #include "services/serial/uart.h"
 #include "tests/services/serial/serial_test_support.h"
-
-extern char** environ;
+#include "tests/support/pty_peer.h"
 
 using namespace services;
 
 namespace {
-
-class PtyEcho {
- public:
-  PtyEcho() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    const char* name = ptsname(master_);
-    if (name == nullptr) return;
-    int slave = open(name, O_RDWR | O_NOCTTY);
-    if (slave < 0) return;
-    termios t{};
-    tcgetattr(slave, &t);
-    cfmakeraw(&t);
-    tcsetattr(slave, TCSANOW, &t);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, slave, 0);
-    posix_spawn_file_actions_adddup2(&actions, slave, 1);
-    posix_spawn_file_actions_addclose(&actions, master_);
-    char cat[] = "cat";
-    char* argv[] = {cat, nullptr};
-    if (posix_spawnp(&pid_, "cat", &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(slave);
-  }
-  ~PtyEcho() {
-    Stop();
-    if (master_ >= 0) close(master_);
-  }
-  PtyEcho(const PtyEcho&) = delete;
-  PtyEcho& operator=(const PtyEcho&) = delete;
-
-  bool Ready() const { return master_ >= 0 && pid_ > 0; }
-  int Master() const { return master_; }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-};
 
 class PtyPeerTest : public ::testing::Test {
  protected:
@@ -92,8 +39,9 @@ class PtyPeerTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(PtyPeerTest, CatEchoesEveryByteThroughTheInterruptDrivenPort) {
-  PtyEcho echo;
-  ASSERT_TRUE(echo.Ready());
+  // Nothing else holds the slave side, so the master hangs up with cat.
+  testsupport::PtyPeer echo(/*holdSlave=*/false);
+  ASSERT_TRUE(echo.Start({"cat"}, ".", "/dev/null"));
   platform::HostLine line(echo.Master());
   pc_.AddUart(0x3F8, 4).AttachLine(&line);
   UartSerialPort* port = UartSerialPort::Open({.baud = 115200});

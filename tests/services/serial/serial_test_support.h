@@ -18,6 +18,7 @@
 #include "services/serial/port_table.h"
 #include "services/serial/uart.h"
 #include "tests/platform/pc/pc_test_support.h"
+#include "tests/support/pattern.h"
 
 namespace serialtest {
 
@@ -79,14 +80,6 @@ class SerialMachineTest : public ::testing::Test {
   std::vector<std::unique_ptr<platform::HostLine>> lines_;
 };
 
-inline std::string Pattern(std::size_t n, unsigned seed = 1) {
-  std::string s(n, '\0');
-  unsigned x = seed;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 16);
-  }
-  return s;
-}
+using testsupport::Pattern;
 
 }  // namespace serialtest

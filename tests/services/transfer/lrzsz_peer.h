@@ -1,8 +1,6 @@
-// An lrzsz program (sx, rx, sb, rb) as the far end of our emulated COM1:
-// it runs on the slave side of a fresh pty whose master is our line.  Used
-// by the end-to-end transfer tests and the transfer benchmark.  Waiting for
-// it never serves the line: once the transfer on our side is over, the peer
-// must end with what it has.
+// The far end of our emulated COM1 for the end-to-end transfer tests and
+// the transfer benchmark: an lrzsz program (sx, rx, sb, rb) on a pty, and
+// a cable that damages what crosses it.
 //
 // lrzsz flushes its terminal both ways as it exits.  On a serial line its
 // last answer would be on the wire by then; on a pty it may still sit in
@@ -10,135 +8,16 @@
 // answer we must read (rx acknowledging the end of the file) therefore
 // answers through a pipe, while it still reads the line from the pty.
 #pragma once
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdint>
 #include <random>
-#include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/pc/uart.h"
-
-extern char** environ;
+#include "tests/support/pty_peer.h"
 
 namespace lrzsz {
 
-inline bool HaveProgram(const char* name) {
-  for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
-    if (access((std::string(dir) + name).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-class PtyPeer {
- public:
-  using Clock = std::chrono::steady_clock;
-  struct End {
-    int code = -1;  // the exit status, 128 + the signal, or -1: still running
-    Clock::time_point at{};
-  };
-
-  PtyPeer() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    const char* name = ptsname(master_);
-    if (name == nullptr) return;
-    slaveName_ = name;
-    // Held open for the pty's whole life, so the master never reads as
-    // hung up between two programs or after the last.
-    keepSlave_ = open(name, O_RDWR | O_NOCTTY);
-  }
-  ~PtyPeer() {
-    Stop();
-    if (answers_ >= 0) close(answers_);
-    if (keepSlave_ >= 0) close(keepSlave_);
-    if (master_ >= 0) close(master_);
-  }
-  PtyPeer(const PtyPeer&) = delete;
-  PtyPeer& operator=(const PtyPeer&) = delete;
-
-  // Starts args in folder, its messages in log.
-  bool Start(const std::vector<std::string>& args, const std::string& folder, const std::string& log,
-             bool answerByPipe) {
-    if (master_ < 0 || slaveName_.empty()) return false;
-    int slave = open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
-    if (slave < 0) return false;
-    termios t{};
-    tcgetattr(slave, &t);
-    cfmakeraw(&t);
-    tcsetattr(slave, TCSANOW, &t);
-    int out = slave;
-    int pipeFds[2] = {-1, -1};
-    if (answerByPipe) {
-      if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        close(slave);
-        return false;
-      }
-      out = pipeFds[1];
-      answers_ = pipeFds[0];
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, slave, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addclose(&actions, master_);
-    if (keepSlave_ >= 0) posix_spawn_file_actions_addclose(&actions, keepSlave_);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(slave);
-    if (pipeFds[1] >= 0) close(pipeFds[1]);
-    if (rc != 0) pid_ = -1;
-    return pid_ > 0;
-  }
-  int Master() const { return master_; }
-  // Where the peer's bytes come from: the pty master, or the pipe.
-  int Answers() const { return answers_ >= 0 ? answers_ : master_; }
-  bool Running() const { return pid_ > 0; }
-
-  // Waits up to limit for the program to end, serving nothing meanwhile.
-  End Wait(std::chrono::milliseconds limit) {
-    End end;
-    auto deadline = Clock::now() + limit;
-    while (pid_ > 0) {
-      int status = 0;
-      pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        pid_ = -1;
-        end.at = Clock::now();
-        end.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return end;
-      }
-      if (Clock::now() > deadline) return end;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return end;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  int master_ = -1;
-  int keepSlave_ = -1;
-  int answers_ = -1;
-  std::string slaveName_;
-  pid_t pid_ = -1;
-};
+using testsupport::HaveProgram;
+using testsupport::PtyPeer;
 
 // A cable that damages what crosses it the same way on every run: each
 // byte, counted in its own direction from the start, is flipped in one bit

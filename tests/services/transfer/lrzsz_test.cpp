@@ -156,15 +156,7 @@ class LrzszTest : public ::testing::Test {
   std::string oldTz_;
 };
 
-std::string Pattern(std::size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  unsigned x = seed;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 16);
-  }
-  return s;
-}
+using testsupport::Pattern;
 
 struct XmodemMode {
   bool use1K = false;

@@ -22,6 +22,7 @@
 #include "services/transfer/files.h"
 #include "services/transfer/ymodem.h"
 #include "tests/platform/pc/pc_test_support.h"
+#include "tests/support/pattern.h"
 #include "tests/support/temp_board.h"
 
 namespace xfertest {
@@ -225,15 +226,7 @@ inline bool ReadLineBlock(const std::string& line, std::size_t& pos, bool crc, L
   return true;
 }
 
-inline std::string Pattern(std::size_t n, unsigned seed = 1) {
-  std::string s(n, '\0');
-  unsigned x = seed;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 16);
-  }
-  return s;
-}
+using testsupport::Pattern;
 
 // The common ground of the tests: a drive C in a temporary folder, the
 // virtual clock, no allocation seam left armed, LinkStatus 0.
