@@ -72,24 +72,22 @@ void TransferEngine::TransferDefaults() {
 
 void TransferEngine::SetFileMask(std::string_view mask) { FileMask = std::string(mask.substr(0, kFileNameMax)); }
 
-void TransferEngine::SendFiles() {
-  BeginSend();
-  if (LinkState().LinkStatus != 0) return;
+void TransferEngine::StepToTheEnd(StepResult (TransferEngine::*step)()) {
   StepResult r;
   do {
-    r = SendStep();
+    r = (this->*step)();
     if (r == kStepWaiting) IdleHook(*this);
   } while (r != kStepFinished);
 }
 
+void TransferEngine::SendFiles() {
+  BeginSend();
+  if (LinkState().LinkStatus == 0) StepToTheEnd(&TransferEngine::SendStep);
+}
+
 void TransferEngine::ReceiveFiles() {
   BeginReceive();
-  if (LinkState().LinkStatus != 0) return;
-  StepResult r;
-  do {
-    r = ReceiveStep();
-    if (r == kStepWaiting) IdleHook(*this);
-  } while (r != kStepFinished);
+  if (LinkState().LinkStatus == 0) StepToTheEnd(&TransferEngine::ReceiveStep);
 }
 
 int32_t TransferEngine::EstimateSeconds(int32_t size) {

@@ -175,6 +175,10 @@ class TransferEngine : public RootObject {
   void SetProtocolActive(bool active);
   // ErrorCount and TotalErrors + 1; whether ErrorCount now exceeds limit.
   bool CountError(uint16_t limit) noexcept;
+
+ private:
+  // Calls step until it finishes, the idle hook while it waits.
+  void StepToTheEnd(StepResult (TransferEngine::*step)());
 };
 
 }  // namespace services
