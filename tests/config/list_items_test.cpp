@@ -44,15 +44,9 @@ class ListItems : public testsupport::EditorTest {
     // NOTE boxes that wait for the operator are read and answered; the
     // timed ones are only noted.
     console->onIdle = [this](platform::MemoryConsole& c) {
-      if (!textui::NoteBoxShown()) return;
-      const std::string row = NoteText();
-      if (!notes.empty() && notes.back() == row) return;
-      notes.push_back(row);
-      if (row.find("One Moment") == std::string::npos && row.find("Base Path") == std::string::npos) {
-        c.Key(platform::kKeyEnter, platform::kScanEnter);
-        for (auto [ch, scan] : afterNote) c.Key(ch, scan);
-        afterNote.clear();
-      }
+      if (!AnswerNote(c, notes, {"One Moment", "Base Path"})) return;
+      for (auto [ch, scan] : afterNote) c.Key(ch, scan);
+      afterNote.clear();
     };
     StartDesktop();
   }

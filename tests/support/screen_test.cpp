@@ -1,5 +1,6 @@
 #include "tests/support/screen_test.h"
 
+#include "platform/console/bios_keys.h"
 #include "platform/runtime/clock.h"
 #include "textui/module_state.h"
 #include "textui/mouse_cursor.h"
@@ -39,6 +40,18 @@ std::string ScreenTest::NoteText() {
     text += line;
   }
   return text;
+}
+
+bool ScreenTest::AnswerNote(platform::MemoryConsole& c, std::vector<std::string>& notes,
+                            const std::vector<std::string>& timed) {
+  if (!textui::NoteBoxShown()) return false;
+  const std::string row = NoteText();
+  if (!notes.empty() && notes.back() == row) return false;
+  notes.push_back(row);
+  for (const std::string& t : timed)
+    if (row.find(t) != std::string::npos) return false;
+  c.Key(platform::kKeyEnter, platform::kScanEnter);
+  return true;
 }
 
 std::string ScreenTest::Text(int col, int row, int n) {

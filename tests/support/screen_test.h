@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/console/console.h"
 #include "platform/console/memory_console.h"
@@ -25,6 +26,12 @@ class ScreenTest : public ::testing::Test {
   // The message of the NOTE box on the screen, its lines joined by a blank
   // ("" when no box is shown).
   static std::string NoteText();
+  // For a console's idle hook: keeps the message of a NOTE box that has
+  // come up in notes (once while it stays) and answers the box with Enter
+  // as the operator would, unless the message holds one of the timed
+  // texts (those boxes go by themselves).  True when it pressed Enter.
+  static bool AnswerNote(platform::MemoryConsole& c, std::vector<std::string>& notes,
+                         const std::vector<std::string>& timed);
 
   platform::MemoryConsole* console = nullptr;
 };

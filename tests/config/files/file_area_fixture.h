@@ -174,13 +174,12 @@ inline DbFile Described(std::string name, int32_t date, int32_t size, std::vecto
 class FileAreaTest : public testsupport::ScreenTest {
  protected:
   // Timed boxes, which go by themselves; every other box waits for a key.
-  static bool Timed(const std::string& note) {
-    for (const char* t : {"Sorting File Area!", "Deleting Marked Files.", "Orphaning Marked Files.",
-                          "ERROR DELETING FILES!", "No Marked Files Found.", "COPYING FILE [",
-                          "CANNOT COPY TO SAME DIRECTORY.", "Base Path Does not exist!", "ERROR COPYING FILES!",
-                          "One Moment"})
-      if (note.find(t) != std::string::npos) return true;
-    return false;
+  static const std::vector<std::string>& Timed() {
+    static const std::vector<std::string> timed = {
+        "Sorting File Area!", "Deleting Marked Files.", "Orphaning Marked Files.", "ERROR DELETING FILES!",
+        "No Marked Files Found.", "COPYING FILE [", "CANNOT COPY TO SAME DIRECTORY.", "Base Path Does not exist!",
+        "ERROR COPYING FILES!", "One Moment"};
+    return timed;
   }
 
   void SetUp() override {
@@ -192,13 +191,7 @@ class FileAreaTest : public testsupport::ScreenTest {
     textui::SetVarBinding({config::GetVarText, config::SetVarText});
     platform::MakeDir("KIVODATA");
     config::InitHomeDrive();
-    console->onIdle = [this](platform::MemoryConsole& c) {
-      if (!textui::NoteBoxShown()) return;
-      const std::string row = NoteText();
-      if (!notes.empty() && notes.back() == row) return;
-      notes.push_back(row);
-      if (!Timed(row)) c.Key(platform::kKeyEnter, platform::kScanEnter);
-    };
+    console->onIdle = [this](platform::MemoryConsole& c) { AnswerNote(c, notes, Timed()); };
   }
   void TearDown() override {
     console->onIdle = nullptr;

@@ -58,13 +58,7 @@ class Forums : public testsupport::ScreenTest {
     platform::ResetRuntime();
     textui::SetVarBinding({GetVarText, SetVarText});
     platform::MakeDir("KIVODATA");
-    console->onIdle = [this](platform::MemoryConsole& c) {
-      if (!textui::NoteBoxShown()) return;
-      const std::string row = NoteText();
-      if (!notes.empty() && notes.back() == row) return;
-      notes.push_back(row);
-      if (row.find("One Moment") == std::string::npos) c.Key(platform::kKeyEnter, platform::kScanEnter);
-    };
+    console->onIdle = [this](platform::MemoryConsole& c) { AnswerNote(c, notes, {"One Moment"}); };
   }
   void TearDown() override {
     console->onIdle = nullptr;

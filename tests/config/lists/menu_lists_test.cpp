@@ -77,12 +77,7 @@ class MenuLists : public testsupport::EditorTest {
     // timed ones only noted.  When the script runs dry, whenIdle (once).
     console->onIdle = [this](platform::MemoryConsole& c) {
       if (textui::NoteBoxShown()) {
-        const std::string row = NoteText();
-        if (!notes.empty() && notes.back() == row) return;
-        notes.push_back(row);
-        for (const char* timed : {"One Moment", "NO FUNCTION", "UNKNOWN"})
-          if (row.find(timed) != std::string::npos) return;
-        c.Key(platform::kKeyEnter, platform::kScanEnter);
+        AnswerNote(c, notes, {"One Moment", "NO FUNCTION", "UNKNOWN"});
         return;
       }
       if (whenIdle && whenIdle()) whenIdle = nullptr;

@@ -113,13 +113,7 @@ class RecordLists : public testsupport::ScreenTest {
     InitHomeDrive();
     // NOTE boxes that wait for the operator are read and answered; the
     // timed ones ("One Moment...") are only noted.
-    console->onIdle = [this](platform::MemoryConsole& c) {
-      if (!textui::NoteBoxShown()) return;
-      const std::string row = NoteText();
-      if (!notes.empty() && notes.back() == row) return;
-      notes.push_back(row);
-      if (row.find("One Moment") == std::string::npos && row.find("Base Path") == std::string::npos) c.Key(platform::kKeyEnter, platform::kScanEnter);
-    };
+    console->onIdle = [this](platform::MemoryConsole& c) { AnswerNote(c, notes, {"One Moment", "Base Path"}); };
   }
   void TearDown() override {
     console->onIdle = nullptr;
