@@ -166,10 +166,7 @@ int DosFile::Open(std::string_view dosPath, Mode mode) {
     ::close(fd);
     return e;
   }
-  fd_ = fd;
-  pos_ = 0;
-  host_ = std::move(hp.path);
-  return kDosOk;
+  return Adopt(fd, std::move(hp.path));
 }
 
 int DosFile::Create(std::string_view dosPath) {
@@ -188,9 +185,13 @@ int DosFile::Create(std::string_view dosPath) {
     ::close(fd);
     return e;
   }
+  return Adopt(fd, std::move(hp.path));
+}
+
+int DosFile::Adopt(int fd, std::string host) {
   fd_ = fd;
   pos_ = 0;
-  host_ = std::move(hp.path);
+  host_ = std::move(host);
   return kDosOk;
 }
 
@@ -201,10 +202,7 @@ int DosFile::CreateNew(std::string_view dosPath, bool allowHost) {
   if (hp.error) return hp.error;
   int fd = -1;
   if (int e = OpenFd(hp.path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, fd)) return e;
-  fd_ = fd;
-  pos_ = 0;
-  host_ = std::move(hp.path);
-  return kDosOk;
+  return Adopt(fd, std::move(hp.path));
 }
 
 int DosFile::OpenHost(const std::string& hostPath, Mode mode) {
@@ -218,10 +216,7 @@ int DosFile::OpenHost(const std::string& hostPath, Mode mode) {
     ::close(fd);
     return kDosAccessDenied;
   }
-  fd_ = fd;
-  pos_ = 0;
-  host_ = hostPath;
-  return kDosOk;
+  return Adopt(fd, hostPath);
 }
 
 int DosFile::Close() noexcept {

@@ -56,6 +56,9 @@ class DosFile {
   const std::string& HostName() const noexcept { return host_; }
 
  private:
+  // The file is open on fd, at its start; kDosOk.
+  int Adopt(int fd, std::string host);
+
   int fd_ = -1;
   int64_t pos_ = 0;
   std::string host_;
