@@ -303,19 +303,11 @@ void EraseLiveSwapFile() {
 }
 
 void SwapFileExit() {
-  ProgramRunnerState& s = ProgramRunner();
+  ProgramRunner().exit.HandOver();
   EraseLiveSwapFile();
-  s.exitInstalled = false;
-  platform::RuntimeState().ExitProc = s.savedExit;
 }
 
-void InstallSwapFileExit() {
-  ProgramRunnerState& s = ProgramRunner();
-  if (s.exitInstalled) return;
-  s.savedExit = platform::RuntimeState().ExitProc;
-  platform::RuntimeState().ExitProc = SwapFileExit;
-  s.exitInstalled = true;
-}
+void InstallSwapFileExit() { ProgramRunner().exit.Install(SwapFileExit); }
 
 // DOS's create-unique call: a new name in the folder, made with the file,
 // hidden (a leading dot keeps it out of folder scans and listings).
@@ -918,14 +910,13 @@ uint16_t RunChildSwapped(const std::string& path, std::string_view tail, const p
 void InitProgramRunner() {
   ProgramRunnerState& s = ProgramRunner();
   s.table.reset();
-  s.exitInstalled = false;
-  s.savedExit = nullptr;
+  s.exit = platform::ExitLink{};
 }
 
 void ResetProgramRunner() {
   ProgramRunnerState& s = ProgramRunner();
   EraseLiveSwapFile();
-  if (s.exitInstalled && platform::RuntimeState().ExitProc == SwapFileExit) platform::RuntimeState().ExitProc = s.savedExit;
+  s.exit.Withdraw(SwapFileExit);
   s = ProgramRunnerState{};
 }
 

@@ -167,8 +167,7 @@ struct ProgramRunnerState {
   // erases (which the exit chain does not see).
   std::string liveSwapFile;
   int fatalSlot = -1;
-  bool exitInstalled = false;
-  platform::ExitProcedure savedExit = nullptr;
+  platform::ExitLink exit;
 };
 
 // The module's state.  Tests put it back with ResetProgramRunner.

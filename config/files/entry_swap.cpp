@@ -18,19 +18,15 @@ void InitEntrySize() noexcept { EntrySwap().EntrySize = static_cast<int32_t>(kFi
 namespace {
 
 void SwapFilesExit() {
-  EntrySwapState& s = EntrySwap();
-  platform::RuntimeState().ExitProc = s.savedExit;
-  s.exitInstalled = false;
+  EntrySwap().exit.HandOver();
   EraseLiveSwapFiles();
 }
 
 void InstallExit() {
-  EntrySwapState& s = EntrySwap();
+  platform::ExitLink& exit = EntrySwap().exit;
   // A chain emptied under us (a test's reset) holds us no longer.
-  if (s.exitInstalled && platform::RuntimeState().ExitProc != nullptr) return;
-  s.savedExit = platform::RuntimeState().ExitProc;
-  platform::RuntimeState().ExitProc = SwapFilesExit;
-  s.exitInstalled = true;
+  if (platform::RuntimeState().ExitProc == nullptr) exit.installed = false;
+  exit.Install(SwapFilesExit);
 }
 
 void Track(EntrySwapFile* f) {
@@ -136,7 +132,7 @@ void EraseLiveSwapFiles() noexcept {
 void ResetEntrySwap() noexcept {
   EraseLiveSwapFiles();
   EntrySwapState& s = EntrySwap();
-  if (s.exitInstalled && platform::RuntimeState().ExitProc == SwapFilesExit) platform::RuntimeState().ExitProc = s.savedExit;
+  s.exit.Withdraw(SwapFilesExit);
   s = EntrySwapState{};
 }
 

@@ -25,8 +25,7 @@ struct EntrySwapState {
   // The files open now, which the exit chain erases (the manager holds at
   // most two at a time).
   std::array<EntrySwapFile*, 4> live{};
-  platform::ExitProcedure savedExit = nullptr;
-  bool exitInstalled = false;
+  platform::ExitLink exit;
 };
 
 // The module's state.  Tests put it back with ResetEntrySwap.

@@ -140,6 +140,11 @@ void ExitLink::HandOver() noexcept {
   installed = false;
 }
 
+void ExitLink::Withdraw(ExitProcedure proc) noexcept {
+  if (installed && R().ExitProc == proc) R().ExitProc = saved;
+  *this = ExitLink{};
+}
+
 void Halt(int code) {
   CaptureCallTrace(1);
   throw ProgramHalt{code};

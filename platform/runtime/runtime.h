@@ -30,13 +30,15 @@ RuntimeGlobals& RuntimeState() noexcept;
 // the procedure in ExitProc, keeping the one it replaces, and does nothing
 // more until the procedure has run (a second start-up must not make it its
 // own successor); the procedure begins with HandOver, which puts the one
-// it replaced back for the chain to run next.
+// it replaced back for the chain to run next.  Withdraw is for a module's
+// reset: it takes proc out if it is still the chain's head and forgets it.
 struct ExitLink {
   ExitProcedure saved = nullptr;
   bool installed = false;
 
   void Install(ExitProcedure proc) noexcept;
   void HandOver() noexcept;
+  void Withdraw(ExitProcedure proc) noexcept;
 };
 
 // What unwinds to RunMain.

@@ -45,11 +45,9 @@ constexpr int kReportRows = 25;
 // A trace line is kept to one row of the screen.
 constexpr std::size_t kLineWidth = 79;
 
-// The module's state, with the trap's own: whether it is in the exit
-// chain, and the procedure it hands over to.
+// The module's state, with the trap's place in the exit chain.
 struct ErrorReportModule : ErrorReportGlobals {
-  bool installed = false;
-  platform::ExitProcedure savedExit = nullptr;
+  platform::ExitLink exit;
 };
 
 ErrorReportModule& M() {
@@ -153,23 +151,17 @@ std::string FormatHexWord(uint16_t w) {
 
 void InstallErrorTrap() {
   ErrorReportModule& m = M();
-  platform::RuntimeGlobals& runtime = platform::RuntimeState();
-  if (m.installed) return;
-  m.savedExit = runtime.ExitProc;
-  runtime.ExitProc = ErrorTrapExitProc;
-  m.installed = true;
+  if (m.exit.installed) return;
+  m.exit.Install(ErrorTrapExitProc);
   platform::MakeFatalSignalsRunErrors();
 }
 
 void ErrorTrapExitProc() {
   ErrorReportModule& m = M();
   platform::RuntimeGlobals& runtime = platform::RuntimeState();
-  m.installed = false;
+  m.exit.HandOver();
   const int e = runtime.ExitCode;
-  if (e == 0 || e == 255) {
-    runtime.ExitProc = m.savedExit;
-    return;
-  }
+  if (e == 0 || e == 255) return;
   if (m.ErrorReportLeaveGraphics != nullptr) m.ErrorReportLeaveGraphics();
   Show(Compose(e));
   // The program ends here: the exit procedures before the trap stay
