@@ -136,10 +136,7 @@ EmsStore* EmsStoreCreate(int32_t initialSize, int32_t maxSize) {
   store->maxSize = maxSize;
   Stores().Add(store);
   if (int16_t e = EmsMapPage(handle, 0, 0)) {
-    (void)EmsFree(handle);
-    Stores().Unlink(store);
-    delete block;
-    delete store;
+    memory_store::Close<Ems>(store);
     swap.SwapError = e;
     return nullptr;
   }
