@@ -80,6 +80,10 @@ constexpr uint8_t ScanAltF(int n) noexcept { return FunctionScan(kScanAltF1, kSc
 // key decoders look them up.
 struct ExtendedScans {
   uint8_t plain, shift, ctrl, alt;
+  // With the modifiers held: Ctrl wins over Alt, Alt over Shift.
+  constexpr uint8_t With(bool withShift, bool withCtrl, bool withAlt) const noexcept {
+    return withCtrl ? ctrl : withAlt ? alt : withShift ? shift : plain;
+  }
 };
 constexpr ExtendedScans kUpScans{kScanUp, kScanUp, kScanCtrlUp, kScanAltUp};
 constexpr ExtendedScans kDownScans{kScanDown, kScanDown, kScanCtrlDown, kScanAltDown};

@@ -36,20 +36,10 @@ Id FunctionKey(int n) noexcept { return static_cast<Id>(static_cast<int>(Id::F1)
 BiosKey Named(Id id, uint8_t mods) noexcept {
   const bool ctrl = mods & kCtrl, alt = mods & kAlt, shift = mods & kShift;
   switch (id) {
-    case Id::Tab:
-      if (ctrl) return {0, kScanCtrlTab};
-      if (alt) return {0, kScanAltTab};
-      return shift ? BiosKey{0, kScanShiftTab} : BiosKey{kKeyTab, kScanTab};
-    case Id::Enter:
-      if (ctrl) return {kKeyCtrlEnter, kScanEnter};
-      return alt ? BiosKey{0, kScanEnter} : BiosKey{kKeyEnter, kScanEnter};
-    case Id::Backspace:
-      if (ctrl) return {kKeyCtrlBackspace, kScanBackspace};
-      return alt ? BiosKey{0, kScanBackspace} : BiosKey{kKeyBackspace, kScanBackspace};
-    default: {
-      const ExtendedScans& e = kExtended[static_cast<int>(id)];
-      return {0, ctrl ? e.ctrl : alt ? e.alt : shift ? e.shift : e.plain};
-    }
+    case Id::Tab: return TabKey(shift, ctrl, alt);
+    case Id::Enter: return EnterKey(ctrl, alt);
+    case Id::Backspace: return BackspaceKey(ctrl, alt);
+    default: return {0, kExtended[static_cast<int>(id)].With(shift, ctrl, alt)};
   }
 }
 
@@ -359,6 +349,22 @@ Parsed ParseOne(std::string_view s, bool timedOut, uint8_t& mouseButtons) {
 }
 
 }  // namespace
+
+BiosKey TabKey(bool shift, bool ctrl, bool alt) noexcept {
+  if (ctrl) return {0, kScanCtrlTab};
+  if (alt) return {0, kScanAltTab};
+  return shift ? BiosKey{0, kScanShiftTab} : BiosKey{kKeyTab, kScanTab};
+}
+
+BiosKey EnterKey(bool ctrl, bool alt) noexcept {
+  if (ctrl) return {kKeyCtrlEnter, kScanEnter};
+  return alt ? BiosKey{0, kScanEnter} : BiosKey{kKeyEnter, kScanEnter};
+}
+
+BiosKey BackspaceKey(bool ctrl, bool alt) noexcept {
+  if (ctrl) return {kKeyCtrlBackspace, kScanBackspace};
+  return alt ? BiosKey{0, kScanBackspace} : BiosKey{kKeyBackspace, kScanBackspace};
+}
 
 void KeyDecoder::Feed(std::string_view bytes, uint64_t nowMicros) {
   if (bytes.empty()) return;

@@ -13,6 +13,13 @@
 
 namespace platform {
 
+// Tab, Enter and Backspace with the modifiers held, as the BIOS gives them
+// (Ctrl wins over Alt, Alt over Shift), for every source of keys: the
+// terminal's decoder and the window's key map.
+BiosKey TabKey(bool shift, bool ctrl, bool alt) noexcept;
+BiosKey EnterKey(bool ctrl, bool alt) noexcept;
+BiosKey BackspaceKey(bool ctrl, bool alt) noexcept;
+
 struct TerminalEvent {
   enum Kind { Key, Mouse } kind = Key;
   BiosKey key;

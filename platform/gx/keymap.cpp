@@ -4,6 +4,7 @@
 
 #include "platform/console/bios_keys.h"
 #include "platform/console/cp437.h"
+#include "platform/console/key_decoder.h"
 
 namespace platform {
 namespace {
@@ -30,26 +31,23 @@ bool GxKeyFromPress(int32_t sdlKey, uint16_t mods, BiosKey& key) noexcept {
   const bool shift = (mods & kGxModShift) != 0, ctrl = (mods & kGxModCtrl) != 0, alt = (mods & kGxModAlt) != 0;
   for (const Scans& s : kExtended) {
     if (s.sdl == sdlKey) {
-      const ExtendedScans& e = s.scans;
-      key = {0, ctrl ? e.ctrl : alt ? e.alt : shift ? e.shift : e.plain};
+      key = {0, s.scans.With(shift, ctrl, alt)};
       return true;
     }
   }
   switch (sdlKey) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      key = ctrl ? BiosKey{kKeyCtrlEnter, kScanEnter} : alt ? BiosKey{0, kScanEnter} : BiosKey{kKeyEnter, kScanEnter};
+      key = EnterKey(ctrl, alt);
       return true;
     case SDLK_ESCAPE:
       key = {kKeyEsc, kScanEsc};
       return true;
     case SDLK_BACKSPACE:
-      key = ctrl ? BiosKey{kKeyCtrlBackspace, kScanBackspace}
-                 : alt ? BiosKey{0, kScanBackspace} : BiosKey{kKeyBackspace, kScanBackspace};
+      key = BackspaceKey(ctrl, alt);
       return true;
     case SDLK_TAB:
-      key = ctrl ? BiosKey{0, kScanCtrlTab}
-            : alt ? BiosKey{0, kScanAltTab} : shift ? BiosKey{0, kScanShiftTab} : BiosKey{kKeyTab, kScanTab};
+      key = TabKey(shift, ctrl, alt);
       return true;
     default:
       break;
