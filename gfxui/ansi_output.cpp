@@ -41,6 +41,20 @@ void Sgr(std::string_view params) {
   AnsiWrite(s);
 }
 
+// The parameters of the colour sequences in the current output mode
+// ("1;34", "0").
+std::string AnsiForegroundParams(int16_t colour) {
+  std::string p(colour >= 0 && colour < 16 ? kForegroundParams[static_cast<size_t>(colour)] : kNoColourParams);
+  // White at the colour's brightness.
+  if (UiOutputMode() == kMonochromeMode) p = std::string(1, p[0]) + ";37";
+  return p;
+}
+
+std::string AnsiBackgroundParams(int16_t colour) {
+  if (UiOutputMode() == kMonochromeMode) return "40";
+  return std::string(colour >= 0 && colour < 16 ? kBackgroundParams[static_cast<size_t>(colour)] : kNoColourParams);
+}
+
 }  // namespace
 
 void AnsiOutChar(uint8_t ch) {
@@ -78,18 +92,6 @@ void AnsiGotoXY(int16_t column, int16_t row) {
   s += std::to_string(column);
   s += 'H';
   AnsiWrite(s);
-}
-
-std::string AnsiForegroundParams(int16_t colour) {
-  std::string p(colour >= 0 && colour < 16 ? kForegroundParams[static_cast<size_t>(colour)] : kNoColourParams);
-  // White at the colour's brightness.
-  if (UiOutputMode() == kMonochromeMode) p = std::string(1, p[0]) + ";37";
-  return p;
-}
-
-std::string AnsiBackgroundParams(int16_t colour) {
-  if (UiOutputMode() == kMonochromeMode) return "40";
-  return std::string(colour >= 0 && colour < 16 ? kBackgroundParams[static_cast<size_t>(colour)] : kNoColourParams);
 }
 
 void AnsiForeground(int16_t colour) { Sgr(AnsiForegroundParams(colour)); }

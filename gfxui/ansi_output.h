@@ -31,10 +31,6 @@ void AnsiGotoXY(int16_t column, int16_t row);
 // The colour sequences of the PC colours 0..15 (any other gives "0").
 void AnsiForeground(int16_t colour);
 void AnsiBackground(int16_t colour);
-// The parameters of those sequences in the current output mode ("1;34",
-// "0"), for the writers and their tests.
-std::string AnsiForegroundParams(int16_t colour);
-std::string AnsiBackgroundParams(int16_t colour);
 
 // The template field of the text screen: an InputField whose X and Y are
 // a cell (column, row, from 1).  A name starting with "^" draws no brackets

@@ -24,17 +24,28 @@ void AddLabelledButton(std::string_view name, std::string_view label, int16_t x)
   DrawText(label, I16(x + kButtonW / 2 - 4 * Len(label)), kLabelY);
 }
 
+// Every dialog is the modal window "NOTEWIN" 100 pixels down, in the
+// system font; closing it activates the window that was active before.
+void OpenDialogWindow(std::string_view title, int16_t x, int16_t w, int16_t h) {
+  g_dialogs.SavedWindowName = ActiveWindowName();
+  SetTextColour(7);
+  OpenWindow(kDialogWindowName, title, x, 100, w, h, kModal);
+  SelectFont("SYS_8X16");
+}
+
+void CloseDialogWindow() {
+  CloseWindow(kDialogWindowName);
+  ActivateWindow(g_dialogs.SavedWindowName);
+}
+
 // Only an ordinary key answers: an extended key's scan code can look like a
 // letter (Shift-F6 gives 59h, "Y") and must not.
 bool Ordinary() { return UiLayer().keyKind == kKeyOrdinary; }
 
 bool AskYesNoWindow(std::string_view prompt, std::string_view title, std::string_view yesLabel,
                     std::string_view noLabel) {
-  g_dialogs.SavedWindowName = ActiveWindowName();
   const int16_t w = std::max<int16_t>(I16(8 * Len(prompt) + 20), 280);
-  SetTextColour(7);
-  OpenWindow(kDialogWindowName, title, I16(320 - w / 2), 100, I16(w + 8), 90, kModal);
-  SelectFont("SYS_8X16");
+  OpenDialogWindow(title, I16(320 - w / 2), I16(w + 8), 90);
   SetTextColour(8);
   DrawText(prompt, I16(w / 2 - (8 * Len(prompt)) / 2), 10);
   SetTextColour(1);
@@ -50,19 +61,15 @@ bool AskYesNoWindow(std::string_view prompt, std::string_view title, std::string
   }
   std::string answer = FiredItemName();
   if (key == platform::kKeyEsc || key == 'N') answer = "NO";
-  CloseWindow(kDialogWindowName);
-  ActivateWindow(g_dialogs.SavedWindowName);
+  CloseDialogWindow();
   return answer != "NO";
 }
 
 std::string InputTextWindow(std::string_view prompt, std::string_view defaultText, std::string_view title,
                             std::string_view buttonLabel, int16_t maxLength) {
-  g_dialogs.SavedWindowName = ActiveWindowName();
   const int16_t p = I16(8 * Len(prompt));
   const int16_t w = I16(8 * maxLength + p + 48);
-  SetTextColour(7);
-  OpenWindow(kDialogWindowName, title, I16(320 - w / 2), 100, I16(w + 2), 90, kModal);
-  SelectFont("SYS_8X16");
+  OpenDialogWindow(title, I16(320 - w / 2), I16(w + 2), 90);
   SetTextColour(0);
   DrawText(prompt, 8, 12);
   AddTemplateField("TEMPED", "", I16(p + 24), 10, maxLength);
@@ -79,17 +86,13 @@ std::string InputTextWindow(std::string_view prompt, std::string_view defaultTex
     if (event == kUiButton || (key == platform::kKeyEnter && kind == kKeyOrdinary)) break;
   }
   std::string text = GetFieldText("TEMPED").substr(0, kAnswerMax);
-  CloseWindow(kDialogWindowName);
-  ActivateWindow(g_dialogs.SavedWindowName);
+  CloseDialogWindow();
   return text;
 }
 
 void ShowNoteWindowGraphics(std::string_view title, std::string_view text) {
-  g_dialogs.SavedWindowName = ActiveWindowName();
   const int16_t n = Len(text);
-  SetTextColour(7);
-  OpenWindow(kDialogWindowName, title, I16(320 - 4 * (n + 4)), 100, I16(8 * (n + 4)), 65, kModal);
-  SelectFont("SYS_8X16");
+  OpenDialogWindow(title, I16(320 - 4 * (n + 4)), I16(8 * (n + 4)), 65);
   SetTextColour(4);
   DrawText(text, 11, 10);
 }
@@ -122,8 +125,7 @@ void ShowNoteWindow(std::string_view title, std::string_view text) {
 
 void CloseNoteWindow() {
   if (Graphics()) {
-    CloseWindow(kDialogWindowName);
-    ActivateWindow(g_dialogs.SavedWindowName);
+    CloseDialogWindow();
   } else {
     CloseNoteAnsi();
   }

@@ -47,8 +47,7 @@ InputField::InputField(NoDrawing, gfxui::Canvas* canvas, std::string_view name, 
   BarRow = y;
   // A width past the template's capacity could never be shown or filled.
   width = std::clamp<int16_t>(width, 0, kFieldWidthMax);
-  Template = std::string(tmpl);
-  if (Template.size() < static_cast<size_t>(width)) Template.append(static_cast<size_t>(width) - Template.size(), ' ');
+  Template = textui::PadRightTo(std::string(tmpl), static_cast<size_t>(width));
   g_fields.TemplateOverwrite = 0;
   DisplayWidth = width;
   MaxChars = I16(std::max(0, width - CountTemplateLiterals()));
@@ -285,8 +284,7 @@ void InputField::DrawUnfocused() {
 
 void InputField::DrawText() {
   const int length = static_cast<int>(Text.size());
-  std::string s = Text;
-  if (length < MaxChars) s.append(static_cast<size_t>(MaxChars - length), ' ');
+  const std::string s = textui::PadRightTo(Text, static_cast<size_t>(std::max<int16_t>(MaxChars, 0)));
   const int sl = static_cast<int>(s.size());
   auto shown = [&](int i, int pos) {
     const char c = s[static_cast<size_t>(i - 1)];
