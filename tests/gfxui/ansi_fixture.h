@@ -157,6 +157,13 @@ class AnsiTest : public WindowTest {
   // first `count` bytes.
   TerminalScreen Terminal() const { return TerminalScreen(remote.bytes); }
   TerminalScreen Terminal(size_t count) const { return TerminalScreen(std::string_view(remote.bytes).substr(0, count)); }
+  // Every cell of row from column `from` to `to` in colours fg on bg.
+  static void ExpectColours(const TerminalScreen& t, int from, int to, int row, int fg, int bg) {
+    for (int col = from; col <= to; ++col) {
+      EXPECT_EQ(t.At(col, row).fg, fg) << "column " << col << " row " << row;
+      EXPECT_EQ(t.At(col, row).bg, bg) << "column " << col << " row " << row;
+    }
+  }
 
   // The bytes sent while f runs.
   template <class F>

@@ -161,13 +161,6 @@ class AnsiField : public AnsiTest {
   static void Type(std::string_view keys) {
     for (char c : keys) FieldKey(static_cast<uint8_t>(c), kKeyOrdinary);
   }
-  // Each cell of the run shows `fg` on `bg`.
-  static void ExpectColours(const TerminalScreen& t, int from, int to, int row, int fg, int bg) {
-    for (int col = from; col <= to; ++col) {
-      EXPECT_EQ(t.At(col, row).fg, fg) << "column " << col;
-      EXPECT_EQ(t.At(col, row).bg, bg) << "column " << col;
-    }
-  }
 };
 
 TEST_F(AnsiField, ALineBracketsTypingAndBackspace) {

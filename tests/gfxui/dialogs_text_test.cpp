@@ -64,13 +64,6 @@ class TextDialogs : public AnsiTest {
     }
   }
 
-  static void ExpectColours(const TerminalScreen& t, int from, int to, int row, int fg, int bg) {
-    for (int col = from; col <= to; ++col) {
-      EXPECT_EQ(t.At(col, row).fg, fg) << "column " << col << " row " << row;
-      EXPECT_EQ(t.At(col, row).bg, bg) << "column " << col << " row " << row;
-    }
-  }
-
   // The double-line frame from (x1, y1) to (x2, y2) in red on grey.
   static void ExpectBox(const TerminalScreen& t, int x1, int y1, int x2, int y2) {
     EXPECT_EQ(t.At(x1, y1).ch, 0xC9);

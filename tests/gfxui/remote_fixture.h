@@ -64,12 +64,10 @@ class RemoteUiBase : public WindowTest {
     savedPalette_ = gfxui::Screen().ScreenPalette;
     SetPaletteEntries();
     gfxui::ResetRemoteSender();
+    OpenBackdrop();
     gfxui::UiLayerState& ui = gfxui::UiLayer();
     ui.canvas = std::move(canvas);
     ui.desktop = std::move(desktop);
-    const gfxui::ScreenServicesState& screen = gfxui::Screen();
-    ui.desktop->AddWindow(std::make_unique<gfxui::BackdropWindow>(ui.canvas.get(), 1), gfxui::kBackdropName,
-                          "Window", 0, 0, screen.ScreenMaxX, static_cast<int16_t>(screen.ScreenMaxY - 80));
     gfxui::SelectFont("SYS_8X16");
     gfxui::RestartInactivityTimer();
   }
