@@ -185,8 +185,7 @@ bool AreaPickList::ReadRecord(int32_t row) {
 
 void AreaPickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (!ReadRecord(row)) return;
-  std::string name = AreaRecords().FileAreaBuffer.PString(0, 35);   // FNAME
-  if (name.size() < kPickNameWidth) name.append(kPickNameWidth - name.size(), ' ');
+  const std::string name = textui::PadRightTo(AreaRecords().FileAreaBuffer.PString(0, 35), kPickNameWidth);   // FNAME
   BlankRowLine(x, y);
   WriteRowText(x, y, std::to_string(row) + "      ");
   WriteRowText(x + 5, y, "\xB3  " + name);
