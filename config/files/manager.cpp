@@ -250,10 +250,7 @@ void FileEntryList::QuickSort(int32_t lo, int32_t hi) {
 }
 
 void FileEntryList::SortArea() {
-  textui::ShowNoteBox("Sorting File Area!");
-  QuickSort(1, EntryCount);
-  platform::Delay(kSortNoteMs);
-  textui::HideNoteBox();
+  NoteFor("Sorting File Area!", kSortNoteMs, [&] { QuickSort(1, EntryCount); });
 }
 
 // ------------------------------------------------------------- the rows

@@ -35,12 +35,6 @@ constexpr int kResultNoteMs = 1000;
 constexpr std::size_t kName = 0, kNameCapacity = 12, kDownloads = 46;
 constexpr std::size_t kPickNameWidth = 34;
 
-void NoteFor(std::string_view message, int ms) {
-  textui::ShowNoteBox(message);
-  platform::Delay(ms);
-  textui::HideNoteBox();
-}
-
 std::string FolderOf(const FileAreaRecord& r) { return r.PString(36, 42); }   // FPATH
 
 bool Marked(const FileEntry& e) { return e.Int16(kEntryMark) == 1; }

@@ -81,9 +81,7 @@ std::string CommandName(int16_t command) {
 // A NOTE for a moment, then gone.
 void TimedNote(std::string_view message, int ms) {
   textui::HideMouseCursor();
-  textui::ShowNoteBox(message);
-  platform::Delay(ms);
-  textui::HideNoteBox();
+  NoteFor(message, ms);
   textui::ShowMouseCursor();
 }
 
@@ -196,10 +194,7 @@ void MenuItemList::AddRow(int32_t row) {
 
 void MenuItemList::RemoveRow(int32_t row) {
   if (Count <= 1 || row < 1 || row > Count) return;
-  textui::ShowNoteBox("One Moment... Removing Menu Item.");
-  file_.RemoveItem(row - 1);
-  platform::Delay(kRemovingNoteMs);
-  textui::HideNoteBox();
+  NoteFor("One Moment... Removing Menu Item.", kRemovingNoteMs, [&] { file_.RemoveItem(row - 1); });
   // The highlight moves to the row above the one removed (row 1 stays).
   RedrawRecounted(ItemsInList());
 }

@@ -349,9 +349,7 @@ void FileAreaList::Manage() {
   // An empty folder would be the drive's root: no area lives there.
   if (folder.empty() || !textui::DirExists(folder)) {
     textui::HideMouseCursor();
-    textui::ShowNoteBox("Base Path Does not exist!");
-    platform::Delay(kBasePathNoteMs);
-    textui::HideNoteBox();
+    NoteFor("Base Path Does not exist!", kBasePathNoteMs);
     textui::ShowMouseCursor();
   } else {
     ManageFileArea(Current);

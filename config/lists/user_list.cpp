@@ -172,9 +172,7 @@ void UserList::Find() {
     found = base_.FindUser(Current, text);
     textui::HideNoteBox();
     if (found == kUserNotFound || found + 1 > Count) {
-      textui::ShowNoteBox("Search Text Not Found!");
-      platform::Delay(kNotFoundNoteMs);
-      textui::HideNoteBox();
+      NoteFor("Search Text Not Found!", kNotFoundNoteMs);
       saved.Restore();
       textui::ShowMouseCursor();
       platform::GotoXY(80, textui::TextScreen().ScreenRows);
