@@ -162,7 +162,7 @@ int AreaPickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
     file_.Close();
     return err;
   }
-  Count = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
+  Count = ListCount(n);
   DrawList();
   return 0;
 }

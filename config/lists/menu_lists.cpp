@@ -91,7 +91,7 @@ std::string MenuFolder() { return BoardLanguages().CurrentLanguageFolder + "MENU
 
 // ------------------------------------------------------------ item list
 
-int32_t MenuItemList::ItemsInList() { return static_cast<int32_t>(std::min<int64_t>(file_.MenuItemCount(), INT32_MAX)); }
+int32_t MenuItemList::ItemsInList() { return ListCount(file_.MenuItemCount()); }
 
 int MenuItemList::Init(std::string_view name, int16_t x, int16_t y, int16_t width, int16_t rows) {
   Place(x, y, width, rows);
