@@ -28,6 +28,13 @@ void NoteUntilKey(std::string_view message) {
   textui::ShowMouseCursor();
 }
 
+void NoteFor(std::string_view message, int ms, const std::function<void()>& whileShown) {
+  textui::ShowNoteBox(message);
+  if (whileShown) whileShown();
+  platform::Delay(ms);
+  textui::HideNoteBox();
+}
+
 bool LoadScreen(textui::Form& form, std::string_view name) {
   textui::LoadForm(form, name);
   if (form.FieldCount() > 0) return true;

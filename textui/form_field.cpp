@@ -43,12 +43,6 @@ void PutText(int col, int row, std::string_view text, uint8_t attr) noexcept {
 
 void ParkCursor() noexcept { platform::GotoXY(80, TextScreen().ScreenRows); }
 
-std::string PadTo(std::string_view s, int width) {
-  std::string out(s);
-  if (static_cast<int>(out.size()) < width) out.append(static_cast<std::size_t>(width) - out.size(), ' ');
-  return out;
-}
-
 std::string WithoutLiterals(std::string_view s) {
   std::string out;
   for (char c : s)
@@ -81,7 +75,7 @@ TextField::TextField(std::string_view name, std::string_view picture, std::strin
   X = static_cast<int16_t>(x);
   Y = static_cast<int16_t>(y);
   Width = static_cast<int16_t>(width);
-  Picture = PadTo(picture, width);
+  Picture = PadRightTo(std::string(picture), static_cast<std::size_t>(std::max(width, 0)));
   for (std::size_t i = 0; i < value.size() && Value.size() < kValueCapacity; ++i)
     if (!LiteralAt(i + 1)) Value += value[i];
   CursorPos = static_cast<int16_t>(Value.size());
@@ -228,7 +222,7 @@ LabelField::LabelField(int16_t kind, std::string_view name, std::string_view pic
   Name = name;
   Value = WithoutLiterals(value).substr(0, kValueCapacity);
   CursorPos = static_cast<int16_t>(Value.size());
-  Picture = PadTo(picture, width);
+  Picture = PadRightTo(std::string(picture), static_cast<std::size_t>(std::max(width, 0)));
   X = static_cast<int16_t>(x);
   Y = static_cast<int16_t>(y);
   Width = EditWidth = static_cast<int16_t>(width);

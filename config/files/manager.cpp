@@ -35,11 +35,6 @@ constexpr std::size_t DescOffset(std::size_t line) { return kEntryDesc + line * 
 
 bool IsFileList(std::string_view upperName) { return upperName == "FILES.BBS" || upperName == "SFFILES.BBS"; }
 
-std::string PadTo(std::string s, std::size_t n) {
-  if (s.size() < n) s.append(n - s.size(), ' ');
-  return s;
-}
-
 // Ten digits whose text order is the order of the signed 32-bit values.
 std::string Ordered(int32_t v, bool descending) {
   uint32_t u = static_cast<uint32_t>(v) ^ 0x80000000u;
@@ -221,7 +216,7 @@ std::string FileEntryList::SortKey(int32_t n) {
     case 1: key += Ordered(date, false) + name; break;
     case 2: key += name; break;
     case 3:
-      for (char c : PadTo(name, kNameCapacity)) key += static_cast<char>(255 - static_cast<uint8_t>(c));
+      for (char c : textui::PadRightTo(name, kNameCapacity)) key += static_cast<char>(255 - static_cast<uint8_t>(c));
       break;
     case 4: key += Ordered(size, true); break;
     case 5: key += Ordered(size, false); break;
@@ -255,10 +250,7 @@ void FileEntryList::QuickSort(int32_t lo, int32_t hi) {
 }
 
 void FileEntryList::SortArea() {
-  textui::ShowNoteBox("Sorting File Area!");
-  QuickSort(1, EntryCount);
-  platform::Delay(kSortNoteMs);
-  textui::HideNoteBox();
+  NoteFor("Sorting File Area!", kSortNoteMs, [&] { QuickSort(1, EntryCount); });
 }
 
 // ------------------------------------------------------------- the rows
@@ -273,11 +265,11 @@ void FileEntryList::DrawRow(int16_t x, int16_t y, int32_t row) {
     col += static_cast<int>(text.size());
   };
   put(entry_.Int16(kEntryMark) == 1 ? "\xFE" : " ", kYellow);
-  put(PadTo(entry_.PString(kName, kNameCapacity), kNameCapacity), kLightCyan);
+  put(textui::PadRightTo(entry_.PString(kName, kNameCapacity), kNameCapacity), kLightCyan);
   put("\xB3", kYellow);
   put(SizeText(entry_.View().Int32(kEntryBytes)), kLightCyan);
   put("\xB3", kYellow);
-  put(PadTo(DashDateText(entry_.View().Int32(kEntryDate)), 8), kLightCyan);
+  put(textui::PadRightTo(DashDateText(entry_.View().Int32(kEntryDate)), 8), kLightCyan);
   put("\xB3", kYellow);
   switch (entry_.Int16(kEntryStatus)) {
     case 0: put("Orphan File.", kLightGreen); break;

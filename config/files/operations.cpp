@@ -35,12 +35,6 @@ constexpr int kResultNoteMs = 1000;
 constexpr std::size_t kName = 0, kNameCapacity = 12, kDownloads = 46;
 constexpr std::size_t kPickNameWidth = 34;
 
-void NoteFor(std::string_view message, int ms) {
-  textui::ShowNoteBox(message);
-  platform::Delay(ms);
-  textui::HideNoteBox();
-}
-
 std::string FolderOf(const FileAreaRecord& r) { return r.PString(36, 42); }   // FPATH
 
 bool Marked(const FileEntry& e) { return e.Int16(kEntryMark) == 1; }
@@ -168,7 +162,7 @@ int AreaPickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
     file_.Close();
     return err;
   }
-  Count = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
+  Count = ListCount(n);
   DrawList();
   return 0;
 }
@@ -185,8 +179,7 @@ bool AreaPickList::ReadRecord(int32_t row) {
 
 void AreaPickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (!ReadRecord(row)) return;
-  std::string name = AreaRecords().FileAreaBuffer.PString(0, 35);   // FNAME
-  if (name.size() < kPickNameWidth) name.append(kPickNameWidth - name.size(), ' ');
+  const std::string name = textui::PadRightTo(AreaRecords().FileAreaBuffer.PString(0, 35), kPickNameWidth);   // FNAME
   BlankRowLine(x, y);
   WriteRowText(x, y, std::to_string(row) + "      ");
   WriteRowText(x + 5, y, "\xB3  " + name);

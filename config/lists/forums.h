@@ -36,9 +36,6 @@ class ForumList final : public TableListEditor<ForumTable, kForumEntries> {
   ForumList();
   ~ForumList() override;
 
-  // The named forums in ascending order into the row entries; the count.
-  int16_t RebuildForumIndex() { return RebuildIndex(); }
-
  private:
   // The forum name of an entry on GETFORUM.CRS, through NEWFILE.
   void EditEntry(int entry) override;

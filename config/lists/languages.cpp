@@ -2,6 +2,7 @@
 
 #include "config/editor_vars.h"
 #include "config/records/system_records.h"
+#include "textui/strings.h"
 
 namespace config {
 
@@ -58,9 +59,7 @@ void LanguagePickList::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
 
 void LanguagePickList::DrawRow(int16_t x, int16_t y, int32_t row) {
   if (Count == 0 || row < 1 || row > kPickRows) return;
-  std::string name = BoardLanguages().LanguageNames[static_cast<std::size_t>(row)];
-  if (name.size() < kNameCapacity) name.append(kNameCapacity - name.size(), ' ');
-  WriteRowText(x, y, name);
+  WriteRowText(x, y, textui::PadRightTo(BoardLanguages().LanguageNames[static_cast<std::size_t>(row)], kNameCapacity));
 }
 
 void LanguagePickList::Done() {

@@ -4,6 +4,7 @@
 // pointer while it draws and shows it again; those with the scroll bar
 // draw it anew (a changed Count moves its thumb even where Current stays).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -13,6 +14,10 @@ namespace config {
 
 // A list editor's rows: light cyan on cyan.
 inline constexpr uint8_t kListRowFg = 11, kListRowBg = 3;
+
+// A file's count of records as a list's Count: a file may hold more than
+// a list can number, and the list then ends at the last row it can.
+inline int32_t ListCount(int64_t records) { return static_cast<int32_t>(std::min<int64_t>(records, INT32_MAX)); }
 
 class ListEditorFrame : public textui::ListBrowser {
  public:

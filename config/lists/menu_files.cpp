@@ -53,10 +53,7 @@ int MenuFile::Init(std::string folder, std::string name) {
   return err;
 }
 
-int64_t MenuFile::PartialItemBytes() {
-  std::string part;
-  return ReadPartialRecord(file_, part) == 0 ? static_cast<int64_t>(part.size()) : 0;
-}
+int64_t MenuFile::PartialItemBytes() { return PartialRecordBytes(file_); }
 
 void MenuFile::Done() noexcept { file_.Close(); }
 

@@ -81,9 +81,7 @@ std::string CommandName(int16_t command) {
 // A NOTE for a moment, then gone.
 void TimedNote(std::string_view message, int ms) {
   textui::HideMouseCursor();
-  textui::ShowNoteBox(message);
-  platform::Delay(ms);
-  textui::HideNoteBox();
+  NoteFor(message, ms);
   textui::ShowMouseCursor();
 }
 
@@ -93,12 +91,12 @@ std::string MenuFolder() { return BoardLanguages().CurrentLanguageFolder + "MENU
 
 // ------------------------------------------------------------ item list
 
-void MenuItemList::CountItems() { Count = static_cast<int32_t>(std::min<int64_t>(file_.MenuItemCount(), INT32_MAX)); }
+int32_t MenuItemList::ItemsInList() { return ListCount(file_.MenuItemCount()); }
 
 int MenuItemList::Init(std::string_view name, int16_t x, int16_t y, int16_t width, int16_t rows) {
   Place(x, y, width, rows);
   if (const int err = file_.Init(MenuFolder(), std::string(name)); err != 0) return err;
-  CountItems();
+  Count = ItemsInList();
   DrawList();
   TellPartialRecord(file_.Path(), file_.PartialItemBytes());
   return 0;
@@ -120,10 +118,9 @@ void MenuItemList::DrawRow(int16_t x, int16_t y, int32_t row) {
   WriteRowText(x + kItemTextWidth, y, "\xB3 " + textui::IntToTextWidth(item.Int16(3), 3));   // M_ACCESS
 }
 
-void MenuItemList::Redraw(bool frame) {
+void MenuItemList::Redraw() {
   KeepCurrentInView();
-  if (frame) DrawList();
-  else DrawListRows();
+  DrawListRows();
 }
 
 void MenuItemList::EditRow(int32_t row) {
@@ -157,7 +154,7 @@ void MenuItemList::EditRow(int32_t row) {
       }
     }
   }
-  Redraw(false);
+  Redraw();
   platform::GotoXY(80, textui::TextScreen().ScreenRows);
 }
 
@@ -190,22 +187,16 @@ void MenuItemList::AddRow(int32_t row) {
                    "); nothing was added.");
     }
   }
-  CountItems();
-  Redraw(false);
+  Count = ItemsInList();
+  Redraw();
   EditRow(row);
 }
 
 void MenuItemList::RemoveRow(int32_t row) {
   if (Count <= 1 || row < 1 || row > Count) return;
-  textui::ShowNoteBox("One Moment... Removing Menu Item.");
-  file_.RemoveItem(row - 1);
-  platform::Delay(kRemovingNoteMs);
-  textui::HideNoteBox();
+  NoteFor("One Moment... Removing Menu Item.", kRemovingNoteMs, [&] { file_.RemoveItem(row - 1); });
   // The highlight moves to the row above the one removed (row 1 stays).
-  if (Current > 1) --Current;
-  CountItems();
-  if (Top + Rows > Count && Top > 1) --Top;
-  Redraw(true);
+  RedrawRecounted(ItemsInList());
 }
 
 // --------------------------------------------------------- command list

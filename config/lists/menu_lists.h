@@ -64,9 +64,10 @@ class MenuItemList final : public ListEditorFrame {
   const MenuFile& File() const noexcept { return file_; }
 
  private:
-  void CountItems();
-  // The list drawn again after its rows changed.
-  void Redraw(bool frame);
+  // The items in the file, as many as a list can number.
+  int32_t ItemsInList();
+  // The rows drawn again inside the frame, Current kept in view.
+  void Redraw();
 
   MenuFile file_;
 };

@@ -43,6 +43,11 @@ int ReadPartialRecord(platform::RecordFile& file, std::string& bytes) {
   return err;
 }
 
+int64_t PartialRecordBytes(platform::RecordFile& file) {
+  std::string part;
+  return ReadPartialRecord(file, part) == 0 ? static_cast<int64_t>(part.size()) : 0;
+}
+
 int ReadPartialRecordOf(std::string_view dosPath, std::size_t recordSize, std::string& bytes) {
   bytes.clear();
   platform::RecordFile file(recordSize);

@@ -19,6 +19,9 @@ namespace config {
 // The bytes past the last whole record of an open file ("" when it ends on
 // a whole record).  0 or the DOS error.
 int ReadPartialRecord(platform::RecordFile& file, std::string& bytes);
+// How many bytes ReadPartialRecord finds; 0 as well when they cannot be
+// read.
+int64_t PartialRecordBytes(platform::RecordFile& file);
 
 // The same for a file by name, with its record size ("" for a file that
 // is not there).  0 or the DOS error.

@@ -42,9 +42,6 @@ class ProfileList final : public TableListEditor<ProfileTable, kProfileLevels> {
   ProfileList();
   ~ProfileList() override;
 
-  // The named levels, highest first, into the row entries; the count.
-  int16_t RebuildProfileIndex() { return RebuildIndex(); }
-
  private:
   // A level's profile on "USER2.CRS", through EditedProfile.
   void EditEntry(int level) override;

@@ -208,7 +208,7 @@ bool RecordListEditor::Append() {
   return false;
 }
 
-int32_t RecordListEditor::RecordsInList() { return static_cast<int32_t>(std::min<int64_t>(Records(), INT32_MAX)); }
+int32_t RecordListEditor::RecordsInList() { return ListCount(Records()); }
 
 int RecordListEditor::Init(int16_t x, int16_t y, int16_t width, int16_t rows) {
   Place(x, y, width, rows);
@@ -349,9 +349,7 @@ void FileAreaList::Manage() {
   // An empty folder would be the drive's root: no area lives there.
   if (folder.empty() || !textui::DirExists(folder)) {
     textui::HideMouseCursor();
-    textui::ShowNoteBox("Base Path Does not exist!");
-    platform::Delay(kBasePathNoteMs);
-    textui::HideNoteBox();
+    NoteFor("Base Path Does not exist!", kBasePathNoteMs);
     textui::ShowMouseCursor();
   } else {
     ManageFileArea(Current);

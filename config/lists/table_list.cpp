@@ -50,10 +50,7 @@ void TableListFrame::DrawEntry(int16_t x, int16_t y, int entry, const std::strin
 }
 
 void TableListFrame::NoteWhileRemoving(const std::function<void()>& remove) {
-  textui::ShowNoteBox("One Moment... Removing.");
-  remove();
-  platform::Delay(kRemovingNoteMs);
-  textui::HideNoteBox();
+  NoteFor("One Moment... Removing.", kRemovingNoteMs, remove);
 }
 
 }  // namespace config

@@ -156,10 +156,7 @@ void UserBase::Done() noexcept {
   if (index_.IsOpen()) index_.Close();
 }
 
-int64_t UserBase::PartialRecordBytes() {
-  std::string part;
-  return ReadPartialRecord(data_, part) == 0 ? static_cast<int64_t>(part.size()) : 0;
-}
+int64_t UserBase::PartialRecordBytes() { return config::PartialRecordBytes(data_); }
 
 int64_t UserBase::UserCount() {
   int64_t n = 0;

@@ -29,7 +29,7 @@ constexpr std::size_t kUserName = 0, kUserAccess = 261;
 
 UserList::~UserList() = default;
 
-int32_t UserList::UsersInList() { return static_cast<int32_t>(std::min<int64_t>(base_.UserCount(), INT32_MAX)); }
+int32_t UserList::UsersInList() { return ListCount(base_.UserCount()); }
 
 void UserList::TellFailure(const std::string& what, int error) {
   NoteUntilKey(what + " (" + base_.FileName() + ": " + platform::DosErrorText(error) + ").");
@@ -172,9 +172,7 @@ void UserList::Find() {
     found = base_.FindUser(Current, text);
     textui::HideNoteBox();
     if (found == kUserNotFound || found + 1 > Count) {
-      textui::ShowNoteBox("Search Text Not Found!");
-      platform::Delay(kNotFoundNoteMs);
-      textui::HideNoteBox();
+      NoteFor("Search Text Not Found!", kNotFoundNoteMs);
       saved.Restore();
       textui::ShowMouseCursor();
       platform::GotoXY(80, textui::TextScreen().ScreenRows);

@@ -39,6 +39,16 @@ start_term_in() {  # folder cols rows command...
   tmux -L "$SOCK" set -g remain-on-exit on >/dev/null
 }
 
+# Once the program has ended, the terminal is as it found it: cooked mode
+# with echo (as the shell behind it recorded them), the normal screen and
+# no mouse reporting.
+terminal_restored() {  # what, for the messages
+  grep -q " icanon" "$WORK/stty" || fail "$1: terminal left raw: $(cat "$WORK/stty")"
+  grep -qE "(^| )echo( |$)" "$WORK/stty" || fail "$1: echo off: $(cat "$WORK/stty")"
+  [ "$(tmux -L "$SOCK" display -p -t t '#{alternate_on}')" = 0 ] || fail "$1: alternate screen"
+  [ "$(tmux -L "$SOCK" display -p -t t '#{mouse_any_flag}#{mouse_sgr_flag}')" = 00 ] || fail "$1: mouse reporting left on"
+}
+
 # The same in the board's folder.
 start_term() { start_term_in "$BOARD" "$@"; }
 

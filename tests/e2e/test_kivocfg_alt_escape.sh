@@ -30,7 +30,7 @@ run() {  # name, then what ends the editor
   keys M-s
   wait_for "General Settings"
   shift
-  "$@"
+  "$@" >/dev/null
   wait_exit >/dev/null
   # The pipe runs behind the program: its output is whole once the title
   # the shell sets after it has come through.
@@ -50,7 +50,6 @@ sys.exit(0 if 0 <= save < set_ < restore and out.rfind(b"\x1b[?1036h") < restore
 PY
 }
 
-save_exit() { pick M-e 2; keys Enter; }
 signal_term() { kill -TERM "$(kivocfg_pid)"; }
 signal_segv() { kill -SEGV "$(kivocfg_pid)"; }
 dos_shell_then_exit() {
@@ -59,10 +58,10 @@ dos_shell_then_exit() {
   wait_for "DOS SHELL, Type <EXIT> to return."
   wait_gone "DOS SHELL, Type <EXIT> to return."   # the child ends by itself
   wait_for "KIVOCFG 1.04"
-  save_exit
+  save_and_exit
 }
 
-run exit save_exit
+run exit save_and_exit
 run term signal_term
 run segv signal_segv
 run shell dos_shell_then_exit

@@ -12,7 +12,6 @@ for sig in TERM HUP; do
   [ "$code" = "EXIT=255" ] || fail "SIG$sig: exit code $code"
   kill -0 "$child" 2>/dev/null && fail "SIG$sig: the child was left running"
   [ -z "$(ls -A "$WORK/swap")" ] || fail "SIG$sig: swap file left: $(ls -A "$WORK/swap")"
-  grep -q " icanon" "$WORK/stty" || fail "SIG$sig: terminal left raw"
-  [ "$(tmux -L "$SOCK" display -p -t t '#{alternate_on}')" = 0 ] || fail "SIG$sig: alternate screen"
+  terminal_restored "SIG$sig"
 done
 echo ok

@@ -62,5 +62,5 @@ wait_choice Exit 2
 keys Enter
 code=$(wait_exit)
 [ "$code" = "EXIT=0" ] || fail "exit code $code"
-grep -q " icanon" "$WORK/stty" || fail "terminal not restored"
+terminal_restored "Save and Exit after the shell"
 echo ok

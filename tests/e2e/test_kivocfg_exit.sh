@@ -23,8 +23,7 @@ screen_row 25 | grep -qF "HELP:" || fail "help row 25"
 code=$(save_and_exit)
 [ "$code" = "EXIT=0" ] || fail "exit code $code"
 screen_text | grep -qF " Thank-You for using KIVOCFG!" || fail "thank-you line"
-grep -q " icanon" "$WORK/stty" || fail "terminal not restored: $(cat "$WORK/stty")"
-[ "$(tmux -L "$SOCK" display -p -t t '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+terminal_restored "Save and Exit"
 
 sys="$BOARD/KIVODATA/KIVOCFG.DAT"
 [ "$(stat -c %s "$sys")" = 1558 ] || fail "tail lost"

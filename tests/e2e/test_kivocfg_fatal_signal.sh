@@ -10,9 +10,7 @@ swap="$BOARD/CFGSWAP1.\$\$\$"
 
 restored() {  # what, exit line expected
   [ "$(cat "$WORK/exit")" = "$2" ] || fail "$1: exit line $(cat "$WORK/exit")"
-  grep -q " icanon" "$WORK/stty" || fail "$1: terminal left raw"
-  [ "$(tmux -L "$SOCK" display -p -t t '#{alternate_on}')" = 0 ] || fail "$1: alternate screen"
-  [ "$(tmux -L "$SOCK" display -p -t t '#{mouse_any_flag}')" = 0 ] || fail "$1: mouse reporting left on"
+  terminal_restored "$1"
 }
 
 # With the file manager open.

@@ -18,10 +18,7 @@ for sig in TERM HUP INT QUIT; do
   kill -"$sig" "$pid"
   code=$(wait_exit)
   [ "$code" = "EXIT=255" ] || fail "SIG$sig: exit code $code"
-  grep -q " icanon" "$WORK/stty" || fail "SIG$sig: terminal left raw"
-  grep -q " echo" "$WORK/stty" || fail "SIG$sig: echo off"
-  [ "$(tmux -L "$SOCK" display -p -t t '#{alternate_on}')" = 0 ] || fail "SIG$sig: alternate screen"
-  [ "$(tmux -L "$SOCK" display -p -t t '#{mouse_any_flag}#{mouse_sgr_flag}')" = 00 ] || fail "SIG$sig: mouse reporting left on"
+  terminal_restored "SIG$sig"
   [ -e "$swap" ] && fail "SIG$sig: $swap left behind"
 done
 echo ok

@@ -131,11 +131,7 @@ class UserLists : public testsupport::EditorTest {
         if (row.find(textui::UpperCase(f)) != std::string::npos) shown.push_back(platform::ScreenRowText(r));
     }
     if (textui::NoteBoxShown()) {
-      const std::string row = NoteText();
-      if (!notes.empty() && notes.back() == row) return;
-      notes.push_back(row);
-      if (row.find("One Moment") != std::string::npos || row.find("Not Found") != std::string::npos) return;
-      c.Key(platform::kKeyEnter, platform::kScanEnter);
+      AnswerNote(c, notes, {"One Moment", "Not Found"});
       return;
     }
     if (pending.empty()) return;
