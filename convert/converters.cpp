@@ -1,7 +1,6 @@
 #include "convert/converters.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "platform/console/speaker.h"
 #include "platform/imaging/imaging.h"
@@ -37,14 +36,12 @@ std::string Shown(const std::string& name) {
 }
 
 void Say(const char* program, const std::string& file, const std::string& reason) {
-  std::fprintf(stderr, "%s: %s: %s\n", program, Shown(file).c_str(), reason.c_str());
-  std::fflush(stderr);
+  platform::ReportLine(std::string(program) + ": " + Shown(file) + ": " + reason);
 }
 
 bool TooFewNames(const char* program, const std::vector<std::string>& args) {
   if (args.size() >= 2) return false;
-  std::fprintf(stderr, "%s: two file names are needed: %s IN.GIF OUT.JPG\n", program, program);
-  std::fflush(stderr);
+  platform::ReportLine(std::string(program) + ": two file names are needed: " + program + " IN.GIF OUT.JPG");
   Beep();
   return true;
 }
