@@ -52,6 +52,9 @@ bool TooFewNames(const char* program, const std::vector<std::string>& args) {
 void Report(const char* program, int result, const std::string& input, const std::string& output) {
   if (result == platform::kImagingStopped) {
     Say(program, output, "not written: the program was told to stop");
+    // CheckSignals takes the signal's note as it ends the program, so that
+    // no wait of the exit chain ends it again; Halt ends it all the same
+    // should the note be gone already.
     platform::CheckSignals();
     platform::Halt(255);
   }
