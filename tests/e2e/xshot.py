@@ -19,10 +19,17 @@ import sys
 import time
 
 
+def index(x, y):
+    """The test picture: 20 x 25 blocks, each its own colour index."""
+    return (x // 20) % 16 + 16 * ((y // 25) % 16)
+
+
+PALETTE = [((i % 16) * 16 + 8, (i // 16) * 16 + 8, 128) for i in range(256)]
+
+
 def block(x, y):
-    """The test picture: 20 x 25 blocks, each its own colour."""
-    i = (x // 20) % 16 + 16 * ((y // 25) % 16)
-    return ((i % 16) * 16 + 8, (i // 16) * 16 + 8, 128)
+    """The test picture's colour at a point."""
+    return PALETTE[index(x, y)]
 
 
 def gblock(x, y):
@@ -32,20 +39,16 @@ def gblock(x, y):
     return (v, v, v)
 
 
-def palette():
-    return [((i % 16) * 16 + 8, (i // 16) * 16 + 8, 128) for i in range(256)]
-
-
 def write_gif(path, w, h):
     out = bytearray(b"GIF87a")
     out += w.to_bytes(2, "little") + h.to_bytes(2, "little") + bytes([0xF7, 0, 0])
-    for r, g, b in palette():
+    for r, g, b in PALETTE:
         out += bytes([r, g, b])
     out += b"," + bytes(4) + w.to_bytes(2, "little") + h.to_bytes(2, "little") + b"\x00"
     out += b"\x08"
     # LZW without compression: a clear code before the table needs 10 bits.
     codes = []
-    pixels = [(x // 20) % 16 + 16 * ((y // 25) % 16) for y in range(h) for x in range(w)]
+    pixels = [index(x, y) for y in range(h) for x in range(w)]
     for n, p in enumerate(pixels):
         if n % 250 == 0:
             codes.append(256)
