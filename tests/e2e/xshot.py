@@ -6,7 +6,8 @@ through tools/xgrab, its JPEG files decoded by libjpeg-turbo's djpeg.
   xshot.py gif OUT.GIF W H            the block picture (see block())
   xshot.py wait XGRAB WINDOW COND...  until the window meets every condition
                                       (exit code 3 at once when the window
-                                      is gone)
+                                      is gone), for at most WAIT_SECONDS
+                                      from the environment (30 without)
   xshot.py jpeg FILE COND...          the JPEG meets every condition
 
 Conditions are python expressions over px(x, y) -> (r, g, b), the size w
@@ -14,6 +15,7 @@ and h, grey (one component), block(x, y) (the picture's colour at a point),
 gblock(x, y) (the same in grey),
 near(a, b, tol) and region(x1, y1, x2, y2) (the mean colour of a rectangle).
 """
+import os
 import subprocess
 import sys
 import time
@@ -130,7 +132,7 @@ def main():
         return 1 if failed else 0
     if cmd == "wait":
         grab, window, conds = sys.argv[2], sys.argv[3], sys.argv[4:]
-        deadline = time.time() + 30
+        deadline = time.time() + float(os.environ.get("WAIT_SECONDS", "30"))
         failed = conds
         grabbed = b""
         while time.time() < deadline:
