@@ -1,7 +1,6 @@
 #include "convert/converters.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "platform/console/speaker.h"
 #include "platform/imaging/imaging.h"
@@ -37,14 +36,12 @@ std::string Shown(const std::string& name) {
 }
 
 void Say(const char* program, const std::string& file, const std::string& reason) {
-  std::fprintf(stderr, "%s: %s: %s\n", program, Shown(file).c_str(), reason.c_str());
-  std::fflush(stderr);
+  platform::ReportLine(std::string(program) + ": " + Shown(file) + ": " + reason);
 }
 
 bool TooFewNames(const char* program, const std::vector<std::string>& args) {
   if (args.size() >= 2) return false;
-  std::fprintf(stderr, "%s: two file names are needed: %s IN.GIF OUT.JPG\n", program, program);
-  std::fflush(stderr);
+  platform::ReportLine(std::string(program) + ": two file names are needed: " + program + " IN.GIF OUT.JPG");
   Beep();
   return true;
 }
@@ -55,6 +52,9 @@ bool TooFewNames(const char* program, const std::vector<std::string>& args) {
 void Report(const char* program, int result, const std::string& input, const std::string& output) {
   if (result == platform::kImagingStopped) {
     Say(program, output, "not written: the program was told to stop");
+    // CheckSignals takes the signal's note as it ends the program, so that
+    // no wait of the exit chain ends it again; Halt ends it all the same
+    // should the note be gone already.
     platform::CheckSignals();
     platform::Halt(255);
   }

@@ -281,17 +281,9 @@ bool RemoteHandshake() {
 }
 
 bool RemoteAbortCheck() {
-  bool esc = false;
-  if (platform::KeyPressed()) {
-    const char c = platform::ReadKey();
-    // An extended key's scan code is taken with it, so that it is not
-    // read as a character (Alt-] would look like Esc) at the next check.
-    if (c == 0) {
-      platform::ReadKey();
-    } else {
-      esc = static_cast<uint8_t>(c) == platform::kKeyEsc;
-    }
-  }
+  // A key is taken whole, so that an extended key's scan code is not read
+  // as a character (Alt-] would look like Esc) at the next check.
+  const bool esc = platform::KeyPressed() && platform::ReadBiosKey().ascii == platform::kKeyEsc;
   services::SerialPort* port = LinePort();
   return esc || port == nullptr || !services::CarrierPresent(*port);
 }

@@ -122,16 +122,9 @@ void SelectRectangle() {
 }
 
 // True when the selection is to be saved: no Esc came and a rectangle was
-// made.
+// made.  A key is taken whole, an extended one with its scan code.
 bool SelectionAccepted() {
-  if (platform::KeyPressed()) {
-    const char key = platform::ReadKey();
-    if (key == 0) {
-      platform::ReadKey();  // an extended key's scan code
-    } else if (static_cast<uint8_t>(key) == platform::kKeyEsc) {
-      return false;
-    }
-  }
+  if (platform::KeyPressed() && platform::ReadBiosKey().ascii == platform::kKeyEsc) return false;
   return g_selection.anchorX != -1;
 }
 

@@ -13,22 +13,30 @@
 
 namespace {
 
-// The position of the lowest set bit and the width of a channel's mask,
-// for turning a pixel value into 8 bits of that channel.
-int Shift(unsigned long mask) {
-  int s = 0;
+// How a channel's bits sit in a pixel value: its mask, the position of its
+// lowest set bit and its largest value, for turning a pixel value into 8
+// bits of that channel.  The same for every pixel of an image.
+struct ChannelBits {
+  unsigned long mask = 0;
+  int shift = 0;
+  unsigned long max = 0;
+};
+
+ChannelBits BitsOf(unsigned long mask) {
+  ChannelBits c;
+  c.mask = mask;
   while (mask != 0 && (mask & 1) == 0) {
     mask >>= 1;
-    ++s;
+    ++c.shift;
   }
-  return s;
+  c.max = mask;
+  return c;
 }
 
-unsigned Channel(unsigned long pixel, unsigned long mask) {
-  if (mask == 0) return 0;
-  const unsigned long v = (pixel & mask) >> Shift(mask);
-  const unsigned long max = mask >> Shift(mask);
-  return static_cast<unsigned>(v * 255 / max);
+unsigned Channel(unsigned long pixel, const ChannelBits& c) {
+  if (c.mask == 0) return 0;
+  const unsigned long v = (pixel & c.mask) >> c.shift;
+  return static_cast<unsigned>(v * 255 / c.max);
 }
 
 }  // namespace
@@ -61,13 +69,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<unsigned char> rgb(static_cast<size_t>(attrs.width) * static_cast<size_t>(attrs.height) * 3);
+  const ChannelBits red = BitsOf(image->red_mask), green = BitsOf(image->green_mask),
+                    blue = BitsOf(image->blue_mask);
   size_t n = 0;
   for (int y = 0; y < attrs.height; ++y)
     for (int x = 0; x < attrs.width; ++x) {
       const unsigned long p = XGetPixel(image, x, y);
-      rgb[n++] = static_cast<unsigned char>(Channel(p, image->red_mask));
-      rgb[n++] = static_cast<unsigned char>(Channel(p, image->green_mask));
-      rgb[n++] = static_cast<unsigned char>(Channel(p, image->blue_mask));
+      rgb[n++] = static_cast<unsigned char>(Channel(p, red));
+      rgb[n++] = static_cast<unsigned char>(Channel(p, green));
+      rgb[n++] = static_cast<unsigned char>(Channel(p, blue));
     }
   std::printf("P6\n%d %d\n255\n", attrs.width, attrs.height);
   std::fwrite(rgb.data(), 1, rgb.size(), stdout);

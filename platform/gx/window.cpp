@@ -33,7 +33,11 @@ class Window final : public WindowInput {
     }
     if (StartVideo()) return true;
     if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("WAYLAND_DISPLAY")) {
-      reason = std::string("the X display ") + std::getenv("DISPLAY") + " does not answer";
+      // A window asked for whatever the environment says may have no
+      // display named at all.
+      const char* display = std::getenv("DISPLAY");
+      reason = display != nullptr ? std::string("the X display ") + display + " does not answer"
+                                  : "neither DISPLAY nor WAYLAND_DISPLAY is set";
       return false;
     }
     reason = SDL_GetError();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/imaging/imaging.h"
+#include "platform/imaging/wording.h"
 
 namespace platform {
 namespace {
@@ -24,7 +25,8 @@ constexpr std::size_t kBitReaderSlack = 8;
 // Big files are read in pieces, so that an order to end is seen meanwhile.
 constexpr std::size_t kReadPiece = std::size_t{16} << 20;
 
-std::string Because(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
+using imaging_internal::Because;
+using imaging_internal::Size;
 
 int ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& problem) {
   // O_NONBLOCK so that a FIFO cannot hang the open; only plain files pass.
@@ -263,7 +265,7 @@ int GifReader::ParseToImageData() {
   const uint8_t imageFlags = in.Byte();
   interlaced_ = (imageFlags & 0x40) != 0;
   if (width_ == 0 || height_ == 0)
-    return Fail(kImagingNotGif, "holds a picture of no pixels (" + std::to_string(width_) + " x " + std::to_string(height_) + ")");
+    return Fail(kImagingNotGif, "holds a picture of no pixels (" + Size(width_, height_) + ")");
   if ((imageFlags & 0x80) != 0 && !readTable(imageFlags)) return Fail(kImagingNotGif, kCutShort);
 
   if (!in.Has(1)) return Fail(kImagingNotGif, kCutShort);
@@ -288,7 +290,7 @@ int GifReader::ParseToImageData() {
   }
   const uint64_t pixels = static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_);
   if (pixels > static_cast<uint64_t>(dataBytes_) * kMaxPixelsPerDataByte)
-    return Fail(kImagingNotGif, "is damaged or cut short: its " + std::to_string(width_) + " x " + std::to_string(height_) +
+    return Fail(kImagingNotGif, "is damaged or cut short: its " + Size(width_, height_) +
                                     " picture needs more data than the file holds");
   file_.resize(dataAt_ + dataBytes_ + kBitReaderSlack);   // within the capacity reserved
   minCodeSize_ = minCodeSize;
@@ -307,12 +309,11 @@ int GifReader::Decode() {
   if (decoded_) return kImagingSuccess;
   const std::size_t w = static_cast<std::size_t>(width_);
   const std::size_t pixels = w * static_cast<std::size_t>(height_);
-  const std::string size = std::to_string(width_) + " x " + std::to_string(height_);
   try {
     stream_.resize(pixels + GifLzwDecoder::kSlack);
     if (interlaced_) streamRow_.resize(static_cast<std::size_t>(height_));
   } catch (const std::bad_alloc&) {
-    return Fail(kImagingNoMemory, "holds a " + size + " picture, too large for the memory there is");
+    return Fail(kImagingNoMemory, "holds a " + Size(width_, height_) + " picture, too large for the memory there is");
   }
   auto lzw = std::make_unique<GifLzwDecoder>();
   const int r = lzw->Decode(file_.data() + dataAt_, dataBytes_, minCodeSize_, stream_.data(), pixels);

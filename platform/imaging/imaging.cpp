@@ -8,6 +8,7 @@
 #include "platform/dos/path.h"
 #include "platform/imaging/gif.h"
 #include "platform/imaging/jpeg.h"
+#include "platform/imaging/wording.h"
 #include "platform/runtime/heap.h"
 #include "platform/runtime/runtime.h"
 
@@ -33,7 +34,7 @@ int Fail(int result, const std::string& file, std::string reason) {
   return result;
 }
 
-std::string Size(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+using imaging_internal::Size;
 
 // Rows of a resize look for an order to end every so many rows.
 constexpr int kResizeRowsPerCheck = 256;

@@ -16,6 +16,7 @@
 #include <jerror.h>
 
 #include "platform/imaging/imaging.h"
+#include "platform/imaging/wording.h"
 
 namespace platform {
 namespace {
@@ -115,7 +116,7 @@ int FillBatch(const JpegPicture& picture, IndexRowSource& source, RowBatch& batc
   return kImagingSuccess;
 }
 
-std::string Because(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
+using imaging_internal::Because;
 
 int ResultOfLibjpegError(Compression& c, std::string& problem) {
   if (c.error.pub.msg_code == JERR_OUT_OF_MEMORY) {

@@ -104,33 +104,6 @@ std::string LzwWithoutClear(const std::vector<uint8_t>& pixels, int minCodeSize)
   return out;
 }
 
-std::string GifAround(int width, int height, const std::string& lzw) {
-  std::string g = "GIF89a";
-  auto word = [&](int v) {
-    g.push_back(static_cast<char>(v & 0xFF));
-    g.push_back(static_cast<char>(v >> 8));
-  };
-  word(width);
-  word(height);
-  g += std::string("\xF7\x00\x00", 3);   // a global table of 256 entries
-  for (int i = 0; i < 256; ++i) g += std::string(3, static_cast<char>(i));
-  g.push_back(',');
-  word(0);
-  word(0);
-  word(width);
-  word(height);
-  g.push_back(0);
-  g.push_back(8);   // the LZW minimum code size
-  for (std::size_t at = 0; at < lzw.size(); at += 255) {
-    std::string block = lzw.substr(at, 255);
-    g.push_back(static_cast<char>(block.size()));
-    g += block;
-  }
-  g.push_back(0);
-  g.push_back(';');
-  return g;
-}
-
 TEST(GifDecoder, FullTableWithoutClear) {
   const int width = 250, height = 160;
   std::vector<uint8_t> pixels(width * height);

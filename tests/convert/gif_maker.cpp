@@ -136,6 +136,33 @@ bool DecodeWithGiflib(const std::string& bytes, int& width, int& height, std::ve
   return ok;
 }
 
+std::string GifAround(int width, int height, const std::string& lzw) {
+  std::string g = "GIF89a";
+  auto word = [&](int v) {
+    g.push_back(static_cast<char>(v & 0xFF));
+    g.push_back(static_cast<char>(v >> 8));
+  };
+  word(width);
+  word(height);
+  g += std::string("\xF7\x00\x00", 3);   // a global table of 256 entries
+  for (int i = 0; i < 256; ++i) g += std::string(3, static_cast<char>(i));
+  g.push_back(',');
+  word(0);
+  word(0);
+  word(width);
+  word(height);
+  g.push_back(0);
+  g.push_back(8);   // the LZW minimum code size
+  for (std::size_t at = 0; at < lzw.size(); at += 255) {
+    std::string block = lzw.substr(at, 255);
+    g.push_back(static_cast<char>(block.size()));
+    g += block;
+  }
+  g.push_back(0);
+  g.push_back(';');
+  return g;
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

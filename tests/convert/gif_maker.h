@@ -34,6 +34,11 @@ GifPicture GreyGif(int width, int height);
 // The GIF file's bytes.
 std::string MakeGif(const GifPicture& picture);
 
+// A GIF of one picture around picture data made by hand (LZW codes, or
+// anything at all), for what giflib would not write: a grey table of 256
+// entries, code size 8, the data cut into sub-blocks of 255 bytes.
+std::string GifAround(int width, int height, const std::string& lzw);
+
 // giflib's own reading of a GIF's first picture (rows top to bottom), as
 // the reference the kit's decoder is held to.
 bool DecodeWithGiflib(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& pixels);

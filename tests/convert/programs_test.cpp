@@ -293,30 +293,12 @@ TEST_F(ConverterPrograms, OutOfMemory) {
 }
 
 // A GIF whose picture declares a size and carries as much (meaningless)
-// data as that size could need, so that only its size can refuse it.
+// data as that size could need, in whole sub-blocks, so that only its size
+// can refuse it.
 std::string DeclaredGif(int width, int height) {
-  std::string gif = "GIF89a";
-  auto word = [&](int v) {
-    gif += static_cast<char>(v & 0xFF);
-    gif += static_cast<char>(v >> 8);
-  };
-  word(width);
-  word(height);
-  gif += "\xF7";
-  gif += std::string(2, '\0');
-  for (int i = 0; i < 256; ++i) gif += std::string(3, static_cast<char>(i));
-  gif += ",";
-  word(0);
-  word(0);
-  word(width);
-  word(height);
-  gif += '\0';
-  gif += '\x08';
   const uint64_t dataBytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) / 16384 + 1;
-  for (uint64_t done = 0; done < dataBytes; done += 255) gif += "\xFF" + std::string(255, '\x55');
-  gif += '\0';
-  gif += ';';
-  return gif;
+  const uint64_t blocks = (dataBytes + 254) / 255;
+  return GifAround(width, height, std::string(blocks * 255, '\x55'));
 }
 
 // A baseline JPEG holds at most 65500 x 65500 pixels: a larger GIF is

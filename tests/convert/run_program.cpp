@@ -96,15 +96,6 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
-bool CatchesSignal(pid_t pid, int sig) {
-  // SigCgt of /proc/<pid>/status: the caught signals, as a hexadecimal mask.
-  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
-  const std::size_t at = status.find("SigCgt:");
-  if (at == std::string::npos) return false;
-  const unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
-  return (mask >> (sig - 1)) & 1;
-}
-
 std::string MakejfifPath() { return TALLOWICK_BINARY_DIR "/bin/makejfif"; }
 std::string GreyjfifPath() { return TALLOWICK_BINARY_DIR "/bin/greyjfif"; }
 

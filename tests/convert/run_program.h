@@ -29,10 +29,6 @@ struct RunResult {
   std::string errors;  // stderr alone
 };
 
-// Whether a process has its handler for a signal in place (so that a
-// signal sent now is caught rather than fatal).
-bool CatchesSignal(pid_t pid, int sig);
-
 // The program starts with this process's environment less the product's
 // own variables (KIVO_DRIVE, KIVO_DRIVE_C, ...): a drive mapping an earlier
 // test, or the shell the tests run from, left behind decides nothing, and

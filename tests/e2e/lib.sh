@@ -147,6 +147,20 @@ kivocfg_pid() {
   pgrep -P "$shell_pid" | head -1
 }
 
+# CPU clock ticks (1/100 s) a process used over two seconds, for a wait that
+# must not burn the CPU.
+idle_ticks() {  # pid
+  python3 - "$1" <<'PY'
+import sys, time
+def used(pid):
+    f = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
+    return int(f[11]) + int(f[12])
+a = used(sys.argv[1])
+time.sleep(2)
+print(used(sys.argv[1]) - a)
+PY
+}
+
 # An Esc that leaves the screen as it is: sent, and waited for until the
 # program has read it (the bytes it has read go up).
 bytes_read() { awk '$1 == "rchar:" { print $2 }' "/proc/$1/io"; }

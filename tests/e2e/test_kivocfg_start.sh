@@ -29,9 +29,6 @@ screen_text | grep -qF "DOS Shell" && fail "Exit pull-down still shown"
 # Idle at the desktop the editor sleeps: well under a tenth of a core.
 pid=$(kivocfg_pid)
 [ -n "$pid" ] || fail "no kivocfg process"
-t0=$(awk '{print $14+$15}' /proc/"$pid"/stat)
-sleep 2
-t1=$(awk '{print $14+$15}' /proc/"$pid"/stat)
-ticks=$((t1 - t0))
+ticks=$(idle_ticks "$pid")
 [ "$ticks" -lt 20 ] || fail "idle editor used $ticks clock ticks in 2 s"
 echo "ok"

@@ -10,19 +10,11 @@ start_x
 photo_board PIC.GIF
 
 # CPU ticks (1/100 s) the program used over two seconds of waiting.
-idle_ticks() {
+photo_idle_ticks() {
   local pid
   pid=$(kivocfg_pid)   # the program in our own pane: other tests run zqphoto too
   [ -n "$pid" ] || fail "no zqphoto process"
-  python3 - "$pid" <<'PY'
-import sys, time
-def used(pid):
-    f = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
-    return int(f[11]) + int(f[12])
-a = used(sys.argv[1])
-time.sleep(2)
-print(used(sys.argv[1]) - a)
-PY
+  idle_ticks "$pid"
 }
 
 photo() {  # runs one photo of (100, 100)-(199, 149)
@@ -38,14 +30,14 @@ photo() {  # runs one photo of (100, 100)-(199, 149)
 start_zqphoto
 find_window
 wait_name_dialog
-t=$(idle_ticks)
+t=$(photo_idle_ticks)
 [ "$t" -le 20 ] || fail "waiting in the name dialog took $t ticks in 2 s"
 xtype pic
 xkeys Return
 wait_grey_dialog
 xkeys n
 wait_picture
-t=$(idle_ticks)
+t=$(photo_idle_ticks)
 [ "$t" -le 20 ] || fail "waiting over the picture took $t ticks in 2 s"
 xkeys_last Escape
 wait_exit >/dev/null

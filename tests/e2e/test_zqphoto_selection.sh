@@ -48,7 +48,7 @@ new_terminal
 # the picture's colours.
 run_photo PIC.gif y 300 260 201 211 xdotool click 3
 python3 "$XSHOT" jpeg "$JPEG" "w == 100" "h == 50" "grey" \
-  "near(region(2, 2, 6, 6), (round(0.3 * block(201, 211)[0] + 0.59 * block(201, 211)[1] + 0.11 * block(201, 211)[2]),) * 3, 12)" \
+  "near(region(2, 2, 6, 6), gblock(201, 211), 12)" \
   || fail "the grey photo is not the rectangle in grey"
 no_temp_gif
 new_terminal

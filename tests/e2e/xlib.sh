@@ -50,7 +50,7 @@ wait_pixels() {
   local end=$((SECONDS + WAIT_SECONDS)) code
   while :; do
     code=0
-    python3 "$XSHOT" wait "$XGRAB" "$ZQ_WIN" "$@" 2>"$WORK/xshot.err" || code=$?
+    WAIT_SECONDS=$WAIT_SECONDS python3 "$XSHOT" wait "$XGRAB" "$ZQ_WIN" "$@" 2>"$WORK/xshot.err" || code=$?
     [ "$code" = 0 ] && return 0
     # The window found was made again (SDL may do so as it first takes the
     # window's surface to draw on): on with the one shown now.

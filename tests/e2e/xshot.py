@@ -6,7 +6,8 @@ through tools/xgrab, its JPEG files decoded by libjpeg-turbo's djpeg.
   xshot.py gif OUT.GIF W H            the block picture (see block())
   xshot.py wait XGRAB WINDOW COND...  until the window meets every condition
                                       (exit code 3 at once when the window
-                                      is gone)
+                                      is gone), for at most WAIT_SECONDS
+                                      from the environment (30 without)
   xshot.py jpeg FILE COND...          the JPEG meets every condition
 
 Conditions are python expressions over px(x, y) -> (r, g, b), the size w
@@ -14,15 +15,23 @@ and h, grey (one component), block(x, y) (the picture's colour at a point),
 gblock(x, y) (the same in grey),
 near(a, b, tol) and region(x1, y1, x2, y2) (the mean colour of a rectangle).
 """
+import os
 import subprocess
 import sys
 import time
 
 
+def index(x, y):
+    """The test picture: 20 x 25 blocks, each its own colour index."""
+    return (x // 20) % 16 + 16 * ((y // 25) % 16)
+
+
+PALETTE = [((i % 16) * 16 + 8, (i // 16) * 16 + 8, 128) for i in range(256)]
+
+
 def block(x, y):
-    """The test picture: 20 x 25 blocks, each its own colour."""
-    i = (x // 20) % 16 + 16 * ((y // 25) % 16)
-    return ((i % 16) * 16 + 8, (i // 16) * 16 + 8, 128)
+    """The test picture's colour at a point."""
+    return PALETTE[index(x, y)]
 
 
 def gblock(x, y):
@@ -32,20 +41,16 @@ def gblock(x, y):
     return (v, v, v)
 
 
-def palette():
-    return [((i % 16) * 16 + 8, (i // 16) * 16 + 8, 128) for i in range(256)]
-
-
 def write_gif(path, w, h):
     out = bytearray(b"GIF87a")
     out += w.to_bytes(2, "little") + h.to_bytes(2, "little") + bytes([0xF7, 0, 0])
-    for r, g, b in palette():
+    for r, g, b in PALETTE:
         out += bytes([r, g, b])
     out += b"," + bytes(4) + w.to_bytes(2, "little") + h.to_bytes(2, "little") + b"\x00"
     out += b"\x08"
     # LZW without compression: a clear code before the table needs 10 bits.
     codes = []
-    pixels = [(x // 20) % 16 + 16 * ((y // 25) % 16) for y in range(h) for x in range(w)]
+    pixels = [index(x, y) for y in range(h) for x in range(w)]
     for n, p in enumerate(pixels):
         if n % 250 == 0:
             codes.append(256)
@@ -127,7 +132,7 @@ def main():
         return 1 if failed else 0
     if cmd == "wait":
         grab, window, conds = sys.argv[2], sys.argv[3], sys.argv[4:]
-        deadline = time.time() + 30
+        deadline = time.time() + float(os.environ.get("WAIT_SECONDS", "30"))
         failed = conds
         grabbed = b""
         while time.time() < deadline:

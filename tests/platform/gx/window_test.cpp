@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -240,6 +241,27 @@ TEST(GxWindow, FrameBufferShowsInAnXWindow) {
   } else {
     unsetenv("DISPLAY");
   }
+}
+
+// A window asked for whatever the environment says, with no display named
+// at all: the answer says so.  In a process of its own, since SDL's video,
+// once up in an earlier test, stays up and answers for any later one.
+TEST(GxWindow, AWindowAskedForWithNoDisplayNamedSaysSo) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        GxSetPresentation(GxPresentation::Window);
+        std::string reason;
+        const bool available = GxDisplayAvailable(reason);
+        std::fprintf(stderr, "[%s]\n", reason.c_str());
+        std::_Exit(available ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "\\[neither DISPLAY nor WAYLAND_DISPLAY is set\\]");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
