@@ -208,6 +208,15 @@ std::string DollarName(const std::string& path) {
   return joined;
 }
 
+// Whether a file already answers to name (any answer but "not found"
+// counts: a name that cannot be probed is not written over either).
+bool NameTaken(const std::string& name) {
+  platform::DosFile probe;
+  if (probe.Open(name, platform::DosFile::Mode::Read) == platform::kDosFileNotFound) return false;
+  probe.Close();
+  return true;
+}
+
 }  // namespace
 
 void CreateReceivedFile(TransferEngine& e) {
@@ -234,9 +243,7 @@ void CreateReceivedFile(TransferEngine& e) {
       std::string other = DollarName(e.FileName);
       // The other name must be free as well: an earlier file of that name
       // is not overwritten.
-      platform::DosFile probe;
-      if (probe.Open(other, platform::DosFile::Mode::Read) != platform::kDosFileNotFound) {
-        probe.Close();
+      if (NameTaken(other)) {
         FreeWindow(e);
         e.Port->ReportError(kWarning + link::kRefusedExisting);
         return;
@@ -325,9 +332,7 @@ bool PlaceReceivedFile(TransferEngine& e) {
   if (e.ExistingFilePolicy <= 1) {
     // The name was free when the reception began; a file that took it
     // meanwhile is not overwritten.
-    platform::DosFile probe;
-    if (probe.Open(e.FileName, platform::DosFile::Mode::Read) != platform::kDosFileNotFound) {
-      probe.Close();
+    if (NameTaken(e.FileName)) {
       DiscardReceivedFile(e);
       e.Port->ReportError(link::kRefusedExisting);
       return false;
