@@ -1,10 +1,8 @@
 #include "services/transfer/files.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstring>
-#include <random>
 
 #include "services/serial/port_wait.h"
 #include "services/system/paths.h"
@@ -163,31 +161,12 @@ void CloseFileSent(TransferEngine& e) {
 
 namespace {
 
-// Draws work file names; seeded anew in every run, so two programs
-// receiving into one folder seldom draw the same.
-std::mt19937& NameDraw() {
-  static std::mt19937 draw(static_cast<uint32_t>(std::random_device{}()) ^
-                           static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  return draw;
-}
-
 // The work file of a reception, new, in FileName's folder (so that the
 // rename that puts it in place never crosses a file system).  Its name
 // starts with a dot: folder scans, and so a mask of files to send, pass it
 // by.  0 or the DOS error.
 int CreateWorkFile(TransferEngine& e) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string folder = AddBackslash(DirectoryPart(e.FileName));
-  int err = platform::kDosFileExists;
-  for (int tries = 0; tries < 64 && err == platform::kDosFileExists; ++tries) {
-    std::string name = ".XF";
-    uint32_t v = NameDraw()();
-    for (int i = 0; i < 5; ++i, v >>= 4) name += kHex[v & 0xF];
-    e.WorkName = folder + name + ".$$$";
-    err = e.File.CreateNew(e.WorkName);
-  }
-  if (err != 0) e.WorkName.clear();
-  return err;
+  return platform::CreateUniqueFile(e.File, AddBackslash(DirectoryPart(e.FileName)) + ".XF", 5, ".$$$", e.WorkName);
 }
 
 // FileName with the first character of its name part replaced by "$".
