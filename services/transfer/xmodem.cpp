@@ -511,20 +511,47 @@ void XmodemTransfer::XsStart() {
   XmState = HandshakeRetry() ? kXsHandshake : kXsFinish;
 }
 
-void XmodemTransfer::XsHandshake() {
+XmodemTransfer::Handshake XmodemTransfer::AwaitHandshake() {
   if (Port->CharReady()) {
     if (CheckHandshakeReply()) {
       StartTimer(TransferTimer, 0);
-      FilePos = 0;
       if (GMode != 0) BlockErrorLimit = 0;
-      XmState = kXsReadBlock;
-    } else if (LinkState().LinkStatus == link::kHandshakeCancelled) {
-      XmState = kXsFinish;
-    } else if (!HandshakeRetry()) {
-      XmState = kXsFinish;
+      return Handshake::kAnswered;
     }
+    if (LinkState().LinkStatus == link::kHandshakeCancelled || !HandshakeRetry()) return Handshake::kFailed;
   } else if (TimerExpired(ReplyTimer) && !HandshakeRetry()) {
-    XmState = kXsFinish;
+    return Handshake::kFailed;
+  }
+  return Handshake::kWaiting;
+}
+
+bool XmodemTransfer::OutputGone() { return Port->OutputCount() <= 1 || TimerExpired(ReplyTimer); }
+
+bool XmodemTransfer::AwaitBlockSent() {
+  if (!OutputGone()) return false;
+  StartTimer(ReplyTimer, BlockWait);
+  return true;
+}
+
+bool XmodemTransfer::CountCancel() {
+  EotCount = 0;
+  ++CanCount;
+  if (CanCount <= 2) return false;
+  CancelTransfer();
+  return true;
+}
+
+void XmodemTransfer::XsHandshake() {
+  switch (AwaitHandshake()) {
+    case Handshake::kAnswered:
+      FilePos = 0;
+      XmState = kXsReadBlock;
+      return;
+    case Handshake::kFailed:
+      XmState = kXsFinish;
+      return;
+    case Handshake::kWaiting:
+      return;
   }
 }
 
@@ -569,10 +596,7 @@ void XmodemTransfer::XsSend() {
 }
 
 void XmodemTransfer::XsWaitSent() {
-  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
-    StartTimer(ReplyTimer, BlockWait);
-    XmState = kXsWaitReply;
-  }
+  if (AwaitBlockSent()) XmState = kXsWaitReply;
 }
 
 void XmodemTransfer::XsWaitReply() {
@@ -600,7 +624,7 @@ void XmodemTransfer::XsWaitReply() {
 }
 
 void XmodemTransfer::XsWaitLastSent() {
-  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) XmState = kXsFirstEot;
+  if (OutputGone()) XmState = kXsFirstEot;
 }
 
 void XmodemTransfer::XsFirstEot() {
@@ -797,12 +821,7 @@ void XmodemTransfer::XrTakeBlockStart(uint8_t ch) {
     StartTimer(QuietTimer, kQuietTicks);
     XmState = kXrCollect;
   } else if (ch == kCan) {
-    EotCount = 0;
-    ++CanCount;
-    if (CanCount > 2) {
-      CancelTransfer();
-      XmState = kXrFinish;
-    }
+    if (CountCancel()) XmState = kXrFinish;
   } else {
     CanCount = 0;
     ++EotCount;

@@ -104,6 +104,19 @@ class XmodemTransfer : public TransferEngine {
 
  protected:
   void ReleaseBlockBuffer() noexcept;
+  // The sender's wait for the receiver's handshake, one step: kAnswered
+  // once it asked (TransferTimer started; in G mode no errors allowed from
+  // here), kFailed when it cancelled or the attempts are used up.
+  enum class Handshake : uint8_t { kWaiting, kAnswered, kFailed };
+  Handshake AwaitHandshake();
+  // What was put out has left the port (but for the character in the
+  // transmitter), or ReplyTimer ran out waiting for it.
+  bool OutputGone();
+  // OutputGone, and then ReplyTimer starts for the reply to the block.
+  bool AwaitBlockSent();
+  // A CAN where a block or header should start: the third in a row
+  // cancels the transfer (TRUE then).
+  bool CountCancel();
   // Starts letting the line go quiet; reply goes once it is.  lineQuiet:
   // nothing has come for the quiet time already.  ReplyTimer starts for a
   // handshake's wait, and starts again when the reply goes.

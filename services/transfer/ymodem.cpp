@@ -257,17 +257,16 @@ void YmodemTransfer::YsHandshake() {
 }
 
 void YmodemTransfer::YsWaitReceiver() {
-  if (Port->CharReady()) {
-    if (CheckHandshakeReply()) {
-      StartTimer(TransferTimer, 0);
+  switch (AwaitHandshake()) {
+    case Handshake::kAnswered:
       ErrorCount = 0;
-      if (GMode != 0) BlockErrorLimit = 0;
       YmState = kYsNextFile;
-    } else if (LinkState().LinkStatus == link::kHandshakeCancelled || !HandshakeRetry()) {
+      return;
+    case Handshake::kFailed:
       YmState = kYsEndBatch;
-    }
-  } else if (TimerExpired(ReplyTimer) && !HandshakeRetry()) {
-    YmState = kYsEndBatch;
+      return;
+    case Handshake::kWaiting:
+      return;
   }
 }
 
@@ -313,10 +312,7 @@ void YmodemTransfer::YsSendHeader() {
 }
 
 void YmodemTransfer::YsWaitSent() {
-  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
-    StartTimer(ReplyTimer, BlockWait);
-    YmState = kYsWaitReply;
-  }
+  if (AwaitBlockSent()) YmState = kYsWaitReply;
 }
 
 void YmodemTransfer::YsWaitReply() {
@@ -391,7 +387,7 @@ void YmodemTransfer::YsEndBatch() {
 }
 
 void YmodemTransfer::YsWaitEndSent() {
-  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
+  if (OutputGone()) {
     EndStatus();
     SetProtocolActive(false);
     YmState = kYsFinished;
@@ -506,12 +502,7 @@ void YmodemTransfer::YrTakeHeaderStart(uint8_t ch) {
     StartTimer(QuietTimer, kQuietTicks);
     YmState = kYrCollect;
   } else if (ch == kCan) {
-    EotCount = 0;
-    ++CanCount;
-    if (CanCount > 2) {
-      CancelTransfer();
-      YmState = kYrFinish;
-    }
+    if (CountCancel()) YmState = kYrFinish;
   } else {
     CanCount = 0;
     ++EotCount;
