@@ -30,6 +30,7 @@
 #include "services/transfer/files.h"
 #include "services/transfer/ymodem.h"
 #include "tests/services/transfer/lrzsz_peer.h"
+#include "tests/support/pattern.h"
 
 namespace {
 
@@ -46,25 +47,11 @@ double CpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-std::string Pattern(std::size_t n) {
-  std::string s(n, '\0');
-  uint32_t x = 2024;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 16);
-  }
-  return s;
-}
-
 std::string ReadHost(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-void IdleOnTheLine(TransferEngine& e) {
-  if (!e.Port->CharReady()) platform::IdlePc(1000);
 }
 
 // One transfer against the peer; false when it failed.
@@ -96,7 +83,6 @@ bool Run(const char* what, bool sending, const std::string& folder, const std::s
     return false;
   }
   std::unique_ptr<YmodemTransfer> y(YmodemTransfer::YmodemInit(port, true, false));
-  y->IdleHook = IdleOnTheLine;
   y->HandshakeWait = 36;
   // The file's own time, as the engine kept it when the file was done.
   int32_t dataTicks = 0;
@@ -145,7 +131,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: transfer_throughput [KIB]\n");
     return 2;
   }
-  std::string content = Pattern(static_cast<std::size_t>(kib) * 1024);
+  std::string content = testsupport::Pattern(static_cast<std::size_t>(kib) * 1024, 2024);
   char folder[] = "/tmp/xferbenchXXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
   std::filesystem::current_path(folder);

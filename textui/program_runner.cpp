@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <random>
 
 #include "platform/dos/env.h"
 #include "platform/dos/file.h"
@@ -309,29 +307,15 @@ void SwapFileExit() {
 
 void InstallSwapFileExit() { ProgramRunner().exit.Install(SwapFileExit); }
 
-// DOS's create-unique call: a new name in the folder, made with the file,
-// hidden (a leading dot keeps it out of folder scans and listings).
-int CreateUniqueFile(platform::DosFile& file, const std::string& folder, std::string& fullName) {
-  static std::mt19937 draw(static_cast<uint32_t>(std::random_device{}()) ^
-                           static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  int err = platform::kDosFileExists;
-  for (int tries = 0; tries < 64 && err == platform::kDosFileExists; ++tries) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string name = ".";
-    uint32_t v = draw();
-    for (int i = 0; i < 8; ++i, v >>= 4) name += kHex[v & 0xF];
-    fullName = folder + name;
-    err = file.CreateNew(fullName, true);
-  }
-  return err;
-}
-
 uint16_t SwapOutToFile(DosMemory& m, uint16_t psp, uint8_t flags, std::string& swapName, Extent main,
                        const std::vector<SwapBlockEntry>& list) {
   m.SetWord(psp, ra::kEmsFrame, 0);
   platform::DosFile file;
   std::string fullName = swapName;
-  const int err = (flags & kSwapUnique) ? CreateUniqueFile(file, swapName, fullName) : file.CreateNew(fullName, true);
+  // A unique name is hidden: a leading dot keeps it out of folder scans
+  // and listings.
+  const int err = (flags & kSwapUnique) ? platform::CreateUniqueFile(file, swapName + ".", 8, "", fullName, true)
+                                        : file.CreateNew(fullName, true);
   if (err != 0) return kRunSwapFileFailed;
   InstallSwapFileExit();
   ProgramRunner().liveSwapFile = fullName;

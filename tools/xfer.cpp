@@ -143,10 +143,6 @@ void ShowLog(TransferEngine& e, uint16_t code) {
   std::fprintf(stderr, "xfer: %s %s\n", kWhat[code], e.FileName.c_str());
 }
 
-void IdleOnTheLine(TransferEngine& e) {
-  if (!e.Port->CharReady()) platform::IdlePc(1000);
-}
-
 int Usage() {
   std::fprintf(stderr,
                "usage: xfer DEVICE send xmodem|xmodem-1k|ymodem|ymodem-g FILE...\n"
@@ -204,7 +200,6 @@ int Xfer(const std::vector<std::string>& args) {
   }
   engine->StatusHook = ShowStatus;
   engine->LogHook = ShowLog;
-  engine->IdleHook = IdleOnTheLine;
   engine->HookData = &run;
   if (sending) {
     if (ymodem)

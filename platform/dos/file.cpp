@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <utility>
 
 #include "platform/dos/path.h"
@@ -203,6 +205,24 @@ int DosFile::CreateNew(std::string_view dosPath, bool allowHost) {
   int fd = -1;
   if (int e = OpenFd(hp.path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, fd)) return e;
   return Adopt(fd, std::move(hp.path));
+}
+
+int CreateUniqueFile(DosFile& file, std::string_view prefix, int digits, std::string_view suffix, std::string& name,
+                     bool allowHost) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  static std::mt19937 draw(static_cast<uint32_t>(std::random_device{}()) ^
+                           static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  digits = std::clamp(digits, 0, 8);
+  int err = kDosFileExists;
+  for (int tries = 0; tries < 64 && err == kDosFileExists; ++tries) {
+    name.assign(prefix);
+    uint32_t v = draw();
+    for (int i = 0; i < digits; ++i, v >>= 4) name += kHex[v & 0xF];
+    name.append(suffix);
+    err = file.CreateNew(name, allowHost);
+  }
+  if (err != 0) name.clear();
+  return err;
 }
 
 int DosFile::OpenHost(const std::string& hostPath, Mode mode) {

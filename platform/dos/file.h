@@ -64,6 +64,15 @@ class DosFile {
   std::string host_;
 };
 
+// DOS's create-unique call: file made new (as CreateNew) under a name drawn
+// afresh, prefix (folder included) then `digits` random hex digits (at most
+// 8) then suffix; a name found taken is drawn again, up to 64 times.  0
+// with name set to the file's, or the DOS error (name empty).  The draws
+// are seeded anew in every run, so two programs making files in one folder
+// seldom draw the same.
+int CreateUniqueFile(DosFile& file, std::string_view prefix, int digits, std::string_view suffix, std::string& name,
+                     bool allowHost = false);
+
 // A file of fixed-size records, as a typed Pascal file: positions and sizes
 // count records.  Reading past the end is 100, a short write 101; after
 // either the position is still at the record, and a failed read leaves the

@@ -20,6 +20,14 @@ LineSetting BiosLineSetting(uint8_t parameters) noexcept {
   return {kDivisors[parameters >> 5], LcrOf(parameters)};
 }
 
+void ProgramLine(Uart& u, LineSetting setting) {
+  const uint16_t b = u.Base();
+  u.Out(b + Uart::kLcr, Uart::kLcrDlab);
+  u.Out(b + Uart::kDivisorLow, static_cast<uint8_t>(setting.divisor & 0xFF));
+  u.Out(b + Uart::kDivisorHigh, static_cast<uint8_t>(setting.divisor >> 8));
+  u.Out(b + Uart::kLcr, setting.lcr);
+}
+
 bool BiosSerial::Wait(Uart& u, uint8_t reg, uint8_t mask) {
   return pc_.WaitFor([&] { return (u.In(u.Base() + reg) & mask) == mask; }, timeout_);
 }
@@ -39,11 +47,7 @@ void BiosSerial::Int14(Registers& regs) {
   uint16_t b = u->Base();
   switch (regs.ah()) {
     case 0x00: {
-      LineSetting s = BiosLineSetting(regs.al());
-      u->Out(b + Uart::kLcr, Uart::kLcrDlab);
-      u->Out(b + Uart::kDivisorLow, static_cast<uint8_t>(s.divisor & 0xFF));
-      u->Out(b + Uart::kDivisorHigh, static_cast<uint8_t>(s.divisor >> 8));
-      u->Out(b + Uart::kLcr, s.lcr);
+      ProgramLine(*u, BiosLineSetting(regs.al()));
       u->Out(b + Uart::kIer, 0);
       Status(*u, regs);
       return;

@@ -42,5 +42,8 @@ struct LineSetting {
   uint8_t lcr;
 };
 LineSetting BiosLineSetting(uint8_t parameters) noexcept;
+// Puts a setting into the UART: the divisor through the latch, then the
+// line control value (which also closes the latch).
+void ProgramLine(Uart& u, LineSetting setting);
 
 }  // namespace platform

@@ -143,11 +143,7 @@ void EmsConfigure(int kilobytes) {
   d.version = 0x40;
 }
 
-void EmsSetVersion(uint8_t bcd) {
-  Driver& d = D();
-  d.memory.Present();  // a first use reads the setting, which starts the driver anew
-  d.version = bcd;
-}
+void EmsSetVersion(uint8_t bcd) { D().version = bcd; }
 
 void EmsFailNth(uint8_t function, int n, uint8_t status) { D().memory.FailNth(function, n, status); }
 

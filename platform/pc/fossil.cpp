@@ -52,12 +52,7 @@ void FossilDriver::Int14(Registers& regs) {
   uint16_t b = uart_.Base();
   switch (regs.ah()) {
     case 0x00: {
-      uint8_t lcr = BiosLineSetting(regs.al()).lcr;
-      uint16_t divisor = FossilDivisor(static_cast<uint8_t>(regs.al() >> 5));
-      uart_.Out(b + Uart::kLcr, Uart::kLcrDlab);
-      uart_.Out(b + Uart::kDivisorLow, static_cast<uint8_t>(divisor & 0xFF));
-      uart_.Out(b + Uart::kDivisorHigh, static_cast<uint8_t>(divisor >> 8));
-      uart_.Out(b + Uart::kLcr, lcr);
+      ProgramLine(uart_, {FossilDivisor(static_cast<uint8_t>(regs.al() >> 5)), BiosLineSetting(regs.al()).lcr});
       regs.ax = Status();
       return;
     }

@@ -101,8 +101,8 @@ void BiosSerialPort::Close() {
 
 // The BIOS returns once the UART has taken a byte: the UART and the cable
 // still have to send it.
-bool BiosSerialPort::DrainOutput() {
-  return !open_ || DrainBeforeClose(platform::PcBiosComBase(state_.BiosPort), state_.Baud, nullptr);
+void BiosSerialPort::DrainOutput() {
+  if (open_) DrainBeforeClose(platform::PcBiosComBase(state_.BiosPort), state_.Baud, nullptr);
 }
 
 void BiosSerialPort::CloseEntry(PortState*& entry) {

@@ -28,7 +28,7 @@ class BiosSerialPort final : public SerialPort {
   BiosSerialPort() noexcept = default;
   ~BiosSerialPort() override;
   void Close();
-  bool DrainOutput() override;
+  void DrainOutput() override;
   bool IsOpen() const noexcept { return open_; }
 
   void SetModemLines(bool dtr, bool rts) override;

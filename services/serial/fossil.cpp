@@ -120,10 +120,10 @@ void FossilSerialPort::Close() {
 
 // What the driver still holds goes out first (function 08h waits for it),
 // then what the cable holds.
-bool FossilSerialPort::DrainOutput() {
-  if (!open_) return true;
+void FossilSerialPort::DrainOutput() {
+  if (!open_) return;
   Fossil(0x08, 0, Port(state_));
-  return DrainBeforeClose(platform::PcBiosComBase(state_.BiosPort), state_.Baud, nullptr);
+  DrainBeforeClose(platform::PcBiosComBase(state_.BiosPort), state_.Baud, nullptr);
 }
 
 void FossilSerialPort::CloseEntry(PortState*& entry) {

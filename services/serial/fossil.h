@@ -35,7 +35,7 @@ class FossilSerialPort final : public SerialPort {
   ~FossilSerialPort() override;
   // De-initialises the driver for the port and leaves the table.
   void Close();
-  bool DrainOutput() override;
+  void DrainOutput() override;
   bool IsOpen() const noexcept { return open_; }
 
   // DTR through the driver; RTS is the driver's and stays as it is.

@@ -48,20 +48,19 @@ void SerialPort::PutString(std::string_view s) {
   }
 }
 
-bool DrainBeforeClose(uint16_t base, int32_t baud, const uint16_t* ringCount) {
+void DrainBeforeClose(uint16_t base, int32_t baud, const uint16_t* ringCount) {
   auto pending = [&] {
     return (ringCount != nullptr ? *ringCount : 0u) + (base != 0 ? platform::PcOutputPending(base) : 0u);
   };
   std::size_t start = pending();
-  if (start == 0) return true;
+  if (start == 0) return;
   uint64_t perCharacter = kBitsPerCharacter * 1000000 / static_cast<uint64_t>(baud > 0 ? baud : 1);
   uint64_t limit = start * perCharacter + kDrainMarginMicros;
   uint64_t began = platform::NowMicros();
   while (pending() != 0) {
-    if (platform::NowMicros() - began >= limit) return false;
+    if (platform::NowMicros() - began >= limit) return;
     platform::IdlePc(1000);
   }
-  return true;
 }
 
 bool SerialPort::AbortRequested() {

@@ -136,9 +136,8 @@ void PortReportError(PortState& state, uint16_t code);
 // Bytes a port has queued reach the far end before it closes: waits until
 // the ring whose count ringCount points to (nil: none), the UART at base and
 // the cable behind it hold nothing more, at most as long as the line needs
-// at baud for what they held at the start, plus a second.  Returns whether
-// everything went.
-bool DrainBeforeClose(uint16_t base, int32_t baud, const uint16_t* ringCount);
+// at baud for what they held at the start, plus a second.
+void DrainBeforeClose(uint16_t base, int32_t baud, const uint16_t* ringCount);
 
 // The abstract port.  The destructor is Done: it shuts the port down (and
 // must leave the open-port table without the port's entry).
@@ -174,11 +173,10 @@ class SerialPort : public RootObject {
   virtual bool AbortRequested();
   virtual bool AbortWhileWaiting();
   // Waits until what was put out has left the ring, the UART and the cable
-  // (bounded by what the line rate needs, plus a second); false when it
-  // had not by then.  An emulated transmitter only sends while the machine
+  // (bounded by what the line rate needs, plus a second).  An emulated transmitter only sends while the machine
   // runs, so a transfer's last bytes are waited for here, and a close
   // starts with it.
-  virtual bool DrainOutput() { return true; }
+  virtual void DrainOutput() {}
 };
 
 }  // namespace services

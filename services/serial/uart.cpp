@@ -528,7 +528,9 @@ uint16_t UartSerialPort::InputCount() {
 
 // The last answer of a transfer is often still in the ring: it must reach
 // the far end, or the other side waits for it in vain.
-bool UartSerialPort::DrainOutput() { return !open_ || DrainBeforeClose(state_.Base, state_.Baud, &state_.OutCount); }
+void UartSerialPort::DrainOutput() {
+  if (open_) DrainBeforeClose(state_.Base, state_.Baud, &state_.OutCount);
+}
 
 uint16_t UartSerialPort::OutputCount() {
   platform::PollPc();

@@ -96,7 +96,7 @@ class UartSerialPort final : public SerialPort {
   // Shuts the line down and leaves the open-port table; the destructor
   // does it too.
   void Close();
-  bool DrainOutput() override;
+  void DrainOutput() override;
   bool IsOpen() const noexcept { return open_; }
   UartType Type() const noexcept { return type_; }
   // The line status bits gathered since the last call, and cleared.

@@ -26,11 +26,9 @@ TransferEngine::TransferEngine(SerialPort* port, uint16_t options) {
 }
 
 TransferEngine::~TransferEngine() {
-  // A transfer stopped between steps must not leave its file open or its
-  // window allocated.
-  if (File.IsOpen()) File.Close();
-  // Nor a half received file.
-  if (!WorkName.empty()) platform::EraseFile(WorkName);
+  // A transfer stopped between steps must not leave its file open, a half
+  // received file, or its window allocated (a sent file's too).
+  DiscardReceivedFile();
   void* window = FileBuffer;
   FreeMemChecked(window, kFileWindowSize);
   FileBuffer = nullptr;

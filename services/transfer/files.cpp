@@ -1,10 +1,8 @@
 #include "services/transfer/files.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstring>
-#include <random>
 
 #include "services/serial/port_wait.h"
 #include "services/system/paths.h"
@@ -163,31 +161,12 @@ void CloseFileSent(TransferEngine& e) {
 
 namespace {
 
-// Draws work file names; seeded anew in every run, so two programs
-// receiving into one folder seldom draw the same.
-std::mt19937& NameDraw() {
-  static std::mt19937 draw(static_cast<uint32_t>(std::random_device{}()) ^
-                           static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  return draw;
-}
-
 // The work file of a reception, new, in FileName's folder (so that the
 // rename that puts it in place never crosses a file system).  Its name
 // starts with a dot: folder scans, and so a mask of files to send, pass it
 // by.  0 or the DOS error.
 int CreateWorkFile(TransferEngine& e) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string folder = AddBackslash(DirectoryPart(e.FileName));
-  int err = platform::kDosFileExists;
-  for (int tries = 0; tries < 64 && err == platform::kDosFileExists; ++tries) {
-    std::string name = ".XF";
-    uint32_t v = NameDraw()();
-    for (int i = 0; i < 5; ++i, v >>= 4) name += kHex[v & 0xF];
-    e.WorkName = folder + name + ".$$$";
-    err = e.File.CreateNew(e.WorkName);
-  }
-  if (err != 0) e.WorkName.clear();
-  return err;
+  return platform::CreateUniqueFile(e.File, AddBackslash(DirectoryPart(e.FileName)) + ".XF", 5, ".$$$", e.WorkName);
 }
 
 // FileName with the first character of its name part replaced by "$".
@@ -206,6 +185,15 @@ std::string DollarName(const std::string& path) {
   joined.append(name).append(ext);
   if (joined.size() > kFileNameMax) joined.resize(kFileNameMax);
   return joined;
+}
+
+// Whether a file already answers to name (any answer but "not found"
+// counts: a name that cannot be probed is not written over either).
+bool NameTaken(const std::string& name) {
+  platform::DosFile probe;
+  if (probe.Open(name, platform::DosFile::Mode::Read) == platform::kDosFileNotFound) return false;
+  probe.Close();
+  return true;
 }
 
 }  // namespace
@@ -234,9 +222,7 @@ void CreateReceivedFile(TransferEngine& e) {
       std::string other = DollarName(e.FileName);
       // The other name must be free as well: an earlier file of that name
       // is not overwritten.
-      platform::DosFile probe;
-      if (probe.Open(other, platform::DosFile::Mode::Read) != platform::kDosFileNotFound) {
-        probe.Close();
+      if (NameTaken(other)) {
         FreeWindow(e);
         e.Port->ReportError(kWarning + link::kRefusedExisting);
         return;
@@ -325,9 +311,7 @@ bool PlaceReceivedFile(TransferEngine& e) {
   if (e.ExistingFilePolicy <= 1) {
     // The name was free when the reception began; a file that took it
     // meanwhile is not overwritten.
-    platform::DosFile probe;
-    if (probe.Open(e.FileName, platform::DosFile::Mode::Read) != platform::kDosFileNotFound) {
-      probe.Close();
+    if (NameTaken(e.FileName)) {
       DiscardReceivedFile(e);
       e.Port->ReportError(link::kRefusedExisting);
       return false;

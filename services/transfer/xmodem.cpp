@@ -338,9 +338,11 @@ void XmodemTransfer::BeginPurge(uint8_t reply, bool lineQuiet) {
   PurgeReply = reply;
   if (!lineQuiet) StartTimer(QuietTimer, kQuietTicks);
   StartTimer(PurgeTimer, kPurgeLimitTicks);
+  StartTimer(ReplyTimer, HandshakeWait);
 }
 
 bool XmodemTransfer::PurgeStep() {
+  if (Purging == 0) return false;
   bool arrived = false;
   for (int n = 0; n < kMaxNoisePerStep && Port->CharReady(); ++n) {
     uint8_t ch = 0;
@@ -348,11 +350,34 @@ bool XmodemTransfer::PurgeStep() {
     arrived = true;
   }
   if (arrived) StartTimer(QuietTimer, kQuietTicks);
-  if (!TimerExpired(QuietTimer) && !TimerExpired(PurgeTimer)) return false;
+  if (!TimerExpired(QuietTimer) && !TimerExpired(PurgeTimer)) return true;
   Purging = 0;
   LinkState().LinkStatus = 0;
   Port->PutChar(PurgeReply);
+  StartTimer(ReplyTimer, HandshakeWait);
   return true;
+}
+
+bool XmodemTransfer::AnswerWhenQuiet(uint8_t& lastReply, uint8_t reply, bool quietMayHaveCome) {
+  if (GMode != 0 || CountError(BlockErrorLimit)) {
+    GiveUpReceiving();
+    return false;
+  }
+  lastReply = reply;
+  BeginPurge(reply, quietMayHaveCome && TimerExpired(QuietTimer));
+  return true;
+}
+
+bool XmodemTransfer::DamagedBlock(uint16_t status) const noexcept {
+  return status % kWarning == link::kBlockCheck && GMode == 0;
+}
+
+uint16_t XmodemTransfer::CheckAndAnswer(uint8_t* block, uint16_t& count, uint8_t& reply) {
+  CheckReceivedBlock(block, count, reply);
+  const uint16_t status = LinkState().LinkStatus;
+  if (!DamagedBlock(status)) SendReplyChar(reply);
+  if (status != 0) LinkState().LinkStatus = status;
+  return status;
 }
 
 void XmodemTransfer::GiveUpReceiving() {
@@ -486,20 +511,47 @@ void XmodemTransfer::XsStart() {
   XmState = HandshakeRetry() ? kXsHandshake : kXsFinish;
 }
 
-void XmodemTransfer::XsHandshake() {
+XmodemTransfer::Handshake XmodemTransfer::AwaitHandshake() {
   if (Port->CharReady()) {
     if (CheckHandshakeReply()) {
       StartTimer(TransferTimer, 0);
-      FilePos = 0;
       if (GMode != 0) BlockErrorLimit = 0;
-      XmState = kXsReadBlock;
-    } else if (LinkState().LinkStatus == link::kHandshakeCancelled) {
-      XmState = kXsFinish;
-    } else if (!HandshakeRetry()) {
-      XmState = kXsFinish;
+      return Handshake::kAnswered;
     }
+    if (LinkState().LinkStatus == link::kHandshakeCancelled || !HandshakeRetry()) return Handshake::kFailed;
   } else if (TimerExpired(ReplyTimer) && !HandshakeRetry()) {
-    XmState = kXsFinish;
+    return Handshake::kFailed;
+  }
+  return Handshake::kWaiting;
+}
+
+bool XmodemTransfer::OutputGone() { return Port->OutputCount() <= 1 || TimerExpired(ReplyTimer); }
+
+bool XmodemTransfer::AwaitBlockSent() {
+  if (!OutputGone()) return false;
+  StartTimer(ReplyTimer, BlockWait);
+  return true;
+}
+
+bool XmodemTransfer::CountCancel() {
+  EotCount = 0;
+  ++CanCount;
+  if (CanCount <= 2) return false;
+  CancelTransfer();
+  return true;
+}
+
+void XmodemTransfer::XsHandshake() {
+  switch (AwaitHandshake()) {
+    case Handshake::kAnswered:
+      FilePos = 0;
+      XmState = kXsReadBlock;
+      return;
+    case Handshake::kFailed:
+      XmState = kXsFinish;
+      return;
+    case Handshake::kWaiting:
+      return;
   }
 }
 
@@ -544,10 +596,7 @@ void XmodemTransfer::XsSend() {
 }
 
 void XmodemTransfer::XsWaitSent() {
-  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
-    StartTimer(ReplyTimer, BlockWait);
-    XmState = kXsWaitReply;
-  }
+  if (AwaitBlockSent()) XmState = kXsWaitReply;
 }
 
 void XmodemTransfer::XsWaitReply() {
@@ -575,7 +624,7 @@ void XmodemTransfer::XsWaitReply() {
 }
 
 void XmodemTransfer::XsWaitLastSent() {
-  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) XmState = kXsFirstEot;
+  if (OutputGone()) XmState = kXsFirstEot;
 }
 
 void XmodemTransfer::XsFirstEot() {
@@ -721,10 +770,7 @@ void XmodemTransfer::XrFirstHandshake() {
 }
 
 bool XmodemTransfer::XrWaitSender() {
-  if (Purging != 0) {
-    if (PurgeStep()) StartTimer(ReplyTimer, HandshakeWait);
-    return true;
-  }
+  if (PurgeStep()) return true;
   if (Port->CharReady()) {
     XmState = kXrWaitBlockStart;
   } else if (TimerExpired(ReplyTimer)) {
@@ -775,12 +821,7 @@ void XmodemTransfer::XrTakeBlockStart(uint8_t ch) {
     StartTimer(QuietTimer, kQuietTicks);
     XmState = kXrCollect;
   } else if (ch == kCan) {
-    EotCount = 0;
-    ++CanCount;
-    if (CanCount > 2) {
-      CancelTransfer();
-      XmState = kXrFinish;
-    }
+    if (CountCancel()) XmState = kXrFinish;
   } else {
     CanCount = 0;
     ++EotCount;
@@ -796,18 +837,11 @@ void XmodemTransfer::XrTakeBlockStart(uint8_t ch) {
 }
 
 void XmodemTransfer::XrAnswerNoise() {
-  if (GMode != 0 || CountError(BlockErrorLimit)) {
-    // A line that only ever brings noise ends the reception.
-    GiveUpReceiving();
-    return;
-  }
   // Before the first block the sender is asked again as at the start; a
-  // NAK then could turn it to the checksum.
+  // NAK then could turn it to the checksum.  A line that only ever brings
+  // noise ends the reception.
   uint8_t& reply = XmodemState().ReplyChar;
-  if (BlockNum != 1) reply = kNak;
-  BeginPurge(reply);
-  StartTimer(ReplyTimer, HandshakeWait);
-  XmState = kXrWaitSender;
+  if (AnswerWhenQuiet(reply, BlockNum != 1 ? kNak : reply, false)) XmState = kXrWaitSender;
 }
 
 void XmodemTransfer::XrNoBlockStart() {
@@ -848,32 +882,19 @@ bool XmodemTransfer::XrCollect() {
     // The line went quiet inside the block: a byte was lost on the way,
     // and the sender waits for an answer.  A block that stops short
     // counts as an error like a damaged one.
-    if (GMode != 0 || CountError(BlockErrorLimit)) {
-      GiveUpReceiving();
-      return true;
+    if (AnswerWhenQuiet(XmodemState().ReplyChar, kNak, true)) {
+      Port->ReportError(kWarning + link::kTimeOut);
+      XmState = kXrWaitSender;
     }
-    Port->ReportError(kWarning + link::kTimeOut);
-    XmodemState().ReplyChar = kNak;
-    BeginPurge(kNak, TimerExpired(QuietTimer));
-    StartTimer(ReplyTimer, HandshakeWait);
-    XmState = kXrWaitSender;
   }
   return true;
 }
 
 bool XmodemTransfer::XrCheck() {
   uint16_t count = 0;
-  uint8_t& reply = XmodemState().ReplyChar;
-  CheckReceivedBlock(BlockBuffer, count, reply);
-  const uint16_t saved = LinkState().LinkStatus;
-  // A damaged block is answered only once the rest of what is in flight
-  // has arrived: a NAK while it still arrives makes the sender start
-  // again on top of it, over and over.
-  const bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
-  if (!damaged) SendReplyChar(reply);
-  if (saved == 0) return XrStoreBlock(count);
-  LinkState().LinkStatus = saved;
-  XrAfterBadBlock(saved, damaged);
+  const uint16_t status = CheckAndAnswer(BlockBuffer, count, XmodemState().ReplyChar);
+  if (status == 0) return XrStoreBlock(count);
+  XrAfterBadBlock(status);
   return false;
 }
 
@@ -890,7 +911,7 @@ bool XmodemTransfer::XrStoreBlock(uint16_t count) {
   return false;
 }
 
-void XmodemTransfer::XrAfterBadBlock(uint16_t status, bool damaged) {
+void XmodemTransfer::XrAfterBadBlock(uint16_t status) {
   if (status == link::kBlockNumber || GMode != 0) {
     if (GMode != 0) CancelTransfer();
     Port->DiscardOutput();
@@ -900,8 +921,10 @@ void XmodemTransfer::XrAfterBadBlock(uint16_t status, bool damaged) {
     GiveUpReceiving();
   } else {
     ForceStatus = 1;
-    if (damaged) BeginPurge(kNak);
-    StartTimer(ReplyTimer, HandshakeWait);
+    if (DamagedBlock(status))
+      BeginPurge(kNak);
+    else
+      StartTimer(ReplyTimer, HandshakeWait);
     XmState = kXrWaitSender;
   }
 }

@@ -104,11 +104,42 @@ class XmodemTransfer : public TransferEngine {
 
  protected:
   void ReleaseBlockBuffer() noexcept;
+  // The sender's wait for the receiver's handshake, one step: kAnswered
+  // once it asked (TransferTimer started; in G mode no errors allowed from
+  // here), kFailed when it cancelled or the attempts are used up.
+  enum class Handshake : uint8_t { kWaiting, kAnswered, kFailed };
+  Handshake AwaitHandshake();
+  // What was put out has left the port (but for the character in the
+  // transmitter), or ReplyTimer ran out waiting for it.
+  bool OutputGone();
+  // OutputGone, and then ReplyTimer starts for the reply to the block.
+  bool AwaitBlockSent();
+  // A CAN where a block or header should start: the third in a row
+  // cancels the transfer (TRUE then).
+  bool CountCancel();
   // Starts letting the line go quiet; reply goes once it is.  lineQuiet:
-  // nothing has come for the quiet time already.
+  // nothing has come for the quiet time already.  ReplyTimer starts for a
+  // handshake's wait, and starts again when the reply goes.
   void BeginPurge(uint8_t reply, bool lineQuiet = false);
-  // One step of the purge: TRUE once the line was quiet and the reply went.
+  // One step of a purge under way (the reply goes once the line was
+  // quiet); FALSE when none is, and the waiting state goes on with its own
+  // business.
   bool PurgeStep();
+  // A block or header gone wrong (noise where it should start, or one cut
+  // short): reply, kept as lastReply, goes once the line is quiet; with
+  // quietMayHaveCome, a QuietTimer already run out counts as the quiet.
+  // In G mode, or with the errors used up, the reception is given up
+  // instead (GiveUpReceiving): FALSE then.
+  bool AnswerWhenQuiet(uint8_t& lastReply, uint8_t reply, bool quietMayHaveCome);
+  // A collected block's check status that stands for a damaged block
+  // (outside G mode): it is answered only once the rest of what is in
+  // flight has arrived, since a NAK while it still arrives makes the
+  // sender start again on top of it, over and over.
+  bool DamagedBlock(uint16_t status) const noexcept;
+  // Checks a collected block (CheckReceivedBlock) and answers it with
+  // reply, a damaged one not yet (the caller purges).  The check's status:
+  // 0 for a good block; a bad block's is left in LinkStatus.
+  uint16_t CheckAndAnswer(uint8_t* block, uint16_t& count, uint8_t& reply);
   // Takes at most 9 characters a step (so that the idle hook keeps running
   // during a long block) into buffer at Received, up to whole; what comes
   // restarts QuietTimer.  TRUE once the block is whole.
@@ -166,7 +197,7 @@ class XmodemTransfer : public TransferEngine {
   // The pieces of the check: a good block stored (whether the status call
   // follows), a bad one answered.
   bool XrStoreBlock(uint16_t count);
-  void XrAfterBadBlock(uint16_t status, bool damaged);
+  void XrAfterBadBlock(uint16_t status);
 };
 
 }  // namespace services

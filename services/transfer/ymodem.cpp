@@ -257,17 +257,16 @@ void YmodemTransfer::YsHandshake() {
 }
 
 void YmodemTransfer::YsWaitReceiver() {
-  if (Port->CharReady()) {
-    if (CheckHandshakeReply()) {
-      StartTimer(TransferTimer, 0);
+  switch (AwaitHandshake()) {
+    case Handshake::kAnswered:
       ErrorCount = 0;
-      if (GMode != 0) BlockErrorLimit = 0;
       YmState = kYsNextFile;
-    } else if (LinkState().LinkStatus == link::kHandshakeCancelled || !HandshakeRetry()) {
+      return;
+    case Handshake::kFailed:
       YmState = kYsEndBatch;
-    }
-  } else if (TimerExpired(ReplyTimer) && !HandshakeRetry()) {
-    YmState = kYsEndBatch;
+      return;
+    case Handshake::kWaiting:
+      return;
   }
 }
 
@@ -313,10 +312,7 @@ void YmodemTransfer::YsSendHeader() {
 }
 
 void YmodemTransfer::YsWaitSent() {
-  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
-    StartTimer(ReplyTimer, BlockWait);
-    YmState = kYsWaitReply;
-  }
+  if (AwaitBlockSent()) YmState = kYsWaitReply;
 }
 
 void YmodemTransfer::YsWaitReply() {
@@ -391,7 +387,7 @@ void YmodemTransfer::YsEndBatch() {
 }
 
 void YmodemTransfer::YsWaitEndSent() {
-  if (Port->OutputCount() <= 1 || TimerExpired(ReplyTimer)) {
+  if (OutputGone()) {
     EndStatus();
     SetProtocolActive(false);
     YmState = kYsFinished;
@@ -462,10 +458,7 @@ void YmodemTransfer::YrAsk() {
 }
 
 void YmodemTransfer::YrWaitSender() {
-  if (Purging != 0) {
-    if (PurgeStep()) StartTimer(ReplyTimer, HandshakeWait);
-    return;
-  }
+  if (PurgeStep()) return;
   if (Port->CharReady()) {
     if (GMode != 0) BlockErrorLimit = 0;
     YmState = kYrWaitStart;
@@ -509,12 +502,7 @@ void YmodemTransfer::YrTakeHeaderStart(uint8_t ch) {
     StartTimer(QuietTimer, kQuietTicks);
     YmState = kYrCollect;
   } else if (ch == kCan) {
-    EotCount = 0;
-    ++CanCount;
-    if (CanCount > 2) {
-      CancelTransfer();
-      YmState = kYrFinish;
-    }
+    if (CountCancel()) YmState = kYrFinish;
   } else {
     CanCount = 0;
     ++EotCount;
@@ -535,16 +523,10 @@ void YmodemTransfer::YrTakeHeaderStart(uint8_t ch) {
 }
 
 void YmodemTransfer::YrAnswerNoise() {
-  if (GMode != 0 || CountError(BlockErrorLimit)) {
-    GiveUpReceiving();
-    YmState = kYrFinish;
-    return;
-  }
   // The rest of a header whose start was damaged: asked for again once it
   // has gone by.
-  BeginPurge(YmodemState().YmReplyChar);
-  StartTimer(ReplyTimer, HandshakeWait);
-  YmState = kYrWaitSender;
+  uint8_t& reply = YmodemState().YmReplyChar;
+  YmState = AnswerWhenQuiet(reply, reply, false) ? kYrWaitSender : kYrFinish;
 }
 
 void YmodemTransfer::YrNoHeaderStart() {
@@ -564,44 +546,33 @@ void YmodemTransfer::YrCollect() {
     YmState = kYrCheck;
   } else if (TimerExpired(QuietTimer) || TimerExpired(ReplyTimer)) {
     // A header that stops short: asked for again once the line is quiet.
-    if (GMode != 0 || CountError(BlockErrorLimit)) {
-      GiveUpReceiving();
-      YmState = kYrFinish;
-    } else {
-      YmodemState().YmReplyChar = kNak;
-      BeginPurge(kNak, TimerExpired(QuietTimer));
-      StartTimer(ReplyTimer, HandshakeWait);
-      YmState = kYrWaitSender;
-    }
+    YmState = AnswerWhenQuiet(YmodemState().YmReplyChar, kNak, true) ? kYrWaitSender : kYrFinish;
   }
 }
 
 void YmodemTransfer::YrCheck() {
   uint16_t count = 0;
-  uint8_t& reply = YmodemState().YmReplyChar;
-  CheckReceivedBlock(HeaderBuffer, count, reply);
-  const uint16_t saved = LinkState().LinkStatus;
   // A damaged header is answered once the line is quiet (as a damaged
   // block is).
-  const bool damaged = saved % kWarning == link::kBlockCheck && GMode == 0;
-  if (!damaged) SendReplyChar(reply);
-  if (saved == 0) {
+  const uint16_t status = CheckAndAnswer(HeaderBuffer, count, YmodemState().YmReplyChar);
+  if (status == 0) {
     ReadHeader();
     return;
   }
-  LinkState().LinkStatus = saved;
-  YrAfterBadHeader(saved, damaged);
+  YrAfterBadHeader(status);
 }
 
-void YmodemTransfer::YrAfterBadHeader(uint16_t status, bool damaged) {
+void YmodemTransfer::YrAfterBadHeader(uint16_t status) {
   if (GMode != 0 || status == link::kBlockNumber) {
     YmState = kYrFinish;
   } else if (ErrorCount > BlockErrorLimit) {
     GiveUpReceiving();
     YmState = kYrFinish;
   } else {
-    if (damaged) BeginPurge(kNak);
-    StartTimer(ReplyTimer, HandshakeWait);
+    if (DamagedBlock(status))
+      BeginPurge(kNak);
+    else
+      StartTimer(ReplyTimer, HandshakeWait);
     YmState = kYrWaitSender;
   }
 }

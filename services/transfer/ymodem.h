@@ -126,7 +126,7 @@ class YmodemTransfer : public XmodemTransfer {
   void YrTakeHeaderStart(uint8_t ch);
   void YrAnswerNoise();
   void YrNoHeaderStart();
-  void YrAfterBadHeader(uint16_t status, bool damaged);
+  void YrAfterBadHeader(uint16_t status);
 
   void ReadHeader();
   void FinishReceivedFile();

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,14 +32,11 @@ inline void StartLayers() {
 
 // Puts the COM tables back as the layer starts with them.
 inline void ResetComTables() {
-  static constexpr uint16_t kBases[8] = {0x3F8, 0x2F8, 0x3E8, 0x2E8, 0x4220, 0x4228, 0x5220, 0x5228};
-  static constexpr uint8_t kIrqs[8] = {4, 3, 4, 3, 3, 3, 3, 3};
-  static constexpr uint8_t kVectors[8] = {0x0C, 0x0B, 0x0C, 0x0B, 0x0B, 0x0B, 0x0B, 0x0B};
-  for (int i = 0; i < 8; ++i) {
-    services::UartLayerState().UartComBase[i] = kBases[i];
-    services::UartLayerState().UartComIrq[i] = kIrqs[i];
-    services::UartLayerState().UartComVector[i] = kVectors[i];
-  }
+  const services::UartLayerGlobals start;
+  services::UartLayerGlobals& now = services::UartLayerState();
+  std::ranges::copy(start.UartComBase, now.UartComBase);
+  std::ranges::copy(start.UartComIrq, now.UartComIrq);
+  std::ranges::copy(start.UartComVector, now.UartComVector);
 }
 
 class SerialMachineTest : public ::testing::Test {
@@ -49,7 +47,6 @@ class SerialMachineTest : public ::testing::Test {
     services::ResetPortTable();
     services::ResetUartLayer();
     pctest::StartVirtualClock();
-    ResetComTables();
     platform::SetCurrentPc(&pc_);
     StartLayers();
     services::LinkState().LinkStatus = 0;

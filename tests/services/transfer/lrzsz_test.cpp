@@ -43,17 +43,6 @@ namespace {
 constexpr time_t kDateA = 1710148408;  // 2024-03-11 09:13:28 UTC
 constexpr time_t kDateB = 1000000000;  // 2001-09-09 01:46:40 UTC
 
-void IdleOnTheLine(TransferEngine& e) {
-  if (!e.Port->CharReady()) platform::IdlePc(1000);
-}
-
-std::string ReadHost(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 void WriteHost(const std::string& path, const std::string& bytes, time_t mtime) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
@@ -70,6 +59,7 @@ class LrzszTest : public ::testing::Test {
  public:
   // How soon after our side is done the peer must have ended.
   static constexpr auto kPeerEndsWithin = std::chrono::seconds(5);
+  static constexpr const char* kPeerLog = "peer.log";
 
   void SetUp() override {
     for (const char* p : {"sx", "rx", "sb", "rb"})
@@ -109,7 +99,8 @@ class LrzszTest : public ::testing::Test {
   }
 
   std::string PeerDir() const { return board_->Path("PEER"); }
-  std::string PeerLog() const { return board_->Path("peer.log"); }
+  std::string PeerLog() const { return board_->Path(kPeerLog); }
+  std::string PeerLogText() const { return board_->Read(kPeerLog); }
   // Starts the peer, cables our COM1 to it (through noise, when given) and
   // opens the port.
   void StartPeer(const std::vector<std::string>& args, bool answerByPipe = false, const NoisyLine::Noise* toUs = nullptr,
@@ -134,15 +125,14 @@ class LrzszTest : public ::testing::Test {
     delete port_;
     port_ = nullptr;
     PtyPeer::End end = peer_.Wait(std::chrono::seconds(40));
-    EXPECT_EQ(end.code, 0) << ReadHost(PeerLog());
+    EXPECT_EQ(end.code, 0) << PeerLogText();
     if (end.code >= 0) {
-      EXPECT_LT(end.at - over, kPeerEndsWithin) << ReadHost(PeerLog());
+      EXPECT_LT(end.at - over, kPeerEndsWithin) << PeerLogText();
     }
   }
   // Waiting generous enough for a loaded machine, short enough that a
   // lost handshake costs little.
   void Tune(TransferEngine& e) {
-    e.IdleHook = IdleOnTheLine;
     e.HandshakeWait = 36;
   }
 
@@ -184,11 +174,11 @@ void SendToRx(LrzszTest& t, XmodemMode m, std::size_t size) {
     r = x->SendStep();
     if (r == kStepWaiting) x->IdleHook(*x);
   } while (r != kStepFinished);
-  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(t.PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << t.PeerLogText();
   EXPECT_EQ(x->CheckType, m.checksum ? kCheckSum : kCheckCrc16);
   x.reset();
   t.ExpectPeerEndsByItself();
-  std::string got = ReadHost(t.PeerDir() + "/got.bin");
+  std::string got = t.board_->Read("PEER/got.bin");
   // XMODEM knows no size: the last block's padding may stay.
   ASSERT_GE(got.size(), content.size());
   EXPECT_EQ(got.substr(0, content.size()), content);
@@ -212,10 +202,10 @@ void ReceiveFromSx(LrzszTest& t, XmodemMode m, std::size_t size) {
   if (m.checksum) x->CheckType = kCheckSum;
   x->FileName = "IN\\GOT.BIN";
   x->ReceiveFiles();
-  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(t.PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << t.PeerLogText();
   x.reset();
   t.ExpectPeerEndsByItself();
-  std::string got = ReadHost(t.board_->Path("IN/GOT.BIN"));
+  std::string got = t.board_->Read("IN/GOT.BIN");
   // sx sends the tail of a 1K transfer in 128-byte blocks.
   EXPECT_EQ(got.size() % 128, 0u);
   EXPECT_LT(got.size() - size, m.use1K ? 1024u : 128u);
@@ -253,16 +243,17 @@ void BatchToRb(LrzszTest& t, bool use1K, bool useG, const std::vector<PeerFile>&
   t.Tune(*y);
   y->SetFileMask("OUT\\*.*");
   y->SendFiles();
-  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(t.PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << t.PeerLogText();
   // rb has no G mode: a G sender goes on as plain YMODEM.
   EXPECT_EQ(y->GMode, 0);
   y.reset();
   t.ExpectPeerEndsByItself();
   for (const PeerFile& f : files) {
     SCOPED_TRACE(f.name);
-    std::string at = t.PeerDir() + "/" + f.name;
+    std::string rel = std::string("PEER/") + f.name;
+    std::string at = t.board_->Path(rel);
     EXPECT_TRUE(std::filesystem::exists(at));
-    EXPECT_EQ(ReadHost(at), Pattern(f.size, static_cast<unsigned>(f.size) + 21));
+    EXPECT_EQ(t.board_->Read(rel), Pattern(f.size, static_cast<unsigned>(f.size) + 21));
     EXPECT_EQ(MtimeOf(at), f.date);
   }
 }
@@ -283,14 +274,15 @@ void BatchFromSb(LrzszTest& t, bool useG, const std::vector<PeerFile>& files) {
   t.Tune(*y);
   y->ReceiveDir = "IN";
   y->ReceiveFiles();
-  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(t.PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << t.PeerLogText();
   y.reset();
   t.ExpectPeerEndsByItself();
   for (const PeerFile& f : files) {
     SCOPED_TRACE(f.name);
-    std::string at = t.board_->Path("IN/" + Upper(f.name));
+    std::string rel = "IN/" + Upper(f.name);
+    std::string at = t.board_->Path(rel);
     EXPECT_TRUE(std::filesystem::exists(at));
-    EXPECT_EQ(ReadHost(at), Pattern(f.size, static_cast<unsigned>(f.size) + 31));
+    EXPECT_EQ(t.board_->Read(rel), Pattern(f.size, static_cast<unsigned>(f.size) + 31));
     EXPECT_EQ(MtimeOf(at), f.date);
   }
 }
@@ -323,12 +315,12 @@ TEST_F(LrzszTest, ANoisyReceptionFromSxArrivesIntact) {
   Tune(*x);
   x->FileName = "IN\\NOISY.BIN";
   x->ReceiveFiles();
-  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << PeerLogText();
   EXPECT_GT(x->TotalErrors, 0);
   x.reset();
   EXPECT_GT(noisy_->FlipsIn() + noisy_->DropsIn(), 3);
   ExpectPeerEndsByItself();
-  std::string got = ReadHost(board_->Path("IN/NOISY.BIN"));
+  std::string got = board_->Read("IN/NOISY.BIN");
   ASSERT_GE(got.size(), content.size());
   EXPECT_EQ(got.substr(0, content.size()), content);
 }
@@ -344,12 +336,12 @@ TEST_F(LrzszTest, ANoisyYmodem1KReceptionFromSbArrivesIntact) {
   Tune(*y);
   y->ReceiveDir = "IN";
   y->ReceiveFiles();
-  EXPECT_EQ(LinkState().LinkStatus, 0) << ReadHost(PeerLog());
+  EXPECT_EQ(LinkState().LinkStatus, 0) << PeerLogText();
   y.reset();
   EXPECT_GT(noisy_->FlipsIn() + noisy_->DropsIn(), 3);
   ExpectPeerEndsByItself();
-  EXPECT_EQ(ReadHost(board_->Path("IN/NOISY.BIN")), a);
-  EXPECT_EQ(ReadHost(board_->Path("IN/SECOND.TXT")), b);
+  EXPECT_EQ(board_->Read("IN/NOISY.BIN"), a);
+  EXPECT_EQ(board_->Read("IN/SECOND.TXT"), b);
   EXPECT_EQ(MtimeOf(board_->Path("IN/SECOND.TXT")), kDateB);
 }
 
@@ -383,7 +375,7 @@ TEST_F(LrzszTest, ASenderKilledHalfWayLeavesNoFile) {
   EXPECT_TRUE(killed);
   EXPECT_NE(LinkState().LinkStatus, 0);
   y.reset();
-  EXPECT_EQ(ReadHost(board_->Path("IN/SRC.BIN")), "the older file");
+  EXPECT_EQ(board_->Read("IN/SRC.BIN"), "the older file");
   EXPECT_EQ(MtimeOf(board_->Path("IN/SRC.BIN")), kDateB);
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(board_->Path("IN"))) left.push_back(e.path().filename());
@@ -421,12 +413,12 @@ TEST_F(LrzszTest, XferReceivesFromSbAsAUserSeesIt) {
     if (xferEnd.code < 0) xferEnd = user.Wait(std::chrono::milliseconds(0));
     if (sbEnd.code < 0) sbEnd = peer_.Wait(std::chrono::milliseconds(0));
   }
-  std::string shown = ReadHost(board_->Path("xfer.log"));
+  std::string shown = board_->Read("xfer.log");
   EXPECT_EQ(xferEnd.code, 0) << shown;
-  EXPECT_EQ(sbEnd.code, 0) << ReadHost(PeerLog());
-  EXPECT_EQ(ReadHost(board_->Path("IN/BIG.BIN")), big);
-  EXPECT_EQ(ReadHost(board_->Path("IN/OLD.TXT")), "was here");
-  EXPECT_EQ(ReadHost(board_->Path("IN/$LD.TXT")), "1973");
+  EXPECT_EQ(sbEnd.code, 0) << PeerLogText();
+  EXPECT_EQ(board_->Read("IN/BIG.BIN"), big);
+  EXPECT_EQ(board_->Read("IN/OLD.TXT"), "was here");
+  EXPECT_EQ(board_->Read("IN/$LD.TXT"), "1973");
   EXPECT_EQ(MtimeOf(board_->Path("IN/$LD.TXT")), 315532800);  // 1980-01-01 00:00:00
   // Progress lines: "NAME  bytes / size  rate B/s  mm:ss left  errors n".
   std::istringstream lines(shown);
